@@ -1,0 +1,24 @@
+// catjar: the game.
+#include "platform/app/App.h"
+#include "scenes/GameScenes.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    platform::Options options;
+    std::string error;
+    if (!platform::ParseOptions(argc, argv, &options, &error))
+    {
+        std::fprintf(stderr, "catjar: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::printf("%s", platform::OptionsHelp().c_str());
+        return 0;
+    }
+    platform::App app(options);
+    scenes::RegisterGame(app);
+    return app.Run();
+}

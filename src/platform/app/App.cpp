@@ -1,0 +1,139 @@
+#include "platform/app/App.h"
+
+#include "platform/app/Systems.h"
+#include "platform/log/Log.h"
+#include "platform/time/Time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace platform
+{
+
+namespace
+{
+App* g_app = nullptr;
+
+double NowSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+App::App(Options options) : m_options(std::move(options))
+{
+    assert(!g_app && "App: only one app may exist at a time");
+    g_app = this;
+    m_wallStart = NowSeconds();
+    if (m_options.headless && m_options.renderer == "auto")
+        m_options.renderer = m_options.screenshot.empty() ? "none" : "software";
+    m_paths = Paths::Resolve(m_options.saveDir);
+    Paths::EnsureDir(m_paths.dataDir);
+    Paths::EnsureDir(m_paths.stateDir);
+    LogInit(m_options.logLevel, m_paths.stateDir + "/catjar.log");
+    if (!m_options.seedGiven)
+        m_options.seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    m_engine = std::make_unique<Engine>(m_options.seed);
+    m_engine->SetTargetFrameRate(60);
+    AddEngineSystems(*this);
+}
+
+App::~App()
+{
+    m_engine->Shutdown();
+    m_engine.reset();
+    m_host.reset();
+    LogShutdown();
+    g_app = nullptr;
+}
+
+App* App::Current() { return g_app; }
+
+double App::WallSeconds() const { return NowSeconds() - m_wallStart; }
+
+void App::LoadStartScene()
+{
+    int index = m_options.startScene;
+    if (index < 0 || !m_engine->HasScene(index))
+    {
+        if (index >= 0)
+            LogWarning(Str("No scene with build index ", index, "; starting normally"));
+        index = -1;
+        for (int i = 0; i < 64 && index < 0; ++i)
+            if (m_engine->HasScene(i))
+                index = i;
+    }
+    if (index < 0)
+    {
+        LogDebug("No scene is registered: running an empty scene");
+        return;
+    }
+    m_engine->LoadSceneNow(index);
+}
+
+void App::Step(float realDelta)
+{
+    if (!m_started)
+    {
+        m_started = true;
+        for (auto& hook : m_startHooks)
+            hook(*this);
+    }
+    m_engine->Frame(realDelta);
+}
+
+bool App::LimitReached() const
+{
+    if (m_options.frames >= 0 && static_cast<long>(Time::FrameCount()) >= m_options.frames)
+        return true;
+    if (m_options.seconds >= 0 && Time::GameTime() >= m_options.seconds - 1e-9)
+        return true;
+    return m_engine->QuitRequested();
+}
+
+int App::Run()
+{
+    LoadStartScene();
+    if (!m_host)
+    {
+        // Headless: a manual clock, as fast as the machine goes.
+        while (!LimitReached())
+            Step(1.0f / 60.0f);
+    }
+    else
+    {
+        double last = NowSeconds();
+        while (!LimitReached())
+        {
+            if (!m_host->PumpEvents(*m_engine))
+                break;
+            if (m_engine->AppPaused())
+                m_host->WaitWhileBackground(*m_engine);
+            double now = NowSeconds();
+            float delta = static_cast<float>(now - last);
+            last = now;
+            Step(delta);
+            // Without vsync the loop paces itself to the target frame rate.
+            if (!m_engine->VSync() && m_engine->TargetFrameRate() > 0)
+            {
+                double frameEnd = now + 1.0 / m_engine->TargetFrameRate();
+                double wait = frameEnd - NowSeconds();
+                if (wait > 0)
+                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
+    }
+    m_engine->Shutdown();
+    for (auto& report : m_exitReports)
+    {
+        std::string line = report();
+        if (!line.empty())
+            std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace platform

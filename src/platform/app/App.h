@@ -1,0 +1,71 @@
+// The application: options, paths, log, the engine with its systems, and the main loop.
+#pragma once
+
+#include "platform/app/Options.h"
+#include "platform/app/Paths.h"
+#include "platform/core/Engine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+// The window side of the loop (events, presenting, pacing). Headless runs have none.
+class AppHost
+{
+public:
+    virtual ~AppHost() = default;
+    // Handles pending events; returns false when the player closed the window.
+    virtual bool PumpEvents(Engine& engine) = 0;
+    // Blocks while the app is in the background (minimised, hidden, unfocused).
+    virtual void WaitWhileBackground(Engine& engine) {}
+};
+
+class App
+{
+public:
+    explicit App(Options options);
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    ~App();
+
+    static App* Current();
+
+    Engine& GetEngine() { return *m_engine; }
+    const Options& GetOptions() const { return m_options; }
+    const Paths& GetPaths() const { return m_paths; }
+
+    void SetHost(std::unique_ptr<AppHost> host) { m_host = std::move(host); }
+    AppHost* Host() const { return m_host.get(); }
+
+    // Loads the start scene (the --scene option, else the lowest registered build index).
+    void LoadStartScene();
+    // Runs frames until quit or the --frames / --seconds limit; returns the exit code.
+    int Run();
+    // One frame; headless frames are exactly 1/60 s.
+    void Step(float realDelta = 1.0f / 60.0f);
+
+    // Lines printed on stdout when the run ends (the headless summary and the like).
+    void AddExitReport(std::function<std::string()> report) { m_exitReports.push_back(std::move(report)); }
+    // Called once before the loop starts (after the start scene is loaded).
+    void AddStartHook(std::function<void(App&)> hook) { m_startHooks.push_back(std::move(hook)); }
+
+    double WallSeconds() const;
+
+private:
+    bool LimitReached() const;
+
+    Options m_options;
+    Paths m_paths;
+    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<AppHost> m_host;
+    std::vector<std::function<std::string()>> m_exitReports;
+    std::vector<std::function<void(App&)>> m_startHooks;
+    double m_wallStart = 0.0;
+    bool m_started = false;
+};
+
+} // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/app/Paths.h"
+
+#include "platform/log/Log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform
+{
+
+namespace
+{
+// An XDG variable counts only when it is set to an absolute path.
+std::string XdgDir(const char* variable, const char* fallbackUnderHome)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    std::string base = (home && home[0] == '/') ? home : "/tmp";
+    return base + "/" + fallbackUnderHome;
+}
+
+std::string InstallDir()
+{
+    if (const char* env = std::getenv("CATJAR_HOME"); env && env[0] == '/')
+        return env;
+    return CATJAR_DATA_DIR;
+}
+} // namespace
+
+Paths Paths::Resolve(const std::string& saveDir)
+{
+    Paths p;
+    p.installDir = InstallDir();
+    if (!saveDir.empty())
+    {
+        p.dataDir = saveDir;
+        p.configDir = saveDir + "/config";
+        p.stateDir = saveDir + "/state";
+        return p;
+    }
+    p.dataDir = XdgDir("XDG_DATA_HOME", ".local/share") + "/catjar";
+    p.configDir = XdgDir("XDG_CONFIG_HOME", ".config") + "/catjar";
+    p.stateDir = XdgDir("XDG_STATE_HOME", ".local/state") + "/catjar";
+    return p;
+}
+
+bool Paths::EnsureDir(const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos)
+    {
+        pos = dir.find('/', pos + 1);
+        partial = dir.substr(0, pos);
+        if (partial.empty())
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            LogWarning(Str("PATHS: cannot create directory ", partial, ": ", std::strerror(errno)));
+            return false;
+        }
+    }
+    struct stat st{};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace platform

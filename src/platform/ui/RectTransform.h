@@ -1,0 +1,62 @@
+// The layout of a UI object inside its parent's rectangle: anchors, pivot, anchored position, size.
+#pragma once
+
+#include "platform/math/Math.h"
+#include "platform/object/Component.h"
+
+#include <array>
+
+namespace platform
+{
+
+// Canvas units. The owner's local position is derived from these; setting the owner's position
+// directly (tweens, physics) updates the anchored position to match.
+class RectTransform : public Component
+{
+public:
+    Vec2 AnchorMin() const { return m_anchorMin; }
+    Vec2 AnchorMax() const { return m_anchorMax; }
+    Vec2 Pivot() const { return m_pivot; }
+    Vec2 AnchoredPosition() const { return m_anchoredPosition; }
+    Vec2 SizeDelta() const { return m_sizeDelta; }
+
+    void SetAnchors(Vec2 min, Vec2 max);
+    void SetAnchorMin(Vec2 v) { SetAnchors(v, m_anchorMax); }
+    void SetAnchorMax(Vec2 v) { SetAnchors(m_anchorMin, v); }
+    void SetPivot(Vec2 pivot);
+    void SetAnchoredPosition(Vec2 p);
+    void SetSizeDelta(Vec2 s);
+    // Sets sizeDelta so the rectangle has this size whatever the anchors.
+    void SetSize(Vec2 size);
+    void SetSizeWithCurrentAnchors(bool horizontal, float size);
+
+    // The rectangle in the owner's local space (min corner = -pivot * size).
+    Rect LocalRect() const;
+    Vec2 Size() const { return {LocalRect().width, LocalRect().height}; }
+    // Corners in world units: bottom-left, top-left, top-right, bottom-right.
+    std::array<Vec3, 4> WorldCorners() const;
+    bool ContainsWorldPoint(Vec2 world) const;
+
+    // Recomputes the owner's local position (and its rect children) from the layout values.
+    void Apply();
+    // Called by GameObject when its local position is set directly.
+    void SyncFromLocalPosition();
+
+protected:
+    void OnCreated() override {}
+
+private:
+    friend class GameObject;
+    Rect ParentRect() const;
+    Vec2 AnchorReference() const; // pivot point without the anchored offset, in parent space
+    void ApplyChildren();
+
+    Vec2 m_anchorMin{0.5f, 0.5f};
+    Vec2 m_anchorMax{0.5f, 0.5f};
+    Vec2 m_pivot{0.5f, 0.5f};
+    Vec2 m_anchoredPosition{};
+    Vec2 m_sizeDelta{100.0f, 100.0f};
+    bool m_applying = false;
+};
+
+} // namespace platform
