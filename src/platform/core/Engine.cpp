@@ -639,7 +639,8 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex)
     }
     load->name = it->name;
     m_pendingLoad = load;
-    m_pendingLoadFrame = Time::FrameCount();
+    // The frame that shows progress is this one, or the next when asked between frames.
+    m_pendingLoadFrame = Time::FrameCount() + (m_inFrame ? 0 : 1);
     return load;
 }
 
