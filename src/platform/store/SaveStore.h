@@ -1,0 +1,147 @@
+// The typed save store: everything the game remembers between runs, each save committed at once.
+#pragma once
+
+#include "platform/math/Math.h"
+#include "platform/store/SqliteFile.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+struct sqlite3_stmt;
+
+namespace platform
+{
+
+// Holds bool, int32_t, int64_t, double, std::string, date-times, Vec3 and enums (as their integer)
+// under case-sensitive string keys, each with its type. A value is read back only as the type it was
+// saved as: Load<int64_t> of a key saved as int returns the default, so pass literals of the stored
+// type (`std::int64_t{0}`, not `0`). An enum reads and writes as int32_t (int64_t when wider), so it
+// shares keys with plain integers.
+//
+// Opening never fails: a damaged file is moved aside (WasReset, MovedAsidePath) and an unusable
+// location gives a store that lives in memory only (InMemory). No read fails: an absent, mistyped or
+// unreadable value gives the default. Main thread only.
+class SaveStore
+{
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+    static constexpr int kDefaultBusyTimeoutMs = 2000;
+
+    // The tag stored beside each value; the numbers are in save files and never change.
+    enum class ValueType : int
+    {
+        Bool = 1,
+        Int32 = 2,
+        Int64 = 3,
+        Double = 4,
+        String = 5,
+        DateTime = 6,
+        Vec3 = 7,
+    };
+
+    // Opens or creates the file; ":memory:" makes a store that is never persisted.
+    explicit SaveStore(const std::string& path, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+    ~SaveStore();
+
+    template <class T> T Load(const std::string& key, const T& defaultValue);
+    std::string Load(const std::string& key, const char* defaultValue)
+    {
+        return Load<std::string>(key, defaultValue);
+    }
+
+    // Outside a batch the value is committed before Save returns; a failure is logged.
+    template <class T> void Save(const std::string& key, const T& value);
+    void Save(const std::string& key, const char* value) { Save<std::string>(key, value); }
+
+    bool HasKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+
+    // Runs `writes` as one transaction: every Save and DeleteKey inside lands, or none does. A write
+    // that fails drops the whole batch (logged); an exception rolls the batch back and propagates. A
+    // batch inside a batch folds into the outer one. Loads inside see the batch's writes.
+    void Batch(const std::function<void()>& writes);
+    bool InBatch() const { return m_batchDepth > 0; }
+
+    // Copies the write-ahead log into the file; call at safe moments (scene loads, pause, quit).
+    void Checkpoint(CheckpointMode mode = CheckpointMode::Passive);
+    // After Close, loads give defaults and saves are logged and dropped. Not inside a batch.
+    void Close();
+
+    bool WasReset() const { return m_file.WasReset(); }
+    const std::string& MovedAsidePath() const { return m_file.MovedAsidePath(); }
+    bool InMemory() const { return m_file.InMemory(); }
+    const std::string& Path() const { return m_file.Path(); }
+
+private:
+    template <class T>
+    static constexpr bool kStorable =
+        std::is_enum_v<T> || std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
+        std::is_same_v<T, std::int64_t> || std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
+        std::is_same_v<T, TimePoint> || std::is_same_v<T, Vec3>;
+
+    template <class E>
+    using EnumStorage = std::conditional_t<(sizeof(E) > sizeof(std::int32_t)), std::int64_t, std::int32_t>;
+
+    bool Read(const std::string& key, bool& out);
+    bool Read(const std::string& key, std::int32_t& out);
+    bool Read(const std::string& key, std::int64_t& out);
+    bool Read(const std::string& key, double& out);
+    bool Read(const std::string& key, std::string& out);
+    bool Read(const std::string& key, TimePoint& out);
+    bool Read(const std::string& key, Vec3& out);
+
+    void Write(const std::string& key, bool value);
+    void Write(const std::string& key, std::int32_t value);
+    void Write(const std::string& key, std::int64_t value);
+    void Write(const std::string& key, double value);
+    void Write(const std::string& key, const std::string& value);
+    void Write(const std::string& key, TimePoint value);
+    void Write(const std::string& key, const Vec3& value);
+
+    // The select statement stepped onto the key's row when it holds a `wanted` value; null otherwise.
+    sqlite3_stmt* Find(const std::string& key, ValueType wanted);
+    // The upsert statement with key and type bound; null when the write must be dropped.
+    sqlite3_stmt* BeginWrite(const std::string& key, ValueType type);
+    void EndWrite(sqlite3_stmt* upsert, const std::string& key);
+    bool WriteAllowed(const std::string& key);
+    // Undoes the innermost batch level and removes its savepoint.
+    void UnwindLevel();
+
+    SqliteFile m_file;
+    int m_batchDepth = 0;
+    bool m_batchFailed = false; // a write inside the current outer batch failed: it rolls back
+    int m_droppedWrites = 0;    // writes skipped after the batch failed
+};
+
+template <class T> T SaveStore::Load(const std::string& key, const T& defaultValue)
+{
+    static_assert(kStorable<T>, "SaveStore holds bool, int32_t, int64_t, double, std::string, "
+                                "system_clock::time_point, Vec3 and enums");
+    if constexpr (std::is_enum_v<T>)
+    {
+        using Stored = EnumStorage<T>;
+        return static_cast<T>(Load<Stored>(key, static_cast<Stored>(defaultValue)));
+    }
+    else
+    {
+        T value{};
+        return Read(key, value) ? value : defaultValue;
+    }
+}
+
+template <class T> void SaveStore::Save(const std::string& key, const T& value)
+{
+    static_assert(kStorable<T>, "SaveStore holds bool, int32_t, int64_t, double, std::string, "
+                                "system_clock::time_point, Vec3 and enums");
+    if constexpr (std::is_enum_v<T>)
+        Write(key, static_cast<EnumStorage<T>>(value));
+    else
+        Write(key, value);
+}
+
+} // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/store/StoreSystem.h"
+
+#include "platform/app/Paths.h"
+#include "platform/log/Log.h"
+#include "platform/store/Stores.h"
+
+#include <cassert>
+
+namespace platform
+{
+
+namespace
+{
+StoreSystem* s_current = nullptr;
+
+// Called from the members' initialisers, so the directory exists before each store opens. A directory
+// that cannot be made is logged by EnsureDir; the stores then fall back to memory by themselves.
+std::string StoreFile(const std::string& dir, const char* name)
+{
+    Paths::EnsureDir(dir);
+    return dir + "/" + name;
+}
+} // namespace
+
+StoreSystem::StoreSystem(const std::string& dir)
+    : m_saves(StoreFile(dir, "save.db")), m_settings(StoreFile(dir, "settings.db"))
+{
+    s_current = this;
+}
+
+StoreSystem::~StoreSystem()
+{
+    OnShutdown();
+    if (s_current == this) s_current = nullptr;
+}
+
+StoreSystem* StoreSystem::Current()
+{
+    return s_current;
+}
+
+void StoreSystem::FlushAndCheckpoint()
+{
+    m_settings.Flush();
+    m_saves.Checkpoint(CheckpointMode::Truncate);
+    m_settings.Checkpoint(CheckpointMode::Truncate);
+}
+
+void StoreSystem::OnSceneLoaded(Scene&)
+{
+    m_saves.Checkpoint(CheckpointMode::Passive);
+    m_settings.Checkpoint(CheckpointMode::Passive);
+}
+
+void StoreSystem::OnAppPause(bool paused)
+{
+    // Going to the background may be the last moment the process gets.
+    if (paused) FlushAndCheckpoint();
+}
+
+void StoreSystem::OnAppQuit()
+{
+    FlushAndCheckpoint();
+}
+
+void StoreSystem::OnShutdown()
+{
+    if (m_closed) return;
+    m_closed = true;
+    FlushAndCheckpoint();
+    m_saves.Close();
+    m_settings.Close();
+}
+
+SaveStore& Saves()
+{
+    StoreSystem* system = StoreSystem::Current();
+    assert(system && "Saves() called with no StoreSystem");
+    if (system) return system->Saves();
+    static SaveStore fallback(":memory:");
+    LogError("SAVE: no StoreSystem; using an in-memory save store");
+    return fallback;
+}
+
+SettingsStore& Settings()
+{
+    StoreSystem* system = StoreSystem::Current();
+    assert(system && "Settings() called with no StoreSystem");
+    if (system) return system->Settings();
+    static SettingsStore fallback(":memory:");
+    LogError("SETTINGS: no StoreSystem; using an in-memory settings store");
+    return fallback;
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+// Owns the save and settings stores of a run and writes them out at the app's safe moments.
+#pragma once
+
+#include "platform/core/EngineSystem.h"
+#include "platform/store/SaveStore.h"
+#include "platform/store/SettingsStore.h"
+
+#include <string>
+
+namespace platform
+{
+
+// Opens "save.db" and "settings.db" under a directory (created with mode 0700). The engine creates
+// one at boot; while it lives, Saves() and Settings() (Stores.h) reach its stores.
+//   pause, quit:  settings flushed, both files checkpointed down to an empty log
+//   scene loaded: a passive checkpoint of both
+//   shutdown:     flush, checkpoint, close; later writes are logged and dropped
+class StoreSystem : public EngineSystem
+{
+public:
+    explicit StoreSystem(const std::string& dir);
+    StoreSystem(const StoreSystem&) = delete;
+    StoreSystem& operator=(const StoreSystem&) = delete;
+    // Flushes and closes when OnShutdown has not already.
+    ~StoreSystem() override;
+
+    SaveStore& Saves() { return m_saves; }
+    SettingsStore& Settings() { return m_settings; }
+
+    // True when either file was damaged and started afresh, or either store lives only in memory:
+    // the game tells the player.
+    bool AnyReset() const { return m_saves.WasReset() || m_settings.WasReset(); }
+    bool AnyInMemory() const { return m_saves.InMemory() || m_settings.InMemory(); }
+
+    void OnSceneLoaded(Scene& scene) override;
+    void OnAppPause(bool paused) override;
+    void OnAppQuit() override;
+    void OnShutdown() override;
+
+    // The system whose stores Saves() and Settings() return; null when none exists.
+    static StoreSystem* Current();
+
+private:
+    void FlushAndCheckpoint();
+
+    SaveStore m_saves;
+    SettingsStore m_settings;
+    bool m_closed = false;
+};
+
+} // namespace platform
