@@ -1,0 +1,231 @@
+#include "state/GlobalConfig.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Singleton.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/object/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/store/Stores.h"
+#include "platform/tween/Tween.h"
+#include "state/DataManager.h"
+#include "state/UltillityString.h"
+
+#include <ctime>
+
+using namespace platform;
+
+namespace
+{
+int LocalDayOfMonth()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm.tm_mday;
+}
+} // namespace
+
+GlobalConfig* GlobalConfig::Ins() { return Singleton<GlobalConfig>::Ins(); }
+
+bool GlobalConfig::isDayNew() const { return Saves().Load<bool>("isDayNew", false); }
+void GlobalConfig::isDayNew(bool value) { Saves().Save<bool>("isDayNew", value); }
+bool GlobalConfig::isClaimedNewSkin() const { return Saves().Load<bool>("isClaimedNewSkin", false); }
+void GlobalConfig::isClaimedNewSkin(bool value) { Saves().Save<bool>("isClaimedNewSkin", value); }
+bool GlobalConfig::IsFirstOpenGame() const { return Saves().Load<bool>("IsFirstOpenGame", true); }
+void GlobalConfig::IsFirstOpenGame(bool value) { Saves().Save<bool>("IsFirstOpenGame", value); }
+int GlobalConfig::TimesCalledShowRateFirst() { return Saves().Load<int>("TimesCalledShowRateFirst", 0); }
+void GlobalConfig::TimesCalledShowRateFirst(int value) { Saves().Save<int>("TimesCalledShowRateFirst", value); }
+int GlobalConfig::lastDayLogin() const { return Settings().GetInt("LastDayLog", 0); }
+void GlobalConfig::lastDayLogin(int value) { Settings().SetInt("LastDayLog", value); }
+
+void GlobalConfig::OnCreated()
+{
+    Singleton<GlobalConfig>::Register(this);
+    if (!Owner()->Parent())
+        DontDestroyOnLoad(Owner());
+
+    // 1. Frame rate and single touch.
+    Input::SetMultiTouchEnabled(false);
+    Engine::Current().SetTargetFrameRate(60);
+
+    // 2. Developer build: everything owned, at every start.
+    if (isCheatGame)
+    {
+        Saves().Batch([&] {
+            for (int i = 0; i < 20; ++i)
+                Saves().Save<bool>(std::string(UltillityString::BGOwner) + std::to_string(i), true);
+            if (ManagerSkin)
+                for (const Skin& skin : ManagerSkin->skinList)
+                    Saves().Save<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(skin.TypeEmoji), true);
+            Saves().Save<bool>(UltillityString::TutDone, true);
+        });
+        DataManager::Ins()->user.coinUser(99999);
+    }
+
+    // 3. Day rollover.
+    LoadDataRewardDaily();
+
+    // 4. First run.
+    if (IsFirstOpenGame())
+    {
+        Saves().Batch([&] {
+            Saves().Save<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(TYPEEMOJI::Brainrot), true);
+            Saves().Save<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(TYPEEMOJI::Emojis), true);
+            Saves().Save<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Brainrot);
+            IsFirstOpenGame(false);
+        });
+        if (CheatCoin)
+            DataManager::Ins()->user.coinUser(99999);
+    }
+
+    // 5. Ownership flags of the catalogue.
+    if (ManagerSkin)
+        ManagerSkin->LoadDatas();
+}
+
+void GlobalConfig::OnDestroyed() { Singleton<GlobalConfig>::Unregister(this); }
+
+void GlobalConfig::OnAppQuit() { Saves().Save<bool>("FirstLoading", false); }
+
+void GlobalConfig::SetupStatusOpeningPopup(PopupOpening p)
+{
+    if (popupOpening == PopupOpening::None)
+        popupOpening = p;
+}
+
+void GlobalConfig::CloseStatusOpeningPopup(PopupOpening p)
+{
+    if (popupOpening == p)
+        popupOpening = PopupOpening::None;
+}
+
+void GlobalConfig::LoadDataRewardDaily()
+{
+    int d = todayOfMonth ? todayOfMonth() : LocalDayOfMonth();
+    if (d != lastDayLogin())
+    {
+        UserData& user = DataManager::Ins()->user;
+        int n = user.TotalLoginDays();
+        Saves().Batch([&] {
+            user.TotalLoginDays(n + 1);
+            Saves().Save<StatsGiftDailyDay>(std::string(StringDailyReward::DayReward) + std::to_string(n),
+                                            StatsGiftDailyDay::Unlock);
+            isDayNew(true);
+        });
+        lastDayLogin(d);
+        // Flushed at once: the login count above is already committed, and a crash before the
+        // next flush would count this day a second time.
+        Settings().Flush();
+    }
+    for (int i = 0; i < static_cast<int>(dailyToday.size()); ++i)
+        UpdateDataRewardDaily(i);
+}
+
+void GlobalConfig::UpdateDataRewardDaily(int day)
+{
+    if (day < 0 || day >= static_cast<int>(dailyToday.size()))
+        return;
+    DailyData& entry = dailyToday[static_cast<size_t>(day)];
+    entry.statsGiftDailyDay = Saves().Load<StatsGiftDailyDay>(
+        std::string(StringDailyReward::DayReward) + std::to_string(entry.idDay), StatsGiftDailyDay::Locked);
+}
+
+void GlobalConfig::SetPhysic(bool isActive)
+{
+    Physics2D::SetAutoSimulation(isActive);
+    isPhysic = isActive;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counter animations
+
+namespace
+{
+struct CounterStyle
+{
+    bool down = false;
+    Color stepColor = Color::Green();
+    bool scaleRelative = false; // step and rest scales are relative to the text's own scale
+    float stepScale = 0.65f;
+    float restScale = 0.5f;
+    bool keepColor = false; // end on the remembered colour instead of endColor
+    Color endColor = Color::White();
+};
+
+Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore, GameObject* obScale)
+{
+    if (!txtScore)
+        co_return;
+    Handle<Text> text(txtScore);
+    Handle<GameObject> pulse(obScale);
+    GameObject* textObject = txtScore->Owner();
+    Vec3 baseScale = textObject->LocalScale();
+    Color endColor = style.keepColor ? txtScore->GetColor() : style.endColor;
+    Vec3 stepScale = style.scaleRelative ? baseScale * style.stepScale
+                                         : Vec3{style.stepScale, style.stepScale, style.stepScale};
+    Vec3 restScale = style.scaleRelative ? baseScale : Vec3{style.restScale, style.restScale, style.restScale};
+
+    // Single precision on purpose: the step count (ten, or eleven when rounding leaves the
+    // total just short) is part of the look.
+    float cur = static_cast<float>(valueStart);
+    float target = static_cast<float>(value);
+    float step = static_cast<float>(style.down ? valueStart - value : value - valueStart) * 0.1f;
+    auto more = [&] { return style.down ? cur > target : cur < target; };
+    while (more())
+    {
+        co_await WaitSeconds(0.05f);
+        if (!text)
+            co_return;
+        DoScale(textObject, stepScale, 0.05f);
+        if (GameObject* p = pulse.Get())
+            DoScale(p, 1.3f, 0.05f);
+        text->SetColor(style.stepColor);
+        if (style.down)
+            cur = std::max(cur - step, target);
+        else
+            cur = std::min(cur + step, target);
+        text->SetText(std::to_string(static_cast<long long>(cur)));
+    }
+    if (!text)
+        co_return;
+    text->SetText(std::to_string(value));
+    DoScale(textObject, restScale, 1.0f);
+    if (GameObject* p = pulse.Get())
+        DoScale(p, 1.0f, 1.0f);
+    text->SetColor(endColor);
+    co_await NextFrame();
+}
+} // namespace
+
+Routine GlobalConfig::IEShowAnimRunTextCurrencyMulti(int valueStart, int value, Text* txtScore, GameObject* obScale)
+{
+    return RunCounter(CounterStyle{}, valueStart, value, txtScore, obScale);
+}
+
+Routine GlobalConfig::IEShowAnimRunTextCurrencyOneTimes(int valueStart, int value, Text* txtScore, GameObject* obScale)
+{
+    CounterStyle style;
+    style.scaleRelative = true;
+    style.stepScale = 1.3f;
+    style.keepColor = true;
+    return RunCounter(style, valueStart, value, txtScore, obScale);
+}
+
+Routine GlobalConfig::IEShowAnimRunTextCurrencyOneTimes(Color _colOrigin, int valueStart, int value, Text* txtScore,
+                                                        GameObject* obScale)
+{
+    CounterStyle style;
+    style.scaleRelative = true;
+    style.stepScale = 1.3f;
+    style.endColor = _colOrigin;
+    return RunCounter(style, valueStart, value, txtScore, obScale);
+}
+
+Routine GlobalConfig::IEShowAnimRunTextCurrencySubtract(int valueStart, int value, Text* txtScore)
+{
+    CounterStyle style;
+    style.down = true;
+    style.stepColor = Color::Red();
+    return RunCounter(style, valueStart, value, txtScore, nullptr);
+}

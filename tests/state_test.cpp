@@ -1,0 +1,207 @@
+// Lasting player state: the rank table, the popup slot, first-run grants, the day rollover,
+// and the counter animations of coin and score labels.
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Graphic.h"
+#include "state/DataManager.h"
+#include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace
+{
+std::vector<int> RankTable()
+{
+    std::vector<int> out;
+    for (int i = 0; i < UserData::kRankSlots; ++i)
+        out.push_back(DataManager::Ins()->user.RankScore(i));
+    return out;
+}
+
+int g_today = 5;
+int Today() { return g_today; }
+
+GlobalConfig* MakeGlobalConfig(int days = 3)
+{
+    GameObject* o = GameObject::Create("GlobalConfig");
+    o->SetActive(false);
+    auto* config = o->AddComponent<GlobalConfig>();
+    for (int i = 0; i < days; ++i)
+        config->dailyToday.push_back(DailyData{i});
+    o->SetActive(true);
+    return config;
+}
+} // namespace
+
+TEST(UserData, RankTableInsertion)
+{
+    test::Harness h;
+    UserData& user = DataManager::Ins()->user;
+    user.InsertRankScore(0); // zero never enters, even an empty table
+    EXPECT_EQ(RankTable(), (std::vector<int>{0, 0, 0, 0, 0}));
+    for (int s : {100, 300, 200, 300, 50})
+        user.InsertRankScore(s);
+    EXPECT_EQ(RankTable(), (std::vector<int>{300, 300, 200, 100, 50}));
+    user.InsertRankScore(60);
+    EXPECT_EQ(RankTable(), (std::vector<int>{300, 300, 200, 100, 60}));
+    user.InsertRankScore(10); // below every slot: unchanged
+    EXPECT_EQ(RankTable(), (std::vector<int>{300, 300, 200, 100, 60}));
+}
+
+TEST(UserData, CoinsGoStraightToTheStore)
+{
+    test::Harness h;
+    UserData& user = DataManager::Ins()->user;
+    int seenOld = -1, seenNew = -1;
+    UserData::shopCoinLabelAnim = [&](int o, int n) { seenOld = o, seenNew = n; };
+    user.AddCoin(120);
+    user.AddCoinAnimShop(-120); // buying for exactly the balance leaves 0
+    UserData::shopCoinLabelAnim = nullptr;
+    EXPECT_EQ(user.coinUser(), 0);
+    EXPECT_EQ(Saves().Load<int>("Coin", -1), 0);
+    EXPECT_EQ(seenOld, 120);
+    EXPECT_EQ(seenNew, 0);
+}
+
+TEST(GlobalConfig, PopupSlotKeepsTheFirstClaimant)
+{
+    test::Harness h;
+    GlobalConfig* config = MakeGlobalConfig();
+    config->SetupStatusOpeningPopup(PopupOpening::Setting);
+    config->SetupStatusOpeningPopup(PopupOpening::Rank);
+    EXPECT_EQ(config->popupOpening, PopupOpening::Setting);
+    config->CloseStatusOpeningPopup(PopupOpening::Rank);
+    EXPECT_EQ(config->popupOpening, PopupOpening::Setting);
+    config->CloseStatusOpeningPopup(PopupOpening::Setting);
+    EXPECT_EQ(config->popupOpening, PopupOpening::None);
+}
+
+TEST(GlobalConfig, FirstRunGrantsAndDayRollover)
+{
+    test::TempDir save;
+    GlobalConfig::todayOfMonth = &Today;
+    g_today = 5;
+    {
+        test::Harness h({.saveDir = save.Path()});
+        // A fresh install before set-up: the table's defaults.
+        EXPECT_EQ(Saves().Load<int>(UltillityString::SkinEquiped, 0), 0);
+        EXPECT_EQ(Saves().Load<int>(UltillityString::LevelChallengeComplete, -1), -1);
+        GlobalConfig* config = MakeGlobalConfig();
+        EXPECT_TRUE(Saves().Load<bool>("SkinOwnerBrainrot", false));
+        EXPECT_TRUE(Saves().Load<bool>("SkinOwnerEmojis", false));
+        EXPECT_FALSE(Saves().Load<bool>("SkinOwnerBrainrotv2", false));
+        EXPECT_EQ(Saves().Load<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Emojis), TYPEEMOJI::Brainrot);
+        EXPECT_FALSE(config->IsFirstOpenGame());
+        EXPECT_EQ(DataManager::Ins()->user.TotalLoginDays(), 1);
+        EXPECT_EQ(config->dailyToday[0].statsGiftDailyDay, StatsGiftDailyDay::Unlock);
+        EXPECT_EQ(config->dailyToday[1].statsGiftDailyDay, StatsGiftDailyDay::Locked);
+        EXPECT_TRUE(config->isDayNew());
+        EXPECT_EQ(Settings().GetInt("LastDayLog", 0), 5);
+    }
+    struct Step
+    {
+        int day;
+        int expectedLogins;
+    };
+    // Same day again: nothing new; another day: one more; the 5th of a later month after the 5th
+    // counts as the same day, as only the day number is compared.
+    for (Step step : {Step{5, 1}, Step{6, 2}, Step{6, 2}, Step{5, 3}})
+    {
+        SCOPED_TRACE(step.day);
+        g_today = step.day;
+        test::Harness h({.saveDir = save.Path()});
+        Saves().Save<bool>("isDayNew", false);
+        GlobalConfig* config = MakeGlobalConfig();
+        EXPECT_EQ(DataManager::Ins()->user.TotalLoginDays(), step.expectedLogins);
+        EXPECT_EQ(config->dailyToday[static_cast<size_t>(step.expectedLogins - 1)].statsGiftDailyDay,
+                  StatsGiftDailyDay::Unlock);
+        // Skins granted once: a later change of the equipped set is kept.
+        Saves().Save<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Fruits);
+    }
+    GlobalConfig::todayOfMonth = nullptr;
+}
+
+namespace
+{
+struct CounterHost : Component
+{
+};
+
+// Runs a counter and records the text after every step.
+std::vector<std::string> RunCount(test::Harness& h, const std::function<Routine(GlobalConfig&, Text*)>& make,
+                                  Text** outText = nullptr)
+{
+    GlobalConfig* config = GlobalConfig::Ins();
+    GameObject* o = GameObject::Create("label");
+    auto* text = o->AddComponent<Text>();
+    text->SetText("start");
+    auto* host = o->AddComponent<CounterHost>();
+    std::vector<std::string> seen;
+    bool done = false;
+    host->StartRoutine([](Routine r, bool* d) -> Routine {
+        co_await std::move(r);
+        *d = true;
+    }(make(*config, text), &done));
+    std::string last = text->GetText();
+    for (int i = 0; i < 400 && !done; ++i)
+    {
+        h.RunFrames(1);
+        if (text->GetText() != last)
+            seen.push_back(last = text->GetText());
+    }
+    if (outText)
+        *outText = text;
+    return seen;
+}
+} // namespace
+
+TEST(GlobalConfig, CounterAnimations)
+{
+    test::Harness h;
+    MakeGlobalConfig();
+    auto up = [](int from, int to) {
+        return [=](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencyMulti(from, to, t, nullptr); };
+    };
+    EXPECT_EQ(RunCount(h, up(0, 7)), (std::vector<std::string>{"0", "1", "2", "2", "3", "4", "4", "5", "6", "6", "7"}));
+    EXPECT_EQ(RunCount(h, up(0, 100)),
+              (std::vector<std::string>{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+
+    Text* text = nullptr;
+    EXPECT_EQ(RunCount(h, up(120, 120), &text), (std::vector<std::string>{"120"}));
+    h.RunSeconds(1.1);
+    EXPECT_NEAR(text->Owner()->LocalScale().x, 0.5f, 1e-4f);
+    EXPECT_EQ(text->GetColor(), Color::White());
+
+    auto down = [](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencySubtract(500, 350, t); };
+    std::vector<std::string> expected;
+    for (int v = 485; v >= 350; v -= 15)
+        expected.push_back(std::to_string(v));
+    EXPECT_EQ(RunCount(h, down, &text), expected);
+    EXPECT_EQ(text->GetColor(), Color::White());
+}
+
+TEST(GlobalConfig, CounterStopsWhileGameTimeIsStopped)
+{
+    test::Harness h;
+    MakeGlobalConfig();
+    GameObject* o = GameObject::Create("label");
+    auto* text = o->AddComponent<Text>();
+    auto* host = o->AddComponent<CounterHost>();
+    host->StartRoutine(GlobalConfig::Ins()->IEShowAnimRunTextCurrencyMulti(0, 100, text, nullptr));
+    h.RunSeconds(0.12);
+    std::string before = text->GetText();
+    EXPECT_FALSE(before.empty());
+    Time::SetScale(0.0f);
+    h.RunSeconds(1.0);
+    EXPECT_EQ(text->GetText(), before);
+    EXPECT_EQ(text->GetColor(), Color::Green());
+    Time::SetScale(1.0f);
+    h.RunSeconds(1.0);
+    EXPECT_EQ(text->GetText(), "100");
+}
