@@ -1,6 +1,9 @@
 #include "platform/app/Systems.h"
 
 #include "platform/app/App.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/ParticleEffect.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace platform
 {
@@ -9,6 +12,9 @@ void AddEngineSystems(App& app)
 {
     Engine& engine = app.GetEngine();
     (void)engine;
+    engine.AddSystem<AudioSystem>(AudioSystemDef{.allowDevice = !app.GetOptions().headless});
+    engine.AddSystem<AnimatorSystem>();
+    engine.AddSystem<ParticleEffectSystem>();
 }
 
 } // namespace platform
