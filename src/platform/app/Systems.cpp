@@ -4,6 +4,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleEffect.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/tween/TweenSystem.h"
 
 namespace platform
 {
@@ -12,6 +13,7 @@ void AddEngineSystems(App& app)
 {
     Engine& engine = app.GetEngine();
     (void)engine;
+    engine.AddSystem<TweenSystem>();
     engine.AddSystem<AudioSystem>(AudioSystemDef{.allowDevice = !app.GetOptions().headless});
     engine.AddSystem<AnimatorSystem>();
     engine.AddSystem<ParticleEffectSystem>();
