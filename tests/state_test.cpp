@@ -143,12 +143,14 @@ std::vector<std::string> RunCount(test::Harness& h, const std::function<Routine(
     text->SetText("start");
     auto* host = o->AddComponent<CounterHost>();
     std::vector<std::string> seen;
+    std::string last = text->GetText();
     bool done = false;
     host->StartRoutine([](Routine r, bool* d) -> Routine {
         co_await std::move(r);
         *d = true;
     }(make(*config, text), &done));
-    std::string last = text->GetText();
+    if (text->GetText() != last)
+        seen.push_back(last = text->GetText());
     for (int i = 0; i < 400 && !done; ++i)
     {
         h.RunFrames(1);
@@ -161,29 +163,59 @@ std::vector<std::string> RunCount(test::Harness& h, const std::function<Routine(
 }
 } // namespace
 
-TEST(GlobalConfig, CounterAnimations)
+TEST(GlobalConfig, CounterValues)
+{
+    struct Case
+    {
+        int from, to;
+        bool down;
+        std::vector<int> shown;
+    };
+    std::vector<int> subtract;
+    for (int v = 485; v >= 350; v -= 15)
+        subtract.push_back(v);
+    const Case cases[] = {
+        {0, 7, false, {0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7}}, // ten additions of 0.7 stay just below 7
+        {0, 100, false, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+        {120, 120, false, {}},
+        {200, 100, false, {}}, // a target below the start counts nothing
+        {500, 350, true, subtract},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GlobalConfig::CounterValues(c.from, c.to, c.down), c.shown) << c.from << " -> " << c.to;
+}
+
+TEST(GlobalConfig, CounterRoutinesStepEveryTwentiethSecondAndSettle)
 {
     test::Harness h;
     MakeGlobalConfig();
-    auto up = [](int from, int to) {
-        return [=](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencyMulti(from, to, t, nullptr); };
-    };
-    EXPECT_EQ(RunCount(h, up(0, 7)), (std::vector<std::string>{"0", "1", "2", "2", "3", "4", "4", "5", "6", "6", "7"}));
-    EXPECT_EQ(RunCount(h, up(0, 100)),
-              (std::vector<std::string>{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
-
     Text* text = nullptr;
-    EXPECT_EQ(RunCount(h, up(120, 120), &text), (std::vector<std::string>{"120"}));
+    auto up = [](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencyMulti(0, 100, t, nullptr); };
+    EXPECT_EQ(RunCount(h, up, &text).back(), "100");
     h.RunSeconds(1.1);
     EXPECT_NEAR(text->Owner()->LocalScale().x, 0.5f, 1e-4f);
     EXPECT_EQ(text->GetColor(), Color::White());
 
+    // At once when there is nothing to count: the target shows and the text settles.
+    auto same = [](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencyMulti(120, 120, t, nullptr); };
+    EXPECT_EQ(RunCount(h, same, &text), (std::vector<std::string>{"120"}));
+
     auto down = [](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencySubtract(500, 350, t); };
-    std::vector<std::string> expected;
-    for (int v = 485; v >= 350; v -= 15)
-        expected.push_back(std::to_string(v));
-    EXPECT_EQ(RunCount(h, down, &text), expected);
+    auto seen = RunCount(h, down, &text);
+    EXPECT_EQ(seen.front(), "485");
+    EXPECT_EQ(seen.back(), "350");
     EXPECT_EQ(text->GetColor(), Color::White());
+
+    // The one-time kind ends on the colour the text had, at its own scale.
+    auto once = [](GlobalConfig& c, Text* t) {
+        t->SetColor(Color::Hex(0x336699));
+        t->Owner()->SetLocalScale({2, 2, 1});
+        return c.IEShowAnimRunTextCurrencyOneTimes(0, 50, t, nullptr);
+    };
+    RunCount(h, once, &text);
+    h.RunSeconds(1.1);
+    EXPECT_EQ(text->GetColor(), Color::Hex(0x336699));
+    EXPECT_NEAR(text->Owner()->LocalScale().x, 2.0f, 1e-4f);
 }
 
 TEST(GlobalConfig, CounterStopsWhileGameTimeIsStopped)

@@ -166,13 +166,7 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
                                          : Vec3{style.stepScale, style.stepScale, style.stepScale};
     Vec3 restScale = style.scaleRelative ? baseScale : Vec3{style.restScale, style.restScale, style.restScale};
 
-    // Single precision on purpose: the step count (ten, or eleven when rounding leaves the
-    // total just short) is part of the look.
-    float cur = static_cast<float>(valueStart);
-    float target = static_cast<float>(value);
-    float step = static_cast<float>(style.down ? valueStart - value : value - valueStart) * 0.1f;
-    auto more = [&] { return style.down ? cur > target : cur < target; };
-    while (more())
+    for (int shown : GlobalConfig::CounterValues(valueStart, value, style.down))
     {
         co_await WaitSeconds(0.05f);
         if (!text)
@@ -181,11 +175,7 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
         if (GameObject* p = pulse.Get())
             DoScale(p, 1.3f, 0.05f);
         text->SetColor(style.stepColor);
-        if (style.down)
-            cur = std::max(cur - step, target);
-        else
-            cur = std::min(cur + step, target);
-        text->SetText(std::to_string(static_cast<long long>(cur)));
+        text->SetText(std::to_string(shown));
     }
     if (!text)
         co_return;
@@ -197,6 +187,22 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
     co_await NextFrame();
 }
 } // namespace
+
+std::vector<int> GlobalConfig::CounterValues(int valueStart, int value, bool down)
+{
+    // Single precision on purpose: the step count (ten, or eleven when rounding leaves the
+    // total just short) is part of the look.
+    std::vector<int> shown;
+    float cur = static_cast<float>(valueStart);
+    float target = static_cast<float>(value);
+    float step = static_cast<float>(down ? valueStart - value : value - valueStart) * 0.1f;
+    while (down ? cur > target : cur < target)
+    {
+        cur = down ? std::max(cur - step, target) : std::min(cur + step, target);
+        shown.push_back(static_cast<int>(cur));
+    }
+    return shown;
+}
 
 Routine GlobalConfig::IEShowAnimRunTextCurrencyMulti(int valueStart, int value, Text* txtScore, GameObject* obScale)
 {
