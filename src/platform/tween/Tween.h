@@ -270,6 +270,7 @@ public:
 
     // See the header comment for which tweens a target matches. Returns the number killed.
     static int Kill(const Object* target, bool complete = false);
+    // Tweens given that id with SetId; as with targets, a match inside a sequence kills the sequence.
     static int KillById(std::string_view id, bool complete = false);
     static int KillAll(bool complete = false);
     static bool IsTweening(const Object* target);
