@@ -86,32 +86,34 @@ GamePanel* BuildGamePanel(GameObject* canvasRoot)
         panel->gameBG = bg->GetComponent<Image>();
 
     // --- top card: buttons left and right, score (or level) in the middle
-    Image* card = CreateImage("TopCard", root, Anchored({0.5f, 1}, {0, -20}, {1040, 250}),
+    Image* card = CreateImage("TopCard", root, Anchored({0.5f, 1}, {0, -10}, {1040, 200}),
                               Sprite::RoundedRect(kCard, 40, kCardBorder, 5.0f));
     card->SetRaycastTarget(false);
     GameObject* top = card->Owner();
-    panel->btnSetting = RoundButton("btnSetting", top, Anchored({0, 0.5f}, {30, 30}, {110, 110}, {0, 0.5f}), "⚙", 70);
-    panel->btnDoc = RoundButton("btnDoc", top, Anchored({0, 0.5f}, {30, -85}, {90, 90}, {0, 0.5f}), "❓", 56);
-    panel->btnRanking = RoundButton("btnRanking", top, Anchored({1, 0.5f}, {-30, 30}, {110, 110}, {1, 0.5f}), "🏆", 70);
+    panel->btnSetting = RoundButton("btnSetting", top, Anchored({0, 0.5f}, {24, 0}, {120, 120}, {0, 0.5f}), "⚙", 76);
+    panel->btnDoc = RoundButton("btnDoc", top, Anchored({0, 0.5f}, {160, 0}, {100, 100}, {0, 0.5f}), "❓", 60);
+    panel->btnRanking = RoundButton("btnRanking", top, Anchored({1, 0.5f}, {-24, 0}, {120, 120}, {1, 0.5f}), "🏆", 76);
 
-    RectTransform* score = CreateRect("goScore", top, Centered({0, 20}, {560, 200}));
-    CreateText("Caption", score, Anchored({0.5f, 1}, {0, -4}, {400, 50}), "SCORE", 38, kInk)->SetStyle(FontStyle::Bold);
-    Text* txtScore = CreateText("txtScore", score, Centered({0, -25}, {560, 170}), "0", 150, kInk);
+    // The count-up ends on white (green while counting): the number sits on a dark pill.
+    RectTransform* score = CreateRect("goScore", top, Centered({0, 0}, {480, 170}));
+    CreateImage("Pill", score, Centered({0, -18}, {340, 112}), Sprite::RoundedRect(kInk, 56))->SetRaycastTarget(false);
+    CreateText("Caption", score, Anchored({0.5f, 1}, {0, 4}, {400, 46}), "SCORE", 34, kInk)->SetStyle(FontStyle::Bold);
+    Text* txtScore = CreateText("txtScore", score, Centered({0, -18}, {840, 220}), "0", 200, Color::White());
     txtScore->SetStyle(FontStyle::Bold);
     txtScore->Owner()->SetLocalScale({0.5f, 0.5f, 1});
     panel->goScore = score->Owner();
     panel->txtScore = txtScore;
 
-    Image* badge = CreateImage("imageTop", top, Anchored({0.5f, 0.5f}, {220, 60}, {110, 110}), Sprite::Emoji("👑", 110));
+    Image* badge = CreateImage("imageTop", top, Anchored({0.5f, 0.5f}, {272, 14}, {90, 90}), Sprite::Emoji("👑", 90));
     badge->SetRaycastTarget(false);
-    CreateText("Label", badge->Owner(), Anchored({0.5f, 0}, {0, -30}, {200, 40}), "NEW BEST", 28, Color::Hex(0xD9480F))
+    CreateText("Label", badge->Owner(), Anchored({0.5f, 0}, {0, -20}, {200, 40}), "NEW BEST", 28, Color::Hex(0xD9480F))
         ->SetStyle(FontStyle::Bold);
     badge->Owner()->SetActive(false);
     panel->imageTop = badge->Owner();
-    GameObject* topFx = CreateRect("effectTopScore", top, Anchored({0.5f, 0.5f}, {220, 60}, {10, 10}))->Owner();
+    GameObject* topFx = CreateRect("effectTopScore", top, Anchored({0.5f, 0.5f}, {272, 14}, {10, 10}))->Owner();
     panel->effectTopScore = Sparkle(topFx, 24, 0.45f, Color::Hex(0xFFD43B));
 
-    RectTransform* level = CreateRect("gOLevel", top, Centered({0, 20}, {560, 200}));
+    RectTransform* level = CreateRect("gOLevel", top, Centered({0, 0}, {480, 170}));
     Text* txtLevel = CreateText("txtLevel", level, Centered({0, 0}, {560, 120}), "Level 1", 90, kInk);
     txtLevel->SetStyle(FontStyle::Bold);
     level->Owner()->SetActive(false);
@@ -119,15 +121,15 @@ GamePanel* BuildGamePanel(GameObject* canvasRoot)
     panel->txtLevel = txtLevel;
 
     // --- the chain of twelve levels, dim until reached
-    Image* chain = CreateImage("LevelChain", root, Anchored({0.5f, 1}, {0, -285}, {1040, 100}),
-                               Sprite::RoundedRect(Color{1, 1, 1, 0.55f}, 45));
+    Image* chain = CreateImage("LevelChain", root, Anchored({0.5f, 1}, {0, -218}, {1040, 76}),
+                               Sprite::RoundedRect(Color{1, 1, 1, 0.55f}, 38));
     chain->SetRaycastTarget(false);
     const float step = 1000.0f / kLevelCount;
     for (int i = 0; i < kLevelCount; ++i)
     {
         float x = -500.0f + step * (i + 0.5f);
-        Image* icon = CreateImage("Icon" + std::to_string(i + 1), chain->Owner(), Centered({x, 0}, {76, 76}),
-                                  Sprite::Emoji("⚪", 76), kIconDim);
+        Image* icon = CreateImage("Icon" + std::to_string(i + 1), chain->Owner(), Centered({x, 0}, {64, 64}),
+                                  Sprite::Emoji("⚪", 64), kIconDim);
         icon->SetPreserveAspect(true);
         icon->SetRaycastTarget(false);
         panel->listsEmoji.emplace_back(icon);
