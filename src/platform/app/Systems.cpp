@@ -4,6 +4,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleEffect.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/sdk/SdkSystem.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace platform
@@ -17,6 +18,7 @@ void AddEngineSystems(App& app)
     engine.AddSystem<AudioSystem>(AudioSystemDef{.allowDevice = !app.GetOptions().headless});
     engine.AddSystem<AnimatorSystem>();
     engine.AddSystem<ParticleEffectSystem>();
+    engine.AddSystem<sdk::SdkSystem>(app);
 }
 
 } // namespace platform

@@ -1,0 +1,326 @@
+#include "platform/sdk/SandboxConfig.h"
+
+#include "platform/app/Options.h"
+#include "platform/app/Paths.h"
+#include "platform/log/Log.h"
+#include "platform/sdk/SdkJson.h"
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+namespace platform::sdk
+{
+
+namespace
+{
+// Reads one field of a section into `out` when present and valid; otherwise warns and keeps it.
+class SectionReader
+{
+public:
+    SectionReader(const nlohmann::json& section, std::string where) : m_section(section), m_where(std::move(where)) {}
+
+    template <class T> void Number(const char* key, T* out, double min, double max)
+    {
+        auto it = m_section.find(key);
+        if (it == m_section.end())
+            return;
+        if (!it->is_number() || it->get<double>() < min || it->get<double>() > max)
+        {
+            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected a number in [", min, ", ", max, "]; ignored"));
+            return;
+        }
+        *out = static_cast<T>(it->get<double>());
+    }
+    void Int(const char* key, int* out, int min, int max)
+    {
+        auto it = m_section.find(key);
+        if (it == m_section.end())
+            return;
+        if (!it->is_number_integer() || it->get<long long>() < min || it->get<long long>() > max)
+        {
+            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected an integer in [", min, ", ", max, "]; ignored"));
+            return;
+        }
+        *out = static_cast<int>(it->get<long long>());
+    }
+    void Bool(const char* key, bool* out)
+    {
+        auto it = m_section.find(key);
+        if (it == m_section.end())
+            return;
+        if (!it->is_boolean())
+        {
+            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected true or false; ignored"));
+            return;
+        }
+        *out = it->get<bool>();
+    }
+    // One of a fixed set of names.
+    template <class E> void Choice(const char* key, E* out, std::initializer_list<std::pair<const char*, E>> choices)
+    {
+        auto it = m_section.find(key);
+        if (it == m_section.end())
+            return;
+        if (it->is_string())
+            for (auto& [name, value] : choices)
+                if (it->get<std::string>() == name)
+                {
+                    *out = value;
+                    return;
+                }
+        std::string names;
+        for (auto& [name, value] : choices)
+            names += std::string(names.empty() ? "" : ", ") + name;
+        LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected one of ", names, "; ignored"));
+    }
+    void String(const char* key, std::string* out, bool (*valid)(const std::string&), const char* expected)
+    {
+        auto it = m_section.find(key);
+        if (it == m_section.end())
+            return;
+        if (!it->is_string() || (valid && !valid(it->get<std::string>())))
+        {
+            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected ", expected, "; ignored"));
+            return;
+        }
+        *out = it->get<std::string>();
+    }
+    const nlohmann::json* Object(const char* key)
+    {
+        auto it = m_section.find(key);
+        if (it == m_section.end())
+            return nullptr;
+        if (!it->is_object())
+        {
+            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected an object; ignored"));
+            return nullptr;
+        }
+        return &*it;
+    }
+    const std::string& Where() const { return m_where; }
+
+private:
+    const nlohmann::json& m_section;
+    std::string m_where;
+};
+
+bool IsConversionKind(const std::string& s)
+{
+    return s == "organic" || (s.rfind("paid:", 0) == 0 && s.size() > 5);
+}
+
+constexpr double kLongest = 24.0 * 3600.0;
+
+void ReadNetwork(const nlohmann::json& section, const std::string& where, AdNetworkBehaviour* n)
+{
+    SectionReader r(section, where);
+    r.Number("init_latency", &n->initLatency, 0.0, kLongest);
+    r.Number("fill", &n->fill, 0.0, 1.0);
+    r.Number("latency", &n->latency, 0.0, kLongest);
+    r.Number("skip_after", &n->skipAfter, 0.0, kLongest);
+    r.Number("early_close_rate", &n->earlyCloseRate, 0.0, 1.0);
+    r.Number("display_failure_rate", &n->displayFailureRate, 0.0, 1.0);
+    r.Number("view_refresh", &n->viewRefresh, 1.0, kLongest);
+    if (auto it = section.find("networks"); it != section.end())
+    {
+        std::vector<std::string> names;
+        if (it->is_array())
+            for (auto& v : *it)
+                if (v.is_string() && !v.get<std::string>().empty())
+                    names.push_back(v.get<std::string>());
+        if (names.empty() || names.size() != it->size())
+            LogWarning(Str("SANDBOX: ", where, ".networks: expected a non-empty array of names; ignored"));
+        else
+            n->networks = std::move(names);
+    }
+    if (const nlohmann::json* formats = r.Object("formats"))
+    {
+        const std::pair<const char*, AdFormatBehaviour*> known[] = {{"interstitial", &n->interstitial},
+                                                                    {"rewarded", &n->rewarded},
+                                                                    {"app_open", &n->appOpen},
+                                                                    {"banner", &n->banner},
+                                                                    {"mrec", &n->mrec}};
+        for (auto& [name, value] : formats->items())
+        {
+            AdFormatBehaviour* target = nullptr;
+            for (auto& [knownName, behaviour] : known)
+                if (name == knownName)
+                    target = behaviour;
+            if (!target || !value.is_object())
+            {
+                LogWarning(Str("SANDBOX: ", where, ".formats.", name, ": unknown format or not an object; ignored"));
+                continue;
+            }
+            SectionReader f(value, where + ".formats." + name);
+            f.Number("duration", &target->duration, 0.0, kLongest);
+            f.Number("revenue", &target->revenue, 0.0, 1000.0);
+        }
+    }
+}
+
+void ForBothNetworks(SandboxConfig* c, const std::function<void(AdNetworkBehaviour&)>& fn)
+{
+    fn(c->mediation);
+    fn(c->secondary);
+}
+} // namespace
+
+void SandboxConfig::Apply(const nlohmann::json& root, const std::string& source)
+{
+    if (!root.is_object())
+    {
+        LogWarning(Str("SANDBOX: ", source, ": not a JSON object; ignored"));
+        return;
+    }
+    SectionReader top(root, source);
+    if (const nlohmann::json* s = top.Object("mediation"))
+        ReadNetwork(*s, source + ": mediation", &mediation);
+    if (const nlohmann::json* s = top.Object("secondary"))
+    {
+        ReadNetwork(*s, source + ": secondary", &secondary);
+        SectionReader sr(*s, source + ": secondary");
+        if (const nlohmann::json* c = sr.Object("consent"))
+        {
+            SectionReader r(*c, source + ": secondary.consent");
+            r.Bool("required", &consent.required);
+            r.Number("latency", &consent.latency, 0.0, kLongest);
+            r.Choice<ConsentFormOutcome>("form", &consent.form,
+                                         {{"obtained", ConsentFormOutcome::Obtained},
+                                          {"dismissed", ConsentFormOutcome::Dismissed},
+                                          {"error", ConsentFormOutcome::Error}});
+        }
+    }
+    if (const nlohmann::json* s = top.Object("remote_config"))
+    {
+        SectionReader r(*s, source + ": remote_config");
+        r.Number("latency", &remoteConfig.latency, 0.0, kLongest);
+        r.Number("throttle_seconds", &remoteConfig.throttleSeconds, 0.0, 365.0 * kLongest);
+        r.Choice<FetchOutcome>("outcome", &remoteConfig.outcome,
+                               {{"success", FetchOutcome::Success},
+                                {"throttled", FetchOutcome::Throttled},
+                                {"error", FetchOutcome::Error},
+                                {"pending", FetchOutcome::Pending},
+                                {"invalid", FetchOutcome::Invalid}});
+        if (const nlohmann::json* values = r.Object("values"))
+            remoteConfig.values = *values;
+    }
+    if (const nlohmann::json* s = top.Object("analytics"))
+    {
+        SectionReader r(*s, source + ": analytics");
+        r.Int("dependency_failures", &analytics.dependencyFailures, 0, 1000);
+        r.Number("dependency_latency", &analytics.dependencyLatency, 0.0, kLongest);
+    }
+    if (const nlohmann::json* s = top.Object("attribution"))
+    {
+        SectionReader r(*s, source + ": attribution");
+        r.String("conversion", &attribution.conversion, IsConversionKind, "organic or paid:<media_source>");
+        r.Number("latency", &attribution.latency, 0.0, kLongest);
+        r.String("campaign", &attribution.campaign, nullptr, "a string");
+    }
+    if (const nlohmann::json* s = top.Object("device"))
+    {
+        SectionReader r(*s, source + ": device");
+        r.Number("width_px", &device.widthPx, 100.0, 20000.0);
+        r.Number("height_px", &device.heightPx, 100.0, 20000.0);
+        r.Number("dpi", &device.dpi, 60.0, 2000.0);
+    }
+    if (auto it = root.find("offline"); it != root.end())
+    {
+        if (it->is_boolean())
+            offline = it->get<bool>();
+        else
+            LogWarning(Str("SANDBOX: ", source, ": offline: expected true or false; ignored"));
+    }
+}
+
+bool SandboxConfig::ApplyAdsOption(const std::string& text)
+{
+    bool ok = true;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+    {
+        if (item.empty())
+            continue;
+        auto eq = item.find('=');
+        std::string key = item.substr(0, eq);
+        double value = 0.0;
+        char* end = nullptr;
+        std::string valueText = eq == std::string::npos ? "" : item.substr(eq + 1);
+        value = std::strtod(valueText.c_str(), &end);
+        bool number = !valueText.empty() && end && *end == '\0' && value >= 0.0;
+        auto set = [&](double max, auto apply) {
+            if (!number || value > max)
+            {
+                LogWarning(Str("SANDBOX: --ads ", item, ": expected ", key, "=<number in [0, ", max, "]>; ignored"));
+                ok = false;
+                return;
+            }
+            ForBothNetworks(this, apply);
+        };
+        if (key == "fill")
+            set(1.0, [&](AdNetworkBehaviour& n) { n.fill = value; });
+        else if (key == "latency")
+            set(kLongest, [&](AdNetworkBehaviour& n) { n.latency = value; });
+        else if (key == "init_latency")
+            set(kLongest, [&](AdNetworkBehaviour& n) { n.initLatency = value; });
+        else if (key == "duration")
+            set(kLongest, [&](AdNetworkBehaviour& n) {
+                n.interstitial.duration = n.rewarded.duration = n.appOpen.duration = value;
+            });
+        else if (key == "skip_after")
+            set(kLongest, [&](AdNetworkBehaviour& n) { n.skipAfter = value; });
+        else if (key == "early_close")
+            set(1.0, [&](AdNetworkBehaviour& n) { n.earlyCloseRate = value; });
+        else if (key == "display_failure")
+            set(1.0, [&](AdNetworkBehaviour& n) { n.displayFailureRate = value; });
+        else if (key == "revenue")
+            set(1000.0, [&](AdNetworkBehaviour& n) {
+                n.interstitial.revenue = n.rewarded.revenue = n.appOpen.revenue = n.banner.revenue = n.mrec.revenue = value;
+            });
+        else
+        {
+            LogWarning(Str("SANDBOX: --ads ", item, ": unknown key (fill, latency, init_latency, duration, skip_after, "
+                                                    "early_close, display_failure, revenue); ignored"));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void SandboxConfig::ApplyOptions(const Options& options)
+{
+    if (!options.ads.empty())
+        ApplyAdsOption(options.ads);
+    if (options.offline)
+        offline = true;
+    if (!options.remoteConfig.empty())
+        remoteConfig.file = options.remoteConfig;
+    if (!options.conversion.empty())
+        attribution.conversion = options.conversion;
+}
+
+nlohmann::json LoadSandboxJson(const Paths& paths)
+{
+    nlohmann::json root = nlohmann::json::object();
+    std::string error;
+    if (!ReadJsonFile(paths.Data("sandbox.json"), &root, &error))
+    {
+        LogError(Str("SANDBOX: ", error, "; the sandbox SDKs run on built-in behaviour without credentials"));
+        root = nlohmann::json::object();
+    }
+    const std::string player = paths.configDir + "/sandbox.json";
+    std::error_code ec;
+    if (std::filesystem::exists(player, ec))
+    {
+        nlohmann::json patch;
+        if (ReadJsonFile(player, &patch, &error))
+            root.merge_patch(patch);
+        else
+            LogWarning(Str("SANDBOX: ", error, "; the player's override is ignored"));
+    }
+    return root;
+}
+
+} // namespace platform::sdk

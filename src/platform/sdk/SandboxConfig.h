@@ -1,0 +1,153 @@
+// How the sandbox SDKs behave: data/sandbox.json, the player's override of it, then the options.
+#pragma once
+
+#include "platform/sdk/SdkDispatcher.h"
+#include "platform/sdk/SdkSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+struct Options;
+struct Paths;
+} // namespace platform
+
+namespace platform::sdk
+{
+
+class AnalyticsSink;
+class FullScreenAdPresenter;
+class SandboxOverlay;
+
+// One ad format of one network. Seconds are real time; revenue is USD per impression.
+struct AdFormatBehaviour
+{
+    double duration = 6.0; // full-screen: how long the ad plays
+    double revenue = 0.01;
+};
+
+struct AdNetworkBehaviour
+{
+    double initLatency = 1.0;        // s from the start request to "initialised"
+    double fill = 0.9;               // chance a load fills, 0..1
+    double latency = 1.5;            // s from a load request to its answer
+    double skipAfter = 5.0;          // s before a full-screen ad may be closed
+    double earlyCloseRate = 0.05;    // chance the viewer closes a full-screen ad as soon as allowed
+    double displayFailureRate = 0.0; // chance a show fails to display
+    double viewRefresh = 30.0;       // s between reloads of a visible banner or MREC
+    std::vector<std::string> networks{"AppLovin"}; // networks that fill, picked at random per load
+    AdFormatBehaviour interstitial{6.0, 0.012};
+    AdFormatBehaviour rewarded{15.0, 0.02};
+    AdFormatBehaviour appOpen{5.0, 0.008};
+    AdFormatBehaviour banner{0.0, 0.0005};
+    AdFormatBehaviour mrec{0.0, 0.002};
+};
+
+enum class ConsentFormOutcome
+{
+    Obtained,  // the viewer agrees
+    Dismissed, // the form closes without an answer: consent stays required
+    Error,     // the form fails to load
+};
+
+struct ConsentBehaviour
+{
+    bool required = true;  // the viewer lives where consent is asked
+    double latency = 0.5;  // s for the consent information update and the form
+    ConsentFormOutcome form = ConsentFormOutcome::Obtained;
+};
+
+enum class FetchOutcome
+{
+    Success,
+    Throttled,
+    Error,
+    Pending,
+    Invalid,
+};
+
+struct RemoteConfigBehaviour
+{
+    double latency = 1.0;
+    FetchOutcome outcome = FetchOutcome::Success;
+    double throttleSeconds = 3600.0; // a throttled fetch is refused until this long after it
+    std::string file;                // --remote-config: served instead of `values`
+    nlohmann::json values = nlohmann::json::object(); // name -> value the server holds
+};
+
+struct AnalyticsBehaviour
+{
+    int dependencyFailures = 0;      // checks that report a missing dependency before one succeeds
+    double dependencyLatency = 0.2;  // s per check
+};
+
+struct AttributionBehaviour
+{
+    std::string conversion = "organic"; // organic | paid:<media_source>
+    double latency = 2.0;               // s from start to the conversion data
+    std::string campaign = "sandbox_campaign";
+};
+
+// The simulated phone the ads are laid out on.
+struct DeviceBehaviour
+{
+    float widthPx = 1080.0f;
+    float heightPx = 1920.0f;
+    float dpi = 480.0f;
+    float Density() const { return dpi / 160.0f; }
+};
+
+struct SandboxConfig
+{
+    bool offline = false; // every network call fails (--offline)
+    AdNetworkBehaviour mediation;
+    AdNetworkBehaviour secondary;
+    ConsentBehaviour consent;
+    RemoteConfigBehaviour remoteConfig;
+    AnalyticsBehaviour analytics;
+    AttributionBehaviour attribution;
+    DeviceBehaviour device;
+
+    // Reads the sections present in `root`; bad fields are logged with source and field and keep
+    // their previous values.
+    void Apply(const nlohmann::json& root, const std::string& source);
+    // --ads, --offline, --remote-config, --conversion.
+    void ApplyOptions(const Options& options);
+    // The --ads text: comma-separated key=value with keys fill, latency, duration, skip_after,
+    // early_close, display_failure, revenue, init_latency; applied to both ad networks.
+    bool ApplyAdsOption(const std::string& text);
+};
+
+// data/sandbox.json merged with the player's configDir/sandbox.json (an RFC 7386 merge patch).
+// Read errors are logged and leave out the file concerned.
+nlohmann::json LoadSandboxJson(const Paths& paths);
+
+// What the sandbox SDKs share: behaviour, settings, the main-thread queue, the analytics sink, the
+// full-screen ad presenter, and a random source of their own (so ads never draw from the game's).
+struct SandboxContext
+{
+    SandboxConfig config;
+    SdkSettings settings;
+    std::shared_ptr<SdkDispatcher> dispatcher = std::make_shared<SdkDispatcher>();
+    AnalyticsSink* sink = nullptr;
+    FullScreenAdPresenter* presenter = nullptr;
+    SandboxOverlay* overlay = nullptr;
+    std::string stateDir;
+    std::mt19937_64 rng{1};
+
+    // Uniform in [0, 1).
+    double Roll() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng); }
+    bool Chance(double p) { return p >= 1.0 || (p > 0.0 && Roll() < p); }
+    const std::vector<std::string>& Secrets() const { return m_secrets; }
+    void RefreshSecrets() { m_secrets = settings.Secrets(); }
+
+private:
+    std::vector<std::string> m_secrets;
+};
+
+} // namespace platform::sdk

@@ -1,0 +1,78 @@
+#include "platform/sdk/SdkJson.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace platform::sdk
+{
+
+int JsonNestingDepth(const std::string& text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > deepest)
+                deepest = depth;
+            if (deepest > limit)
+                return deepest;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
+
+bool ParseJson(const std::string& text, nlohmann::json* out, std::string* error)
+{
+    if (JsonNestingDepth(text) > kMaxJsonDepth)
+    {
+        *error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    try
+    {
+        *out = nlohmann::json::parse(text);
+        return true;
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        *error = e.what();
+        return false;
+    }
+}
+
+bool ReadJsonFile(const std::string& path, nlohmann::json* out, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string reason;
+    if (!ParseJson(text.str(), out, &reason))
+    {
+        *error = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::sdk

@@ -1,0 +1,89 @@
+#include "platform/sdk/SdkSystem.h"
+
+#include "platform/app/App.h"
+#include "platform/log/Log.h"
+#include "platform/time/Time.h"
+
+namespace platform::sdk
+{
+
+namespace
+{
+SdkSystem* g_current = nullptr;
+
+// How long a finished test ad stays on screen in a window before it closes by itself.
+constexpr double kWindowLinger = 1.5;
+
+SandboxContext MakeContext(App& app)
+{
+    SandboxContext context;
+    const nlohmann::json root = LoadSandboxJson(app.GetPaths());
+    if (auto it = root.find("credentials"); it != root.end())
+        context.settings.Apply(*it, "sandbox.json");
+    else
+        LogError("SDK SETTINGS: sandbox.json has no credentials; the services will refuse to start");
+    context.settings.Validate("sandbox.json");
+    context.config.Apply(root, "sandbox.json");
+    context.config.ApplyOptions(app.GetOptions());
+    context.stateDir = app.GetPaths().stateDir;
+    // A source of its own: ads filling or not never shifts the game's random sequence.
+    context.rng.seed(app.GetOptions().seed ^ 0x9e3779b97f4a7c15ull);
+    context.dispatcher->SetClock([] { return Time::RealTime(); });
+    context.RefreshSecrets();
+    return context;
+}
+} // namespace
+
+SdkSystem::SdkSystem(App& app)
+    : m_context(MakeContext(app)), m_overlay(app.GetOptions().renderer != "none", m_context.config.device),
+      m_presenter(app.GetEngine(), m_overlay, kWindowLinger), m_mediation(m_context), m_secondary(m_context),
+      m_analytics(m_context), m_remoteConfig(m_context), m_attribution(m_context)
+{
+    assert(!g_current && "SdkSystem: only one may exist at a time");
+    g_current = this;
+    m_context.sink = &m_sink;
+    m_context.presenter = &m_presenter;
+    m_context.overlay = &m_overlay;
+    m_sink.SetFile(app.GetPaths().stateDir + "/analytics.jsonl");
+    m_sink.SetSecrets(m_context.Secrets());
+    if (m_context.config.offline)
+        LogDebug("SDK: offline: every network call of the sandbox services fails");
+}
+
+SdkSystem::~SdkSystem()
+{
+    OnShutdown();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+SdkSystem* SdkSystem::Current() { return g_current; }
+
+void SdkSystem::OnUpdate()
+{
+    if (m_shutDown)
+        return;
+    m_context.dispatcher->Pump();
+    m_presenter.Update(Time::RealTime());
+}
+
+void SdkSystem::OnAppQuit() { m_sink.Close(); }
+
+void SdkSystem::OnShutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_context.dispatcher->Clear();
+    m_presenter.Abandon();
+    m_mediation.Shutdown();
+    m_sink.Close();
+}
+
+bool IsFullScreenAdShowing()
+{
+    SdkSystem* system = SdkSystem::Current();
+    return system && system->FullScreenAdShowing();
+}
+
+} // namespace platform::sdk
