@@ -1,14 +1,15 @@
 #include "scenes/GameScenes.h"
 
 #include "platform/app/App.h"
+#include "scenes/GameScene.h"
 
 namespace scenes
 {
 
 void RegisterGame(platform::App& app)
 {
-    // The game's scenes register here as they are built.
-    (void)app;
+    // The game scene is the only one so far, so the app starts in it (Core mode).
+    RegisterGameScene(app);
 }
 
 } // namespace scenes

@@ -1,0 +1,105 @@
+#include "core/AutoPlayer.h"
+
+#include "core/CatController.h"
+#include "core/EmojiControl.h"
+#include "core/GameHooks.h"
+#include "core/ModeCoreControll.h"
+#include "platform/input/Input.h"
+#include "platform/object/GameObject.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics.h"
+#include "platform/time/Random.h"
+#include "platform/time/Time.h"
+#include "platform/ui/RectTransform.h"
+#include "state/GlobalConfig.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+
+bool AutoPlayer::CanPlay() const
+{
+    ModeCoreControll* controller = ModeCoreControll::Ins();
+    return !controller->isGameComplete && GlobalConfig::Ins()->popupOpening == PopupOpening::None &&
+           Physics2D::AutoSimulation() && Time::Scale() > 0.0f;
+}
+
+float AutoPlayer::ChooseTarget() const
+{
+    CatController* cat = CatController::Ins();
+    const float left = cat->LimitLeft();
+    const float right = cat->LimitRight();
+    EmojiControl* ready = cat->emojiReady.Get();
+    const float dropY = cat->emojiReadyParent ? cat->emojiReadyParent->Position().y : cat->Owner()->Position().y;
+    if (ready)
+    {
+        EmojiControl* best = nullptr;
+        for (auto& handle : ModeCoreControll::Ins()->listEmojiActive)
+        {
+            EmojiControl* piece = handle.Get();
+            if (!piece || piece->Level() != ready->Level() || !piece->isPermitUseFeature || piece->isColed)
+                continue;
+            Vec3 p = piece->Owner()->Position();
+            float radius = piece->sizeEmoji.x * 0.5f / kCanvasUnitsPerWorldUnit;
+            if (std::clamp(p.x, left, right) != p.x && std::fabs(std::clamp(p.x, left, right) - p.x) > radius * 0.6f)
+                continue;
+            // Open from above: a ray straight down from the drop height meets this piece first.
+            RaycastHit2D hit = Physics2D::Raycast(Vec2{p.x, dropY}, Vec2{0.0f, -1.0f}, dropY - p.y + radius,
+                                                  Physics2D::kDefaultRaycastLayers);
+            if (!hit || hit.Object() != piece->Owner())
+                continue;
+            if (!best || p.y > best->Owner()->Position().y)
+                best = piece;
+        }
+        if (best)
+            return std::clamp(best->Owner()->Position().x, left, right);
+    }
+    return Random::Range(left, right);
+}
+
+void AutoPlayer::Press(Vec2 world)
+{
+    m_pointer = world;
+    Input::InjectMouseMove(Input::WorldToScreen(world));
+    Input::InjectMouse(kMouseLeft, true, Input::WorldToScreen(world));
+    m_phase = Phase::Pressed;
+    m_heldFrames = 0;
+}
+
+void AutoPlayer::Release()
+{
+    Input::InjectMouse(kMouseLeft, false, Input::WorldToScreen(m_pointer));
+    m_phase = Phase::Released;
+}
+
+void AutoPlayer::OnFrame()
+{
+    CatController* cat = CatController::Ins();
+    switch (m_phase)
+    {
+    case Phase::Pressed:
+        // Held for a couple of frames so the cat's physics-step aim reaches the pointer.
+        if (++m_heldFrames >= 3)
+            Release();
+        return;
+    case Phase::Released:
+        m_phase = Phase::Idle;
+        return;
+    case Phase::Idle:
+        break;
+    }
+    if (Time::GameTime() < m_nextDrop || !CanPlay())
+        return;
+    // The first game teaches the swap after the first drop; a player taps the cat then.
+    if (!TutHook::IsTutDone() && !TutHook::StatusIsNone() && !cat->isDoingChangeEmoji)
+    {
+        Press(cat->Owner()->Position().XY());
+        m_nextDrop = Time::GameTime() + dropInterval;
+        return;
+    }
+    if (!cat->CanDrop())
+        return;
+    Press(Vec2{ChooseTarget(), pressY});
+    m_nextDrop = Time::GameTime() + dropInterval;
+}

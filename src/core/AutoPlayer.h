@@ -1,0 +1,38 @@
+// Plays the game by itself (--autoplay): about every dropInterval game seconds it aims and drops
+// through the pointer, as a player's finger would. It aims at a piece of the ready piece's level
+// that is open from above and within the cat's reach, else at a random x.
+#pragma once
+
+#include "platform/math/Math.h"
+#include "platform/object/Component.h"
+
+class EmojiControl;
+
+class AutoPlayer : public platform::Component
+{
+public:
+    float dropInterval = 0.7f; // game seconds between drops
+    float pressY = 0.0f;       // world y of the simulated finger (over the jar, clear of buttons)
+
+    // The world x the next drop aims at, for the current board.
+    float ChooseTarget() const;
+
+protected:
+    void OnFrame() override;
+
+private:
+    enum class Phase
+    {
+        Idle,
+        Pressed,
+        Released,
+    };
+    void Press(platform::Vec2 world);
+    void Release();
+    bool CanPlay() const;
+
+    Phase m_phase = Phase::Idle;
+    int m_heldFrames = 0;
+    double m_nextDrop = 1.0;
+    platform::Vec2 m_pointer;
+};

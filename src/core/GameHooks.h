@@ -1,0 +1,87 @@
+// The game core's calls into subsystems that are not built yet: the first tutorial, the rating
+// prompt, the Challenge controller, the laser, the Challenge board save, the new-piece popup, the
+// developer cheats and the remote variables. Each hook does what the game needs while its
+// subsystem is absent (the safe default named on it); when the subsystem lands, the hook body
+// forwards to it and the call sites stay as they are.
+#pragma once
+
+#include "platform/math/Math.h"
+
+#include <functional>
+#include <optional>
+
+class EmojiControl;
+
+// TutController (first tutorial). Absent: "TutDone" decides, and the step calls keep the little
+// state the dropper reads so a first game can still be finished (drop, then tap the cat).
+struct TutHook
+{
+    static bool IsTutDone(); // stored "TutDone"
+    static bool StatusIsNone();
+    static bool IsHand2On(); // absent: no hand is ever shown
+    static void DeActiveTut1();
+    static void ActionTut2();
+    // Absent: stores "TutDone" as the tutorial's last step does.
+    static void ActionTut3();
+    static void ResetForScene();
+};
+
+// RateManager (rating prompt). Absent: never showing, never considered.
+struct RateHook
+{
+    static bool IsShowing();
+    // Whether the once-per-game rating check applies to this level at all (absent: never).
+    static bool ShouldConsider(int level);
+    // Shows the prompt and runs onHide when it hides (absent: never called).
+    static void ShowPopup(std::function<void()> onHide);
+    static void AddCallBackHide(std::function<void()> fn);
+};
+
+// ChallengeMode. Absent: never switching jars, no targets, no jar top.
+struct ChallengeHook
+{
+    static bool IsNextingChallenge();
+    static bool IsNextChallenge();
+    static std::optional<float> PosTopBinhY(); // world y of the current jar's top marker
+    static void PerformMission(EmojiControl& emoji);
+    // Stores the win callback while moving to the next jar; false when no move is running.
+    static bool DeferWin(std::function<void()> showWin);
+};
+
+// ManagerLasser. Absent: no beams, nothing targeted.
+struct LaserHook
+{
+    static void ClearListTargetLaser();
+    static void AddListAimLaser(EmojiControl& emoji);
+    static void ShootLaser();
+};
+
+// SystemSave (Challenge board save). Absent: nothing is stored or restored.
+struct BoardSaveHook
+{
+    static void ClearSave();
+    static void AddSave(EmojiControl& emoji);
+    static void SaveStats();
+    static void DeleteAllSave();
+};
+
+// PopupNewEmoji. Absent: the popup object is activated and the step logged.
+struct NewEmojiPopupHook
+{
+    static void SetUp(int skin, int level);
+};
+
+// Cheat (developer object selection). Absent: nothing selected.
+struct CheatHook
+{
+    static bool IsOnCheatSelectObject();
+    static int ObjectSelectedNext();
+};
+
+// The Challenge side of the lock flight. Absent: the flight keeps its size and only ends.
+struct ChallengeLockHook
+{
+    static std::optional<platform::Vec2> TargetSize(); // size of emojiOpenLockTarget
+    // Star effect, target update and jar reset after the lock piece arrived.
+    static void Arrived();
+};

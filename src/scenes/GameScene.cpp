@@ -1,0 +1,464 @@
+#include "scenes/GameScene.h"
+
+#include "boosters/GamePanel.h"
+#include "core/AutoPlayer.h"
+#include "core/BarCheckGame.h"
+#include "core/CatController.h"
+#include "core/DesignData.h"
+#include "core/EmojiControl.h"
+#include "core/EmojiManager.h"
+#include "core/ModeCoreControll.h"
+#include "core/TextPooling.h"
+#include "core/TextScore.h"
+#include "core/UIGameManager.h"
+#include "platform/anim/ParticleEffect.h"
+#include "platform/app/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuild.h"
+#include "scenes/PiecePrefabs.h"
+#include "shop/DataSkinInfo.h"
+#include "state/GameEnums.h"
+#include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+
+#if __has_include("boosters/GamePanelBuilder.h")
+#include "boosters/GamePanelBuilder.h"
+#define CATJAR_HAS_PANEL_BUILDER 1
+#endif
+
+#include <algorithm>
+
+using namespace platform;
+using platform::ui::Anchored;
+using platform::ui::Centered;
+using platform::ui::Stretch;
+
+namespace scenes
+{
+
+namespace
+{
+// --- the numbers the headless summary prints, refreshed every frame by the scene
+struct Summary
+{
+    int score = 0;
+    int merges = 0;
+    int highestLevel = 0; // 1..12, 0 before any piece
+    int piecesInPlay = 0;
+    int drops = 0;
+    bool gameOver = false;
+};
+Summary g_summary;
+
+// Starts the game when the scene has no in-game panel to do it.
+class GameSceneStarter : public Component
+{
+protected:
+    void OnStarted() override
+    {
+        if (Singleton<GamePanel>::Find())
+            return;
+        GlobalConfig::Ins()->sceneGame = SceneGame::Game;
+        ModeCoreControll::Ins()->GameStart();
+    }
+};
+
+class GameSummaryRecorder : public Component
+{
+protected:
+    void OnLateFrame() override
+    {
+        ModeCoreControll* controller = Singleton<ModeCoreControll>::Find();
+        CatController* cat = Singleton<CatController>::Find();
+        if (!controller || !cat)
+            return;
+        g_summary.score = cat->scoreControl;
+        g_summary.merges = controller->MergeCount();
+        g_summary.piecesInPlay = controller->AmountItemActive();
+        g_summary.drops = cat->DropCount();
+        g_summary.gameOver = controller->isGameOver;
+        int highest = 0;
+        for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
+            if (cat->amountEmoji[static_cast<size_t>(level)] > 0)
+                highest = level + 1;
+        g_summary.highestLevel = highest;
+    }
+};
+
+Image* Decor(const std::string& name, ui::Parent parent, const ui::RectDef& def, SpriteRef sprite,
+             Color color = Color::White())
+{
+    Image* image = ui::CreateImage(name, parent, def, std::move(sprite), color);
+    image->SetRaycastTarget(false);
+    return image;
+}
+
+// A static box collider filling a rect (canvas units).
+void SolidBox(const std::string& name, GameObject* parent, Vec2 centre, Vec2 size, const PhysicsData& physics)
+{
+    RectTransform* rect = ui::CreateRect(name, parent, Centered(centre, size));
+    BoxCollider2D* box = rect->Owner()->AddComponent<BoxCollider2D>();
+    box->SetFitRect(true);
+    box->SetMaterial(PhysicsMaterial2D{physics.jarFriction, physics.jarBounce});
+}
+
+SpriteRef BackgroundSprite(int index)
+{
+    const auto& list = DesignData::Get().backgrounds;
+    if (list.empty())
+        return Sprite::VerticalGradient(Color::Hex(0xFFF4E0), Color::Hex(0xFFE1C2));
+    const BackgroundData& bg = list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];
+    Color top = bg.colors.empty() ? Color::White() : bg.colors.front();
+    Color bottom = bg.colors.empty() ? Color::White() : bg.colors.back();
+    return Sprite::VerticalGradient(top, bottom);
+}
+
+struct JarFrame
+{
+    float floorY;     // canvas units, top of the floor
+    float rimY;       // top of the glass
+    float halfWidth;  // inner
+    float wall;       // thickness
+};
+
+void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physics)
+{
+    RectTransform* root = ui::CreateRect("Jar", parent, Stretch());
+    GameObject* o = root->Owner();
+    const float outerHalf = jar.halfWidth + jar.wall;
+    const float height = jar.rimY - jar.floorY;
+    const Vec2 centre{0.0f, (jar.rimY + jar.floorY) * 0.5f - jar.wall * 0.5f};
+
+    // The glass: a pale pane behind the pieces, thick rims on three sides, a lip on each wall.
+    Decor("Glass", o, Centered(centre, Vec2{outerHalf * 2.0f, height + jar.wall}),
+          Sprite::RoundedRect(Color{1, 1, 1, 0.28f}, 48.0f, Color{1, 1, 1, 0.55f}, 4.0f));
+    Color rim{0.55f, 0.78f, 0.92f, 0.95f};
+    Color rimEdge{0.32f, 0.52f, 0.70f, 1.0f};
+    auto rimSprite = Sprite::RoundedRect(rim, jar.wall * 0.5f, rimEdge, 3.0f);
+    Decor("WallLeft", o, Centered(Vec2{-jar.halfWidth - jar.wall * 0.5f, centre.y}, Vec2{jar.wall, height + jar.wall}),
+          rimSprite);
+    Decor("WallRight", o, Centered(Vec2{jar.halfWidth + jar.wall * 0.5f, centre.y}, Vec2{jar.wall, height + jar.wall}),
+          rimSprite);
+    Decor("Floor", o, Centered(Vec2{0.0f, jar.floorY - jar.wall * 0.5f}, Vec2{outerHalf * 2.0f, jar.wall}), rimSprite);
+    for (float side : {-1.0f, 1.0f})
+        Decor(side < 0 ? "LipLeft" : "LipRight", o,
+              Centered(Vec2{side * (jar.halfWidth + jar.wall * 0.5f), jar.rimY}, Vec2{jar.wall * 2.2f, jar.wall * 0.9f}),
+              Sprite::RoundedRect(rim, jar.wall * 0.45f, rimEdge, 3.0f));
+    Decor("Gleam", o, Centered(Vec2{-jar.halfWidth + 50.0f, centre.y + 80.0f}, Vec2{22.0f, height * 0.6f}),
+          Sprite::RoundedRect(Color{1, 1, 1, 0.35f}, 11.0f));
+
+    // Colliders: the floor, walls up past the top of the screen and a lid just above it, so a
+    // piece thrown up can neither leave the jar sideways nor the screen.
+    const float top = Canvas::kReferenceHeight * 0.5f;
+    const float wallTop = top + 60.0f;
+    const float wallBottom = jar.floorY - jar.wall * 2.0f;
+    SolidBox("FloorCollider", o, Vec2{0.0f, jar.floorY - jar.wall}, Vec2{outerHalf * 2.0f + 200.0f, jar.wall * 2.0f},
+             physics);
+    for (float side : {-1.0f, 1.0f})
+        SolidBox(side < 0 ? "WallLeftCollider" : "WallRightCollider", o,
+                 Vec2{side * (jar.halfWidth + jar.wall * 0.5f), (wallTop + wallBottom) * 0.5f},
+                 Vec2{jar.wall, wallTop - wallBottom}, physics);
+    SolidBox("LidCollider", o, Vec2{0.0f, top + jar.wall}, Vec2{outerHalf * 2.0f, jar.wall * 2.0f}, physics);
+}
+
+TextScore* BuildTextTemplate(GameObject* pool)
+{
+    Text* text = ui::CreateText("TextScore", pool, Centered(Vec2{}, Vec2{520.0f, 130.0f}), "+1", 72.0f);
+    text->SetStyle(FontStyle::Bold);
+    text->SetOutline(Color{0.22f, 0.12f, 0.30f, 1.0f}, 5.0f);
+    GameObject* o = text->Owner();
+    TextScore* score = o->AddComponent<TextScore>();
+    score->txtScore = text;
+    score->colors = {Color::Hex(0xFFFFFF), Color::Hex(0xFFE14D), Color::Hex(0xFFB23F), Color::Hex(0xFF7A45),
+                     Color::Hex(0xFF4D88), Color::Hex(0xB46BFF), Color::Hex(0x4DD9FF)};
+    o->SetActive(false);
+    return score;
+}
+
+EmojiFinish* BuildFinishTemplate(GameObject* container)
+{
+    RectTransform* rect = ui::CreateRect("EmojiFinish", container, Centered(Vec2{}, Vec2{100.0f, 100.0f}));
+    GameObject* o = rect->Owner();
+    ParticleEffect* burst = o->AddComponent<ParticleEffect>();
+    burst->playOnAwake = false;
+    burst->duration = 0.4f;
+    burst->shape = EmitShape::Circle;
+    burst->shapeRadius = 0.6f;
+    burst->bursts = {ParticleBurst{0.0f, 28}, ParticleBurst{0.15f, 16}};
+    burst->rateOverTime = 0.0f;
+    burst->startLifetime = FloatRange{0.8f, 1.4f};
+    burst->startSpeed = FloatRange{3.0f, 7.0f};
+    burst->startSize = FloatRange{0.35f, 0.7f};
+    burst->angularVelocity = FloatRange{-180.0f, 180.0f};
+    burst->gravityModifier = 0.3f;
+    burst->drag = 1.2f;
+    burst->colorOverLife = {ColorKey{0.0f, Color::White()}, ColorKey{0.75f, Color::White()},
+                            ColorKey{1.0f, Color{1, 1, 1, 0}}};
+    burst->sprite = Sprite::Emoji("🌟");
+    burst->sortingOrder = 6;
+    EmojiFinish* finish = o->AddComponent<EmojiFinish>();
+    finish->score = 500;
+    finish->combo = 1;
+    finish->explose = burst;
+    o->SetActive(false);
+    return finish;
+}
+
+GameObject* BuildPopupWarning(GameObject* canvasRoot)
+{
+    Canvas* canvas = ui::CreateCanvas("popupWarning", 40, canvasRoot);
+    GameObject* o = canvas->Owner();
+    // The dim layer takes every tap, so the game behind it cannot be played.
+    ui::CreateImage("Dim", o, Stretch(), Sprite::RoundedRect(Color::White(), 0.0f), Color{0.05f, 0.03f, 0.1f, 0.6f});
+    Image* card = Decor("Card", o, Centered(Vec2{0.0f, 120.0f}, Vec2{760.0f, 420.0f}),
+                        Sprite::RoundedRect(Color::Hex(0xFFF7EC), 48.0f, Color::Hex(0xE2574C), 8.0f));
+    Text* title = ui::CreateText("Title", card, Anchored(Vec2{0.5f, 1.0f}, Vec2{0.0f, -60.0f}, Vec2{700.0f, 120.0f}),
+                                 "Jar full!", 96.0f, Color::Hex(0xE2574C));
+    title->SetStyle(FontStyle::Bold);
+    ui::CreateText("Message", card, Anchored(Vec2{0.5f, 0.0f}, Vec2{0.0f, 70.0f}, Vec2{680.0f, 160.0f}),
+                   "The pieces stayed over the red line.", 44.0f, Color::Hex(0x5A3D5C));
+    o->SetActive(false);
+    return o;
+}
+
+CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
+{
+    // The cat holds the ready piece against its belly and keeps below the panel (y 610).
+    const float catSize = 140.0f;
+    const float catY = readyY + 50.0f;
+    RectTransform* catRect = ui::CreateRect("Cat", parent, Centered(Vec2{0.0f, catY}, Vec2{catSize, catSize}));
+    GameObject* cat = catRect->Owner();
+    cat->layer = kLayerCat;
+    CircleCollider2D* touch = cat->AddComponent<CircleCollider2D>();
+    touch->SetFitRect(true);
+    Image* face = Decor("CatGlyph", cat, Stretch(), Sprite::Emoji("🐱", 200.0f));
+    face->SetPreserveAspect(true);
+
+    // The guide hangs from the ready slot down to the floor.
+    const float guideLength = readyY - GameLayout::kJarFloorY;
+    Image* guide = Decor("lineTut", cat, Centered(Vec2{0.0f, -50.0f - guideLength * 0.5f}, Vec2{6.0f, guideLength}),
+                         Sprite::RoundedRect(Color::White(), 3.0f), Color{1, 1, 1, 0.45f});
+
+    // Slots: the ready piece in the cat's paws, the next one in a bubble at its left; the swap
+    // turns "rotate" half a turn about the point between them.
+    const Vec2 readyLocal{0.0f, -50.0f};
+    const Vec2 nextLocal{-112.0f, 5.0f};
+    RectTransform* nextBubble = ui::CreateRect("NextBubble", cat, Centered(nextLocal, Vec2{110.0f, 110.0f}));
+    Decor("Bubble", nextBubble, Stretch(), Sprite::Circle(Color{1, 1, 1, 0.55f}, Color{1, 1, 1, 0.9f}, 4.0f));
+    RectTransform* readySlot = ui::CreateRect("emojiReadyParent", cat, Centered(readyLocal, Vec2{100.0f, 100.0f}));
+    RectTransform* nextSlot = ui::CreateRect("emojiNextParent", cat, Centered(nextLocal, Vec2{100.0f, 100.0f}));
+    Vec2 mid = (readyLocal + nextLocal) * 0.5f;
+    RectTransform* rotate = ui::CreateRect("rotate", cat, Centered(mid, Vec2{10.0f, 10.0f}));
+    RectTransform* posReady = ui::CreateRect("posReady", rotate, Centered(readyLocal - mid, Vec2{10.0f, 10.0f}));
+    RectTransform* posNext = ui::CreateRect("posNext", rotate, Centered(nextLocal - mid, Vec2{10.0f, 10.0f}));
+
+    // The limits sit beside the cat, not under it, so they stay put while it moves.
+    RectTransform* left = ui::CreateRect("rangeLeft", parent, Centered(Vec2{jarRange.x, catY}, Vec2{10.0f, 10.0f}));
+    RectTransform* right = ui::CreateRect("rangeRight", parent, Centered(Vec2{jarRange.y, catY}, Vec2{10.0f, 10.0f}));
+
+    CatController* controller = cat->AddComponent<CatController>();
+    controller->emojiReadyParent = readySlot->Owner();
+    controller->emojiNextParent = nextSlot->Owner();
+    controller->lineTut = guide->Owner();
+    controller->rangeLeft = left->Owner();
+    controller->rangeRight = right->Owner();
+    controller->rotate = rotate->Owner();
+    controller->posReady = posReady->Owner();
+    controller->posNext = posNext->Owner();
+    controller->catLayer = LayerBit(kLayerCat);
+    controller->uilayer = LayerBit(5);
+
+    ParticleEffect* shuffle = cat->AddComponent<ParticleEffect>();
+    shuffle->playOnAwake = false;
+    shuffle->duration = 0.5f;
+    shuffle->shape = EmitShape::Circle;
+    shuffle->shapeRadius = 0.8f;
+    shuffle->bursts = {ParticleBurst{0.0f, 18}};
+    shuffle->rateOverTime = 0.0f;
+    shuffle->startSpeed = FloatRange{2.0f, 4.0f};
+    shuffle->startSize = FloatRange{0.25f, 0.4f};
+    shuffle->sprite = Sprite::Emoji("💫");
+    shuffle->sortingOrder = 5;
+    controller->effectShuffle = shuffle;
+    for (float side : {-1.0f, 1.0f})
+    {
+        GameObject* eye = GameObject::Create(side < 0 ? "eyeLaserCat" : "eyeLaserCat1", cat);
+        eye->SetLocalPosition(Vec3{side * 30.0f, 10.0f, 0.0f});
+        ParticleEffect* beam = eye->AddComponent<ParticleEffect>();
+        beam->playOnAwake = false;
+        beam->duration = 0.6f;
+        beam->shape = EmitShape::Point;
+        beam->bursts = {ParticleBurst{0.0f, 8}};
+        beam->rateOverTime = 0.0f;
+        beam->startSpeed = FloatRange{0.5f, 1.2f};
+        beam->startSize = FloatRange{0.15f, 0.25f};
+        beam->sprite = Sprite::Circle(Color{1.0f, 0.2f, 0.2f, 0.9f});
+        beam->sortingOrder = 5;
+        (side < 0 ? controller->eyeLaserCat : controller->eyeLaserCat1) = beam;
+    }
+    return controller;
+}
+
+BarCheckGame* BuildOverflowLine(GameObject* parent, float lineY, float halfWidth, float timeCheck)
+{
+    RectTransform* lineRect = ui::CreateRect("LineOverflow", parent, Centered(Vec2{0.0f, lineY}, Vec2{halfWidth * 2.0f, 8.0f}));
+    GameObject* line = lineRect->Owner();
+    const int dashes = 24;
+    const float pitch = halfWidth * 2.0f / dashes;
+    for (int i = 0; i < dashes; ++i)
+        Decor("Dash", line, Centered(Vec2{-halfWidth + pitch * (i + 0.5f), 0.0f}, Vec2{pitch * 0.6f, 6.0f}),
+              Sprite::RoundedRect(Color::White(), 3.0f), Color{0.93f, 0.25f, 0.25f, 0.75f});
+    // Just inside the left wall: a ray that starts inside a collider stops at once.
+    RectTransform* pos = ui::CreateRect("posCheck", line, Centered(Vec2{-halfWidth + 1.0f, 0.0f}, Vec2{4.0f, 4.0f}));
+    BarCheckGame* bar = line->AddComponent<BarCheckGame>();
+    bar->posCheck = pos->Owner();
+    bar->timeCheck = timeCheck;
+    bar->timeCAl = timeCheck;
+    bar->emojiLayer = LayerBit(kLayerEmoji);
+    line->AddComponent<CheckGameOver>();
+    line->AddComponent<CheckEmojiBarRed>();
+    return bar;
+}
+
+void ConfigurePhysics(const PhysicsData& physics)
+{
+    Physics2D::SetGravity(Vec2{0.0f, -physics.gravity});
+    Physics2D::SetIterations(physics.velocityIterations, physics.positionIterations);
+    // The cat's touch area is only for the tap test.
+    for (int layer = 0; layer < Physics2D::kLayerCount; ++layer)
+        Physics2D::IgnoreLayerCollision(kLayerCat, layer, true);
+    Physics2D::SetAutoSimulation(true);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void BuildGameScene(Scene& scene)
+{
+    (void)scene;
+    const DesignData& design = DesignData::Get();
+    const PhysicsData& physics = design.physics;
+    GlobalConfig* config = GlobalConfig::Ins();
+    App* app = App::Current();
+    const bool levelNumbers = app && app->GetOptions().levelNumbers;
+    if (config->ManagerSkin)
+        EnsurePiecePrefabs(*config->ManagerSkin, EquippedSkinSet(), levelNumbers);
+    ConfigurePhysics(physics);
+
+    const float unit = kCanvasUnitsPerWorldUnit;
+    JarFrame jar;
+    jar.floorY = GameLayout::kJarFloorY;
+    jar.rimY = jar.floorY + physics.jarHeight * unit;
+    jar.halfWidth = physics.jarWidth * unit * 0.5f;
+    jar.wall = physics.wallThickness * unit;
+    const float readyY = jar.floorY + physics.dropHeight * unit;
+    const float lineY = jar.floorY + physics.overflowLineHeight * unit;
+    const float limit = std::min(GameLayout::kCatLimit, jar.halfWidth - 65.0f);
+
+    // --- managers (outside the canvas)
+    GameObject* managers = GameObject::Create("GameManagers");
+    ModeCoreControll* controller = managers->AddComponent<ModeCoreControll>();
+    UIGameManager* uiManager = managers->AddComponent<UIGameManager>();
+    managers->AddComponent<GameSceneStarter>();
+    managers->AddComponent<GameSummaryRecorder>();
+    if (app && app->GetOptions().autoplay)
+        managers->AddComponent<AutoPlayer>();
+
+    GameObject* emojiManagerObject = GameObject::Create("EmojiManager", managers);
+    GameObject* templates = GameObject::Create("EmojiTemplates", emojiManagerObject);
+    templates->SetActive(false);
+    RateSpawn* rateSpawn = emojiManagerObject->AddComponent<RateSpawn>();
+    rateSpawn->rate = design.spawnRows;
+    EmojiManager* emojiManager = emojiManagerObject->AddComponent<EmojiManager>();
+    emojiManager->rateSpawn = rateSpawn;
+    for (const SkinSetData& set : design.skins)
+    {
+        IconPreviewHome preview;
+        for (const PieceData& piece : set.pieces)
+            preview.spritePreview.push_back(Sprite::Emoji(piece.glyph));
+        emojiManager->listIconSkin.push_back(std::move(preview));
+    }
+
+    // --- the screen
+    Canvas* canvas = ui::CreateCanvas("Canvas", 0);
+    GameObject* root = canvas->Owner();
+    int bgIndex = Saves().Load<int>(UltillityString::BGEquiped, 0);
+    Decor("GameBG", root, Stretch(), config->spritesBG.empty()
+                                          ? BackgroundSprite(bgIndex)
+                                          : config->spritesBG[static_cast<size_t>(std::clamp(
+                                                bgIndex, 0, static_cast<int>(config->spritesBG.size()) - 1))]);
+
+    RectTransform* coreRoot = ui::CreateRect("GameCore", root, Stretch());
+    RectTransform* challengeRoot = ui::CreateRect("GameChallenge", root, Stretch());
+    challengeRoot->Owner()->SetActive(false);
+    BuildJar(coreRoot->Owner(), jar, physics);
+    BarCheckGame* bar = BuildOverflowLine(coreRoot->Owner(), lineY, jar.halfWidth, physics.timeCheck);
+    RectTransform* contain = ui::CreateRect("containEmoji", coreRoot, Stretch());
+    CatController* cat = BuildCat(coreRoot->Owner(), readyY, Vec2{-limit, limit});
+    cat->containEmoji = contain->Owner();
+    cat->challengeMode = challengeRoot->Owner();
+    cat->canvasMain = canvas->Owner()->Rect();
+    cat->lineRed = bar->Owner()->Rect();
+
+    Canvas* effects = ui::CreateCanvas("EmojiFinishs", 6, root);
+    EmojiFinish* finish = BuildFinishTemplate(effects->Owner());
+    Canvas* texts = ui::CreateCanvas("TextPooling", 7, root);
+    TextPooling* pool = texts->Owner()->AddComponent<TextPooling>();
+    pool->txtPrefab = BuildTextTemplate(texts->Owner());
+
+    controller->uIManager = uiManager;
+    controller->barCheckGame = bar;
+    controller->gameCore = coreRoot->Owner();
+    controller->gameChallenge = challengeRoot->Owner();
+    controller->listEmojiFinishs = {finish};
+    controller->cointainEmojiFinish = effects->Owner();
+
+#ifdef CATJAR_HAS_PANEL_BUILDER
+    BuildGamePanel(root);
+#endif
+    if (GamePanel* panel = root->GetComponentInChildren<GamePanel>(true))
+        uiManager->gamePanel = panel->Owner();
+    uiManager->popupWarning = BuildPopupWarning(root);
+}
+
+std::string GameSummaryJson()
+{
+    App* app = App::Current();
+    return Str("{\"score\":", g_summary.score, ",\"merges\":", g_summary.merges,
+               ",\"highestLevel\":", g_summary.highestLevel, ",\"piecesInPlay\":", g_summary.piecesInPlay,
+               ",\"drops\":", g_summary.drops, ",\"gameOver\":", g_summary.gameOver ? "true" : "false",
+               ",\"frames\":", Time::FrameCount(), ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0, "}");
+}
+
+void RegisterGameScene(App& app)
+{
+    g_summary = Summary{};
+    Engine& engine = app.GetEngine();
+    if (!Singleton<GlobalConfig>::Find())
+    {
+        // The catalogue and the backgrounds must be there before GlobalConfig starts up: it
+        // reads them for the developer grants and the ownership flags.
+        GameObject* object = GameObject::CreateIn(engine.PersistentScene(), "GlobalConfig");
+        object->SetActive(false);
+        GlobalConfig* config = object->AddComponent<GlobalConfig>();
+        config->ManagerSkin = BuildSkinCatalogue();
+        config->isCheatGame = app.GetOptions().developer;
+        for (size_t i = 0; i < DesignData::Get().backgrounds.size(); ++i)
+            config->spritesBG.push_back(BackgroundSprite(static_cast<int>(i)));
+        config->spritesBGPreview = config->spritesBG;
+        object->SetActive(true);
+    }
+    engine.RegisterScene(kSceneGame, "Game", BuildGameScene);
+    if (app.GetOptions().headless)
+        app.AddExitReport([] { return GameSummaryJson(); });
+}
+
+} // namespace scenes
