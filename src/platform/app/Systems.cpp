@@ -4,8 +4,10 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleEffect.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/InputSystem.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/EventSystem.h"
 
 namespace platform
 {
@@ -14,6 +16,8 @@ void AddEngineSystems(App& app)
 {
     Engine& engine = app.GetEngine();
     (void)engine;
+    engine.AddSystem<InputSystem>(); // first in the input step, then the UI's hit testing
+    engine.AddSystem<EventSystem>();
     engine.AddSystem<TweenSystem>();
     engine.AddSystem<AudioSystem>(AudioSystemDef{.allowDevice = !app.GetOptions().headless});
     engine.AddSystem<AnimatorSystem>();

@@ -20,16 +20,53 @@ bool Canvas::IsRoot() const
     return true;
 }
 
-void Canvas::OnCreated()
+void Canvas::SetUpRootRect()
 {
     // A root canvas is the reference screen, centred on the world origin, 100 units per metre.
-    if (!IsRoot())
-        return;
     GameObject* o = Owner();
+    if (!o)
+        return;
+    m_rootRectSet = true;
     RectTransform* rect = o->Rect() ? o->Rect() : o->AddComponent<RectTransform>();
-    rect->SetSizeDelta({kReferenceWidth, kReferenceHeight});
     o->SetLocalScale({1.0f / kCanvasUnitsPerWorldUnit, 1.0f / kCanvasUnitsPerWorldUnit, 1.0f});
     o->SetLocalPosition({0, 0, 0});
+    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetAnchoredPosition({0, 0});
+    rect->SetSizeDelta({kReferenceWidth, kReferenceHeight});
+}
+
+void Canvas::OnCreated()
+{
+    // Only once and only when nobody did it yet: a builder may have laid children out against
+    // the rect, or moved the canvas on purpose.
+    if (!m_rootRectSet && IsRoot())
+        SetUpRootRect();
+}
+
+bool GroupsAllowInteraction(const GameObject& object)
+{
+    for (const GameObject* o = &object; o; o = o->Parent())
+        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled() && !g->Interactable())
+            return false;
+    return true;
+}
+
+bool GroupsBlockRaycasts(const GameObject& object)
+{
+    for (const GameObject* o = &object; o; o = o->Parent())
+        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled() && !g->BlocksRaycasts())
+            return false;
+    return true;
+}
+
+float GroupAlpha(const GameObject& object)
+{
+    float alpha = 1.0f;
+    for (const GameObject* o = &object; o; o = o->Parent())
+        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled())
+            alpha *= g->Alpha();
+    return alpha;
 }
 
 } // namespace platform

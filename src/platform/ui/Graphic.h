@@ -10,6 +10,8 @@
 namespace platform
 {
 
+class GameObject;
+
 // Anything drawn on a canvas: a colour and whether it takes pointer hits.
 class Graphic : public Component
 {
@@ -20,9 +22,19 @@ public:
     void SetAlpha(float a) { m_color.a = a; }
     bool RaycastTarget() const { return m_raycastTarget; }
     void SetRaycastTarget(bool on) { m_raycastTarget = on; }
+    // A multiplier on top of the colour, owned by a button's state tint; designers and tweens
+    // set the colour, never this.
+    Color Tint() const { return m_tint; }
+    void SetTint(Color c) { m_tint = c; }
+    // What a renderer draws: colour times tint (canvas groups' alpha comes on top).
+    Color DrawColor() const
+    {
+        return {m_color.r * m_tint.r, m_color.g * m_tint.g, m_color.b * m_tint.b, m_color.a * m_tint.a};
+    }
 
 protected:
     Color m_color = Color::White();
+    Color m_tint = Color::White();
     bool m_raycastTarget = true;
 };
 
@@ -129,6 +141,10 @@ public:
     bool OverrideSorting() const { return m_overrideSorting; }
     void SetOverrideSorting(bool on) { m_overrideSorting = on; }
     bool IsRoot() const;
+    // Makes the owner the reference screen: a 1080 x 1920 rect, scale 0.01, at the world origin.
+    // ui::CreateCanvas calls it at once so a builder can lay children out before any callback;
+    // a root canvas added otherwise gets it when created, unless it already has it.
+    void SetUpRootRect();
 
 protected:
     void OnCreated() override;
@@ -136,6 +152,7 @@ protected:
 private:
     int m_sortingOrder = 0;
     bool m_overrideSorting = false;
+    bool m_rootRectSet = false;
 };
 
 // Fades and gates a subtree: alpha multiplies every graphic below; interactable and
@@ -155,5 +172,12 @@ private:
     bool m_interactable = true;
     bool m_blocksRaycasts = true;
 };
+
+// False when an enabled canvas group on the object or a parent is not interactable.
+bool GroupsAllowInteraction(const GameObject& object);
+// False when an enabled canvas group on the object or a parent does not block raycasts.
+bool GroupsBlockRaycasts(const GameObject& object);
+// Product of the alphas of the enabled canvas groups on the object and its parents.
+float GroupAlpha(const GameObject& object);
 
 } // namespace platform
