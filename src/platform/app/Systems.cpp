@@ -5,6 +5,7 @@
 #include "platform/anim/ParticleEffect.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/EventSystem.h"
@@ -18,6 +19,7 @@ void AddEngineSystems(App& app)
     (void)engine;
     engine.AddSystem<InputSystem>(); // first in the input step, then the UI's hit testing
     engine.AddSystem<EventSystem>();
+    engine.AddSystem<PhysicsSystem>();
     engine.AddSystem<TweenSystem>();
     engine.AddSystem<AudioSystem>(AudioSystemDef{.allowDevice = !app.GetOptions().headless});
     engine.AddSystem<AnimatorSystem>();
