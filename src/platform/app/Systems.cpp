@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/EventSystem.h"
@@ -25,6 +26,7 @@ void AddEngineSystems(App& app)
     engine.AddSystem<AnimatorSystem>();
     engine.AddSystem<ParticleEffectSystem>();
     engine.AddSystem<sdk::SdkSystem>(app);
+    RenderSystem::Install(app); // the window host too, when there is a window
 }
 
 } // namespace platform

@@ -1,0 +1,145 @@
+#include "platform/render/DrawList.h"
+
+#include "platform/core/Engine.h"
+#include "platform/render/Viewport.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/LineRenderer2D.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace platform
+{
+
+void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out)
+{
+    out.clear();
+    m_batchCount = 0;
+    for (Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()})
+        for (size_t i = 0; i < scene->RootCount(); ++i)
+            Visit(scene->RootAt(i), Inherited{});
+
+    std::vector<size_t> order(m_batchCount);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return m_batches[a].order < m_batches[b].order; });
+    for (size_t index : order)
+        out.insert(out.end(), m_batches[index].items.begin(), m_batches[index].items.end());
+}
+
+int DrawListBuilder::AddBatch(int order)
+{
+    if (m_batchCount == m_batches.size())
+        m_batches.emplace_back();
+    Batch& b = m_batches[m_batchCount];
+    b.order = order;
+    b.items.clear();
+    return static_cast<int>(m_batchCount++);
+}
+
+void DrawListBuilder::Visit(GameObject* object, Inherited state)
+{
+    if (!object->ActiveInHierarchy() || object->IsDestroyPending())
+        return;
+    Canvas* canvas = nullptr;
+    CanvasGroup* group = nullptr;
+    RectMask2D* mask = nullptr;
+    bool hasGraphic = false;
+    for (size_t i = 0; i < object->ComponentCount(); ++i)
+    {
+        Component* c = object->ComponentAt(i);
+        if (c->IsDestroyPending())
+            continue;
+        if (auto* cv = dynamic_cast<Canvas*>(c))
+            canvas = canvas ? canvas : cv;
+        else if (auto* g = dynamic_cast<CanvasGroup*>(c))
+            group = group ? group : g;
+        else if (auto* m = dynamic_cast<RectMask2D*>(c))
+            mask = mask ? mask : m;
+        else if (dynamic_cast<Graphic*>(c) || dynamic_cast<LineRenderer2D*>(c))
+            hasGraphic = true;
+    }
+    if (canvas)
+    {
+        if (!canvas->IsEnabled())
+            return;
+        if (state.batch < 0 || canvas->OverrideSorting())
+            state.batch = AddBatch(canvas->SortingOrder());
+    }
+    if (group && group->IsEnabled())
+        state.alpha *= group->Alpha();
+    if (state.alpha <= 0.0f)
+        return;
+
+    const RectTransform* rect = object->Rect();
+    std::array<Vec2, 4> corners{};
+    if (rect && (hasGraphic || (mask && mask->IsEnabled())))
+    {
+        std::array<Vec3, 4> world = rect->WorldCorners(); // bottom-left, top-left, top-right, bottom-right
+        corners = {WorldToCanvasPixels(world[1].XY()), WorldToCanvasPixels(world[2].XY()),
+                   WorldToCanvasPixels(world[3].XY()), WorldToCanvasPixels(world[0].XY())};
+    }
+
+    if (hasGraphic)
+    {
+        const Rect local = rect ? rect->LocalRect() : Rect{};
+        const Vec3 scale = object->LossyScale();
+        for (size_t i = 0; i < object->ComponentCount(); ++i)
+        {
+            Component* c = object->ComponentAt(i);
+            if (!c->IsEnabled() || c->IsDestroyPending())
+                continue;
+            DrawItem item;
+            item.pixelsPerUnit = {std::fabs(scale.x) * kCanvasUnitsPerWorldUnit,
+                                  std::fabs(scale.y) * kCanvasUnitsPerWorldUnit};
+            item.clipped = state.clipped;
+            item.clipRect = state.clip;
+            int batch = state.batch;
+            if (auto* line = dynamic_cast<const LineRenderer2D*>(c))
+            {
+                item.line = line;
+                item.color = {1, 1, 1, state.alpha};
+                if (batch < 0)
+                    batch = AddBatch(line->sortingOrder);
+            }
+            else if (auto* graphic = dynamic_cast<const Graphic*>(c); graphic && batch >= 0 && rect)
+            {
+                item.image = dynamic_cast<const Image*>(graphic);
+                item.text = item.image ? nullptr : dynamic_cast<const Text*>(graphic);
+                if (!item.image && !item.text)
+                    continue;
+                item.corners = corners;
+                item.size = {local.width, local.height};
+                item.color = graphic->DrawColor();
+                item.color.a *= state.alpha;
+            }
+            else
+                continue;
+            item.sortingOrder = m_batches[static_cast<size_t>(batch)].order;
+            m_batches[static_cast<size_t>(batch)].items.push_back(item);
+        }
+    }
+
+    if (mask && mask->IsEnabled() && rect)
+    {
+        float x0 = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        float x1 = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        float y0 = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        float y1 = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        if (state.clipped)
+        {
+            x0 = std::max(x0, state.clip.x), y0 = std::max(y0, state.clip.y);
+            x1 = std::min(x1, state.clip.x + state.clip.width),
+            y1 = std::min(y1, state.clip.y + state.clip.height);
+        }
+        state.clipped = true;
+        state.clip = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+    }
+    for (size_t i = 0; i < object->ChildCount(); ++i)
+        Visit(object->Child(i), state);
+}
+
+} // namespace platform

@@ -1,0 +1,133 @@
+// Draws every loaded scene's canvases each frame: into a window, onto an offscreen surface, or nowhere.
+#pragma once
+
+#include "platform/core/EngineSystem.h"
+#include "platform/math/Math.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Viewport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+class App;
+class SdlHost;
+struct Options;
+
+namespace render
+{
+class SdlRenderer;
+}
+
+enum class RenderBackend
+{
+    None,      // draws nothing (headless runs without a screenshot)
+    Window,    // an SDL window: accelerated renderer, software when there is no other
+    Offscreen, // SDL's software renderer onto a 1080 x 1920 surface; needs no display
+};
+
+struct RenderConfig
+{
+    RenderBackend backend = RenderBackend::None;
+    bool softwareOnly = false;  // window: never try the accelerated renderers
+    bool openGl = false;        // window: ask for SDL's OpenGL driver by name
+    int windowHeight = 0;       // window points; 0 fits the usable display bounds
+    std::string screenshot;     // PNG written at screenshotAt, or of the last frame when that is < 0
+    double screenshotAt = -1.0; // seconds of real time since the start (the manual clock headless)
+    bool quitAfterScreenshot = false;
+    Color clearColor = Color::Hex(0x1E2030);
+    std::string installDir; // PNG sprites load from installDir/assets, the window icon from installDir/dist
+
+    // none -> None; --headless -> Offscreen; otherwise Window. Ends the run after the screenshot
+    // when --at is given without --frames or --seconds.
+    static RenderConfig FromOptions(const Options& options, const std::string& installDir);
+};
+
+// RGBA bytes, rows top to bottom, of a 1080 x 1920 frame.
+struct FrameCapture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    bool Empty() const { return rgba.empty(); }
+    // The pixel at canvas pixel (x, y) as a colour in 0..1; clear outside the frame.
+    Color At(int x, int y) const;
+};
+
+struct TextureCacheStats
+{
+    std::uint64_t hits = 0;    // lookups that found a texture
+    std::uint64_t created = 0; // textures built (a miss)
+    std::uint64_t evicted = 0; // dropped after going unused
+    size_t live = 0;
+};
+
+struct RenderStats
+{
+    std::uint64_t frames = 0;  // frames drawn
+    size_t drawn = 0;          // items drawn in the last frame (after culling)
+    TextureCacheStats text;    // label textures
+    TextureCacheStats sprites; // glyphs, shapes, gradients, PNG files
+};
+
+class RenderSystem : public EngineSystem
+{
+public:
+    explicit RenderSystem(RenderConfig config);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Adds the render system the app's options ask for and, for a window, installs its SdlHost
+    // as the app's host. A window that cannot be opened is logged and ends the run.
+    static RenderSystem& Install(App& app);
+
+    // The backend in use (a window that failed to open leaves None).
+    RenderBackend Backend() const { return m_backend; }
+    bool Accelerated() const;
+    // SDL's name of the renderer driver ("opengl", "software", ...), empty with None.
+    std::string DriverName() const;
+    SdlHost* Host() const { return m_host; }
+    Viewport GetViewport() const;
+
+    Color ClearColor() const { return m_config.clearColor; }
+    void SetClearColor(Color c) { m_config.clearColor = c; }
+
+    // Draws the current state into a 1080 x 1920 frame and reads it back; empty with None.
+    FrameCapture CaptureFrame();
+    // CaptureFrame written as PNG; false (logged) when nothing could be drawn or written.
+    bool SaveScreenshot(const std::string& path);
+
+    RenderStats Stats() const;
+    // The paint order of the last frame drawn (tests and tools look at it).
+    const std::vector<DrawItem>& LastDrawList() const { return m_items; }
+
+    // Textures were lost (the GPU device was reset): rebuild them on demand.
+    void InvalidateTextures();
+
+    void OnRender() override;
+    void OnAppQuit() override;
+    void OnShutdown() override;
+
+private:
+    friend class SdlHost;
+    void DrawFrame(bool intoTarget);
+    bool WriteScreenshot(const std::string& path, bool freshFrame);
+    void DetachHost(SdlHost* host);
+
+    RenderConfig m_config;
+    RenderBackend m_backend = RenderBackend::None;
+    std::unique_ptr<render::SdlRenderer> m_renderer;
+    SdlHost* m_host = nullptr; // owned by the App; detaches itself when it goes first
+    DrawListBuilder m_builder;
+    std::vector<DrawItem> m_items;
+    std::uint64_t m_frames = 0;
+    bool m_screenshotDone = false;
+};
+
+} // namespace platform

@@ -1,0 +1,917 @@
+#include "platform/render/SdlRenderer.h"
+
+#include "platform/log/Log.h"
+#include "platform/render/TextLayout.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/LineRenderer2D.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::render
+{
+
+namespace
+{
+constexpr int kFrameWidth = static_cast<int>(Canvas::kReferenceWidth);
+constexpr int kFrameHeight = static_cast<int>(Canvas::kReferenceHeight);
+constexpr std::uint64_t kSweepEveryFrames = 60;
+constexpr int kVsyncProbeFrames = 60;
+
+// Shape textures come in size classes (about half an octave apart) so that a tweened size or
+// scale reuses a few textures instead of rasterising one per frame.
+constexpr std::array<int, 13> kShapeClasses{16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
+constexpr std::array<int, 15> kCornerClasses{2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256};
+
+template <size_t N> int ClassFor(const std::array<int, N>& classes, float px)
+{
+    for (int c : classes)
+        if (px <= static_cast<float>(c))
+            return c;
+    return classes.back();
+}
+
+// Whole pixels up to 24, then eight steps per octave: a label that scales reuses textures and
+// is never drawn more than 9 % below its raster size.
+int QuantizeFontPx(float px)
+{
+    if (px < 1.0f)
+        return 0;
+    if (px <= 24.0f)
+        return static_cast<int>(std::ceil(px - 1e-3f));
+    double steps = std::ceil(std::log2(px / 24.0) * 8.0 - 1e-6);
+    return std::min(512, static_cast<int>(std::ceil(24.0 * std::pow(2.0, steps / 8.0))));
+}
+
+std::string Hex(Color c)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", PackColor(c));
+    return buf;
+}
+
+Uint8 ToByte(float v)
+{
+    return static_cast<Uint8>(math::Clamp01(v) * 255.0f + 0.5f);
+}
+
+int AlignColumn(TextAlign a)
+{
+    switch (a)
+    {
+    case TextAlign::TopLeft:
+    case TextAlign::Left:
+    case TextAlign::BottomLeft:
+        return 0;
+    case TextAlign::TopRight:
+    case TextAlign::Right:
+    case TextAlign::BottomRight:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+int AlignRow(TextAlign a)
+{
+    switch (a)
+    {
+    case TextAlign::TopLeft:
+    case TextAlign::Top:
+    case TextAlign::TopRight:
+        return 0;
+    case TextAlign::BottomLeft:
+    case TextAlign::Bottom:
+    case TextAlign::BottomRight:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool IsIntegral(float v)
+{
+    return std::fabs(v - std::round(v)) < 1e-3f;
+}
+
+// Clips a piece to a rectangle of the quad's local space, moving its source edges in step.
+bool ClipPiece(const Rect& clip, SDL_FRect& src, Rect& dst)
+{
+    float x0 = std::max(dst.x, clip.x), y0 = std::max(dst.y, clip.y);
+    float x1 = std::min(dst.x + dst.width, clip.x + clip.width),
+          y1 = std::min(dst.y + dst.height, clip.y + clip.height);
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    float sx = src.w / dst.width, sy = src.h / dst.height;
+    src = {src.x + (x0 - dst.x) * sx, src.y + (y0 - dst.y) * sy, (x1 - x0) * sx, (y1 - y0) * sy};
+    dst = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+void ApplyIfUnset(const char* name, const char* value)
+{
+    if (!std::getenv(name))
+        setenv(name, value, 0);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+bool SdlRenderer::InitCommon()
+{
+    m_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!m_imageInit)
+        LogWarning(Str("Render: SDL_image has no PNG support: ", IMG_GetError()));
+    m_fonts = std::make_unique<Fonts>();
+    m_emoji = std::make_unique<EmojiGlyphs>(*m_fonts);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_renderer.get(), &info) == 0)
+    {
+        m_driver = info.name ? info.name : "";
+        m_accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && m_driver != "software";
+        // SDL's software renderer reports vsync whether or not it waits; the app paces it instead.
+        m_vsync = m_window && m_accelerated && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer.get(), SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const WindowDef& def)
+{
+    // The window class and Wayland app id match catjar.desktop, so desktops pair them.
+    ApplyIfUnset("SDL_VIDEO_X11_WMCLASS", "catjar");
+    ApplyIfUnset("SDL_VIDEO_WAYLAND_WMCLASS", "catjar");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "CatJar");
+
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        LogError(Str("Render: no video device (", SDL_GetError(),
+                     "); run with --headless to play without a window"));
+        return nullptr;
+    }
+    r->m_videoInit = true;
+
+    int height = def.height;
+    SDL_Rect usable{0, 0, 1080, 1920};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        SDL_GetDisplayBounds(0, &usable);
+    if (height <= 0)
+    {
+        // The tallest 9:16 window that fits the usable area with a margin for decorations.
+        int margin = std::max(32, usable.h / 20);
+        height = usable.h - 2 * margin;
+        int maxWidth = usable.w - 2 * margin;
+        if (height * 9 / 16 > maxWidth)
+            height = maxWidth * 16 / 9;
+        height = std::max(height, 320);
+    }
+    int width = std::max(1, static_cast<int>(std::lround(height * 9.0 / 16.0)));
+    r->m_window.reset(SDL_CreateWindow("CatJar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!r->m_window)
+    {
+        LogError(Str("Render: cannot open the window: ", SDL_GetError()));
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(r->m_window.get(), 180, 320);
+    if (!def.iconPath.empty())
+        if (SurfacePtr icon{IMG_Load(def.iconPath.c_str())})
+            SDL_SetWindowIcon(r->m_window.get(), icon.get());
+
+    if (!def.softwareOnly)
+    {
+        if (def.openGl)
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        r->m_renderer.reset(SDL_CreateRenderer(r->m_window.get(), -1,
+                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                   SDL_RENDERER_TARGETTEXTURE));
+        if (!r->m_renderer)
+            LogWarning(Str("Render: no accelerated renderer (", SDL_GetError(),
+                           "); falling back to the software renderer, which rotates sprites on the CPU"));
+    }
+    if (!r->m_renderer)
+        r->m_renderer.reset(
+            SDL_CreateRenderer(r->m_window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    if (!r->m_renderer)
+    {
+        LogError(Str("Render: no renderer for the window: ", SDL_GetError()));
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(r->m_renderer.get(), kFrameWidth, kFrameHeight);
+    r->InitCommon();
+    LogDebug(Str("Render: window ", width, "x", height, ", renderer ", r->m_driver,
+                 r->m_vsync ? " with vsync" : ""));
+    return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::OpenOffscreen()
+{
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    r->m_surface.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, kFrameWidth, kFrameHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (r->m_surface)
+        r->m_renderer.reset(SDL_CreateSoftwareRenderer(r->m_surface.get()));
+    if (!r->m_renderer)
+    {
+        LogError(Str("Render: cannot make the offscreen renderer: ", SDL_GetError()));
+        return nullptr;
+    }
+    r->InitCommon();
+    return r;
+}
+
+SdlRenderer::~SdlRenderer()
+{
+    // Textures before their renderer, the renderer before its window or surface.
+    m_text.Clear();
+    m_sprites.Clear();
+    m_target.reset();
+    m_renderer.reset();
+    m_window.reset();
+    m_surface.reset();
+    m_emoji.reset();
+    m_fonts.reset();
+    if (m_imageInit)
+        IMG_Quit();
+    if (m_videoInit)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Viewport SdlRenderer::GetViewport() const
+{
+    Viewport v;
+    if (!m_window)
+    {
+        v.windowWidth = v.pixelWidth = kFrameWidth;
+        v.windowHeight = v.pixelHeight = kFrameHeight;
+        return v;
+    }
+    SDL_GetWindowSize(m_window.get(), &v.windowWidth, &v.windowHeight);
+    SDL_GetRendererOutputSize(m_renderer.get(), &v.pixelWidth, &v.pixelHeight);
+    if (v.windowWidth <= 0 || v.windowHeight <= 0)
+        return v;
+    v.scale = std::min(v.windowWidth / Canvas::kReferenceWidth, v.windowHeight / Canvas::kReferenceHeight);
+    float w = Canvas::kReferenceWidth * v.scale, h = Canvas::kReferenceHeight * v.scale;
+    v.canvas = {(v.windowWidth - w) * 0.5f, (v.windowHeight - h) * 0.5f, w, h};
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool intoTarget)
+{
+    SDL_Renderer* r = m_renderer.get();
+    ++m_frame;
+    m_fonts->SetFrame(m_frame);
+    m_paintedTarget = false;
+    m_outScale = 1.0f;
+    if (m_window && intoTarget)
+    {
+        if (!m_target)
+        {
+            m_target.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                             kFrameWidth, kFrameHeight));
+            if (!m_target)
+                LogWarning(Str("Render: no render target for screenshots: ", SDL_GetError()));
+        }
+        m_paintedTarget = m_target && SDL_SetRenderTarget(r, m_target.get()) == 0;
+    }
+    if (m_window && !m_paintedTarget)
+    {
+        SDL_SetRenderTarget(r, nullptr);
+        float sx = 1.0f, sy = 1.0f;
+        SDL_RenderGetScale(r, &sx, &sy);
+        m_outScale = std::max(std::min(sx, sy), 0.05f);
+        // Letterbox bars black, the canvas in the clear colour.
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+        SDL_RenderFillRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    }
+    else
+    {
+        SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+        SDL_RenderClear(r);
+    }
+
+    m_drawn = 0;
+    bool clipping = false;
+    SDL_Rect clip{};
+    for (const DrawItem& item : items)
+    {
+        if (item.color.a <= 0.0f)
+            continue;
+        if (item.clipped)
+        {
+            SDL_Rect want{static_cast<int>(std::lround(item.clipRect.x)),
+                          static_cast<int>(std::lround(item.clipRect.y)),
+                          static_cast<int>(std::lround(item.clipRect.width)),
+                          static_cast<int>(std::lround(item.clipRect.height))};
+            if (want.w <= 0 || want.h <= 0)
+                continue;
+            if (!clipping || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h)
+                SDL_RenderSetClipRect(r, &want);
+            clipping = true;
+            clip = want;
+        }
+        else if (clipping)
+        {
+            SDL_RenderSetClipRect(r, nullptr);
+            clipping = false;
+        }
+        if (item.image)
+            DrawImage(item);
+        else if (item.text)
+            DrawText(item);
+        else if (item.line)
+            DrawLine(item);
+    }
+    if (clipping)
+        SDL_RenderSetClipRect(r, nullptr);
+
+    if (m_frame % kSweepEveryFrames == 0)
+    {
+        m_text.Sweep(m_frame);
+        m_sprites.Sweep(m_frame);
+        m_fonts->Sweep(m_frame);
+    }
+}
+
+void SdlRenderer::Present()
+{
+    if (!m_window)
+        return;
+    SDL_Renderer* r = m_renderer.get();
+    if (m_paintedTarget)
+    {
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderCopy(r, m_target.get(), nullptr, nullptr);
+    }
+    SDL_RenderPresent(r);
+
+    // Some drivers accept a swap interval and never wait. If most of the first presents come
+    // back at once, stop trusting vsync so the app loop paces itself.
+    if (m_vsync && m_presents < kVsyncProbeFrames)
+    {
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (m_lastPresent != 0 &&
+            static_cast<double>(now - m_lastPresent) / SDL_GetPerformanceFrequency() < 0.004)
+            ++m_fastPresents;
+        m_lastPresent = now;
+        if (++m_presents == kVsyncProbeFrames && m_fastPresents > kVsyncProbeFrames * 3 / 4)
+        {
+            LogDebug("Render: presents do not wait for vsync; pacing frames in the loop");
+            m_vsync = false;
+        }
+    }
+}
+
+bool SdlRenderer::ReadFrame(FrameCapture* out)
+{
+    SDL_Renderer* r = m_renderer.get();
+    if (m_window && (!m_paintedTarget || SDL_SetRenderTarget(r, m_target.get()) != 0))
+        return false;
+    out->width = kFrameWidth;
+    out->height = kFrameHeight;
+    out->rgba.assign(static_cast<size_t>(kFrameWidth) * kFrameHeight * 4, 0);
+    bool ok =
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out->rgba.data(), kFrameWidth * 4) == 0;
+    if (!ok)
+        LogWarning(Str("Render: cannot read the frame back: ", SDL_GetError()));
+    if (m_window)
+        SDL_SetRenderTarget(r, nullptr);
+    if (!ok)
+        *out = {};
+    return ok;
+}
+
+void SdlRenderer::InvalidateTextures()
+{
+    m_text.Clear();
+    m_sprites.Clear();
+    m_target.reset();
+    m_paintedTarget = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+SdlRenderer::Quad SdlRenderer::MakeQuad(const std::array<Vec2, 4>& c)
+{
+    Quad q;
+    q.tl = c[0], q.tr = c[1], q.br = c[2], q.bl = c[3];
+    Vec2 ux = q.tr - q.tl, vy = q.bl - q.tl;
+    q.w = ux.Length();
+    q.h = vy.Length();
+    q.mirrored = ux.x * vy.y - ux.y * vy.x < 0.0f;
+    // The local y axis points down the screen at angle 0; SDL turns clockwise.
+    q.angle = std::atan2(vy.y, vy.x) * kRad2Deg - 90.0f;
+    if (q.angle <= -180.0f)
+        q.angle += 360.0f;
+    q.centre = (q.tl + q.br) * 0.5f;
+    q.axisAligned = !q.mirrored && std::fabs(q.angle) < 0.01f;
+    return q;
+}
+
+void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q,
+                             Color color)
+{
+    SDL_Renderer* r = m_renderer.get();
+    SDL_Texture* t = tex.texture.get();
+    const SDL_Color mod{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    auto visible = [](const Piece& p)
+    { return p.dst.width > 0.0f && p.dst.height > 0.0f && p.src.w > 0.0f && p.src.h > 0.0f; };
+    // Geometry takes exact texel sources (a clipped fill) and draws the slices of a turned panel
+    // as one mesh; turned one by one they would each get an antialiased rim, and seams.
+    m_vertices.clear();
+    m_indices.clear();
+    auto addQuad = [&](const Piece& p)
+    {
+        auto map = [&](float u, float v)
+        {
+            Vec2 p2 = q.tl + (q.tr - q.tl) * (u / q.w) + (q.bl - q.tl) * (v / q.h);
+            return SDL_FPoint{p2.x, p2.y};
+        };
+        float u0 = p.src.x / tex.width, v0 = p.src.y / tex.height;
+        float u1 = (p.src.x + p.src.w) / tex.width, v1 = (p.src.y + p.src.h) / tex.height;
+        int base = static_cast<int>(m_vertices.size());
+        m_vertices.push_back({map(p.dst.x, p.dst.y), mod, {u0, v0}});
+        m_vertices.push_back({map(p.dst.x + p.dst.width, p.dst.y), mod, {u1, v0}});
+        m_vertices.push_back({map(p.dst.x + p.dst.width, p.dst.y + p.dst.height), mod, {u1, v1}});
+        m_vertices.push_back({map(p.dst.x, p.dst.y + p.dst.height), mod, {u0, v1}});
+        m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const bool mesh = !q.axisAligned && pieces.size() > 1;
+    bool modSet = false;
+    for (const Piece& p : pieces)
+    {
+        if (!visible(p))
+            continue;
+        bool wholeTexels =
+            IsIntegral(p.src.x) && IsIntegral(p.src.y) && IsIntegral(p.src.w) && IsIntegral(p.src.h);
+        if (mesh || !wholeTexels)
+        {
+            addQuad(p);
+            continue;
+        }
+        if (!modSet)
+        {
+            SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+            SDL_SetTextureAlphaMod(t, mod.a);
+            modSet = true;
+        }
+        SDL_Rect src{static_cast<int>(std::lround(p.src.x)), static_cast<int>(std::lround(p.src.y)),
+                     static_cast<int>(std::lround(p.src.w)), static_cast<int>(std::lround(p.src.h))};
+        if (q.axisAligned)
+        {
+            SDL_FRect dst{q.tl.x + p.dst.x, q.tl.y + p.dst.y, p.dst.width, p.dst.height};
+            SDL_RenderCopyF(r, t, &src, &dst);
+            continue;
+        }
+        // Unrotated, the quad spans centre +- size / 2; a mirrored quad runs its x axis backwards.
+        float x0 = q.mirrored ? q.w - (p.dst.x + p.dst.width) : p.dst.x;
+        SDL_FRect dst{q.centre.x - q.w * 0.5f + x0, q.centre.y - q.h * 0.5f + p.dst.y, p.dst.width,
+                      p.dst.height};
+        SDL_FPoint pivot{q.centre.x - dst.x, q.centre.y - dst.y};
+        SDL_RenderCopyExF(r, t, &src, &dst, q.angle, &pivot,
+                          q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+    if (!m_vertices.empty())
+    {
+        // Geometry is tinted by its vertex colours alone.
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_RenderGeometry(r, t, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
+                           static_cast<int>(m_indices.size()));
+    }
+}
+
+void SdlRenderer::DrawPie(const CachedTexture& tex, Rect content, float amount, int origin, bool clockwise,
+                          const Quad& q, Color color)
+{
+    // Angles run clockwise from the top of the local frame; the pie is cut in the unit square and
+    // stretched over the content, as a filled sprite is.
+    const float start = 90.0f * static_cast<float>(((origin % 4) + 4) % 4);
+    const float sweep = 360.0f * math::Clamp01(amount) * (clockwise ? 1.0f : -1.0f);
+    auto edgePoint = [](float degrees)
+    {
+        float rad = degrees * kDeg2Rad;
+        Vec2 d{std::sin(rad), -std::cos(rad)};
+        float t = 1.0f / std::max(std::fabs(d.x), std::fabs(d.y));
+        return d * t;
+    };
+    std::vector<float> angles{start};
+    // The square's corners sit at 45 + 90k degrees; the outline bends only there.
+    float lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
+    for (float corner = 45.0f - 720.0f; corner < hi; corner += 90.0f)
+        if (corner > lo && corner < hi)
+            angles.push_back(corner);
+    angles.push_back(start + sweep);
+    if (sweep < 0)
+        std::sort(angles.begin() + 1, angles.end() - 1, std::greater<float>());
+
+    const SDL_Color mod{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    auto vertexAt = [&](Vec2 unit)
+    {
+        float u = content.x + (unit.x * 0.5f + 0.5f) * content.width;
+        float v = content.y + (unit.y * 0.5f + 0.5f) * content.height;
+        Vec2 p = q.tl + (q.tr - q.tl) * (u / q.w) + (q.bl - q.tl) * (v / q.h);
+        return SDL_Vertex{{p.x, p.y}, mod, {unit.x * 0.5f + 0.5f, unit.y * 0.5f + 0.5f}};
+    };
+    m_vertices.clear();
+    m_indices.clear();
+    m_vertices.push_back(vertexAt({0, 0}));
+    for (float a : angles)
+        m_vertices.push_back(vertexAt(edgePoint(a)));
+    for (int i = 1; i + 1 < static_cast<int>(m_vertices.size()); ++i)
+        m_indices.insert(m_indices.end(), {0, i, i + 1});
+    SDL_Texture* t = tex.texture.get();
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_RenderGeometry(m_renderer.get(), t, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                       m_indices.data(), static_cast<int>(m_indices.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Textures
+
+CachedTexture SdlRenderer::Upload(const Bitmap& bitmap, int corner)
+{
+    CachedTexture entry;
+    if (bitmap.Empty())
+        return entry;
+    entry.texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, bitmap.width, bitmap.height));
+    if (!entry.texture)
+    {
+        LogWarning(
+            Str("Render: cannot make a ", bitmap.width, "x", bitmap.height, " texture: ", SDL_GetError()));
+        return entry;
+    }
+    SDL_UpdateTexture(entry.texture.get(), nullptr, bitmap.pixels.data(), bitmap.width * 4);
+    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
+    entry.width = bitmap.width;
+    entry.height = bitmap.height;
+    entry.corner = corner;
+    return entry;
+}
+
+template <class Build> CachedTexture* SdlRenderer::SpriteTexture(const std::string& key, Build&& build)
+{
+    if (CachedTexture* hit = m_sprites.Find(key, m_frame))
+        return hit;
+    return m_sprites.Insert(key, build(), m_frame);
+}
+
+const std::string& SdlRenderer::SpriteKey(const std::shared_ptr<const Sprite>& sprite)
+{
+    // Sprites are immutable, so their key is computed once per sprite object.
+    if (m_spriteKeys.size() > 4096)
+        std::erase_if(m_spriteKeys, [](const auto& e) { return e.second.first.expired(); });
+    auto& slot = m_spriteKeys[sprite.get()];
+    if (slot.first.lock() != sprite)
+    {
+        slot.first = sprite;
+        slot.second = sprite->Key();
+    }
+    return slot.second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+void SdlRenderer::DrawImage(const DrawItem& item)
+{
+    const Image& image = *item.image;
+    Quad q = MakeQuad(item.corners);
+    if (q.w < 0.01f || q.h < 0.01f || item.pixelsPerUnit.x <= 0.0f || item.pixelsPerUnit.y <= 0.0f)
+        return;
+    float minX = std::min({q.tl.x, q.tr.x, q.br.x, q.bl.x}),
+          maxX = std::max({q.tl.x, q.tr.x, q.br.x, q.bl.x});
+    float minY = std::min({q.tl.y, q.tr.y, q.br.y, q.bl.y}),
+          maxY = std::max({q.tl.y, q.tr.y, q.br.y, q.bl.y});
+    if (maxX < 0 || maxY < 0 || minX > kFrameWidth || minY > kFrameHeight)
+        return;
+
+    std::shared_ptr<const Sprite> sprite = image.GetSprite();
+    SpriteKind kind = sprite ? sprite->kind : SpriteKind::None;
+    const bool radial = image.Filled() && image.GetFillMethod() == FillMethod::Radial360;
+    if (image.Filled() && image.FillAmount() <= 0.0f)
+        return;
+
+    // Content rectangle: the whole quad, or the sprite's aspect fitted inside it.
+    Rect content{0, 0, q.w, q.h};
+    auto fitAspect = [&](float aspect)
+    {
+        if (!image.PreserveAspect() || aspect <= 0.0f)
+            return;
+        if (aspect > q.w / q.h)
+            content = {0, (q.h - q.w / aspect) * 0.5f, q.w, q.w / aspect};
+        else
+            content = {(q.w - q.h * aspect) * 0.5f, 0, q.h * aspect, q.h};
+    };
+    const float unitPx = std::min(item.pixelsPerUnit.x, item.pixelsPerUnit.y);
+
+    CachedTexture* tex = nullptr;
+    m_pieces.clear();
+    auto whole = [&] {
+        m_pieces.push_back(
+            {{0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)}, content});
+    };
+    auto solid = [&](Color fill)
+    { return SpriteTexture("S|" + Hex(fill), [&] { return Upload(Bitmap(4, 4, PackColor(fill))); }); };
+
+    switch (kind)
+    {
+    case SpriteKind::None:
+        tex = solid(Color::White());
+        break;
+    case SpriteKind::Emoji:
+    {
+        fitAspect(1.0f);
+        int cls = EmojiGlyphs::SizeClass(
+            static_cast<int>(std::ceil(std::max(content.width, content.height) * m_outScale)));
+        tex = SpriteTexture("E|" + sprite->text + "|" + std::to_string(cls),
+                            [&] { return Upload(m_emoji->Picture(sprite->text, cls)); });
+        break;
+    }
+    case SpriteKind::Circle:
+    {
+        fitAspect(sprite->nativeSize.y > 0 ? sprite->nativeSize.x / sprite->nativeSize.y : 1.0f);
+        int size = ClassFor(kShapeClasses, std::max(content.width, content.height) * m_outScale);
+        float units = std::max(content.width / item.pixelsPerUnit.x, content.height / item.pixelsPerUnit.y);
+        float borderTex = units > 0 ? sprite->borderWidth * size / units : 0.0f;
+        int borderKey = static_cast<int>(std::lround(borderTex * 4.0f));
+        tex = SpriteTexture(
+            "C|" + SpriteKey(sprite) + "|" + std::to_string(size) + "|" + std::to_string(borderKey),
+            [&] { return Upload(RasterCircle(size, size, sprite->fill, sprite->border, borderKey / 4.0f)); });
+        break;
+    }
+    case SpriteKind::RoundedRect:
+    {
+        fitAspect(sprite->nativeSize.y > 0 ? sprite->nativeSize.x / sprite->nativeSize.y : 1.0f);
+        float k = std::max(sprite->cornerRadius, sprite->borderWidth);
+        if (k <= 0.0f)
+        {
+            tex = solid(sprite->fill);
+            break;
+        }
+        if (radial)
+        {
+            // A pie needs one picture of the whole shape.
+            int w = ClassFor(kShapeClasses, content.width * m_outScale);
+            int h = ClassFor(kShapeClasses, content.height * m_outScale);
+            float texPerUnit = std::min(w / (content.width / item.pixelsPerUnit.x),
+                                        h / (content.height / item.pixelsPerUnit.y));
+            int radius = static_cast<int>(std::lround(sprite->cornerRadius * texPerUnit));
+            int border = static_cast<int>(std::lround(sprite->borderWidth * texPerUnit));
+            tex = SpriteTexture(
+                "RS|" + SpriteKey(sprite) + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" +
+                    std::to_string(radius) + "|" + std::to_string(border),
+                [&]
+                {
+                    return Upload(RasterRoundedRect(w, h, static_cast<float>(radius), sprite->fill,
+                                                    sprite->border, static_cast<float>(border)));
+                });
+            break;
+        }
+        // Nine slices: corners drawn square at their size, edges and middle stretched from a
+        // two-texel band that is the same all along.
+        float d = std::min({k * unitPx, content.width * 0.5f, content.height * 0.5f});
+        int c = ClassFor(kCornerClasses, d * m_outScale);
+        tex = SpriteTexture("R|" + SpriteKey(sprite) + "|" + std::to_string(c),
+                            [&]
+                            {
+                                int side = 2 * c + 2;
+                                float scale = c / k;
+                                return Upload(RasterRoundedRect(side, side, sprite->cornerRadius * scale,
+                                                                sprite->fill, sprite->border,
+                                                                sprite->borderWidth * scale),
+                                              c);
+                            });
+        break;
+    }
+    case SpriteKind::VerticalGradient:
+        tex = SpriteTexture("VG|" + SpriteKey(sprite), [&]
+                            { return Upload(RasterVerticalGradient(4, 256, sprite->fill, sprite->fill2)); });
+        break;
+    case SpriteKind::RadialGradient:
+        tex = SpriteTexture("RG|" + SpriteKey(sprite), [&]
+                            { return Upload(RasterRadialGradient(256, 256, sprite->fill, sprite->fill2)); });
+        break;
+    case SpriteKind::File:
+    {
+        tex = SpriteTexture(
+            "F|" + sprite->text,
+            [&]
+            {
+                CachedTexture entry;
+                // Relative to assets/; an absolute path (tools, tests) is taken as it is.
+                std::string path = !sprite->text.empty() && sprite->text[0] == '/'
+                                       ? sprite->text
+                                       : m_assetDir + "/" + sprite->text;
+                SurfacePtr surface(IMG_Load(path.c_str()));
+                if (!surface)
+                {
+                    LogWarning(Str("Render: cannot load sprite file ", path, ": ", IMG_GetError()));
+                    return entry;
+                }
+                entry.texture.reset(SDL_CreateTextureFromSurface(m_renderer.get(), surface.get()));
+                if (entry.texture)
+                {
+                    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
+                    entry.width = surface->w;
+                    entry.height = surface->h;
+                }
+                return entry;
+            });
+        if (tex && tex->height > 0)
+            fitAspect(static_cast<float>(tex->width) / tex->height);
+        break;
+    }
+    }
+    if (!tex || !tex->texture)
+        return;
+
+    if (radial && image.FillAmount() < 1.0f)
+    {
+        DrawPie(*tex, content, image.FillAmount(), image.FillOrigin(), image.FillClockwise(), q, item.color);
+        ++m_drawn;
+        return;
+    }
+
+    if (tex->corner > 0)
+    {
+        float d = std::min({std::max(sprite->cornerRadius, sprite->borderWidth) * unitPx,
+                            content.width * 0.5f, content.height * 0.5f});
+        const float c = static_cast<float>(tex->corner);
+        const float xs[4] = {content.x, content.x + d, content.x + content.width - d,
+                             content.x + content.width};
+        const float ys[4] = {content.y, content.y + d, content.y + content.height - d,
+                             content.y + content.height};
+        const float ss[4] = {0, c, c + 2, 2 * c + 2};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                m_pieces.push_back({{ss[col], ss[row], ss[col + 1] - ss[col], ss[row + 1] - ss[row]},
+                                    {xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]}});
+    }
+    else
+        whole();
+
+    if (image.Filled() && !radial && image.FillAmount() < 1.0f)
+    {
+        float f = image.FillAmount();
+        Rect clip = content;
+        if (image.GetFillMethod() == FillMethod::Horizontal)
+        {
+            clip.width = content.width * f;
+            if (image.FillOrigin() == 1)
+                clip.x = content.x + content.width - clip.width;
+        }
+        else
+        {
+            clip.height = content.height * f;
+            if (image.FillOrigin() != 1) // bottom first
+                clip.y = content.y + content.height - clip.height;
+        }
+        std::erase_if(m_pieces, [&](Piece& p) { return !ClipPiece(clip, p.src, p.dst); });
+    }
+    DrawPieces(*tex, m_pieces, q, item.color);
+    ++m_drawn;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts
+
+void SdlRenderer::DrawText(const DrawItem& item)
+{
+    const Text& text = *item.text;
+    if (text.GetText().empty() || text.FontSize() <= 0.0f || item.pixelsPerUnit.y <= 0.0f)
+        return;
+    const int px = QuantizeFontPx(text.FontSize() * item.pixelsPerUnit.y * m_outScale);
+    if (px <= 0)
+        return;
+    const float unitsToTex = static_cast<float>(px) / text.FontSize();
+
+    TextLayoutDef def;
+    def.emojiFont = text.Font() == "Emoji";
+    if (!def.emojiFont && text.Font() != "Quicksand" && m_unknownFonts.insert(text.Font()).second)
+        LogWarning(Str("Render: unknown font '", text.Font(), "'; drawing it in Quicksand"));
+    def.bold = text.Style() == FontStyle::Bold;
+    def.px = px;
+    def.wrapWidth =
+        text.Wrap() && item.size.x > 0 ? static_cast<int>(std::lround(item.size.x * unitsToTex)) : 0;
+    def.align = AlignColumn(text.Alignment());
+    def.rich = text.Rich();
+    def.color = text.GetColor();
+    def.outline = text.OutlineColor();
+    def.outlinePx = text.OutlineWidth() > 0 && text.OutlineColor().a > 0
+                        ? std::max(1, static_cast<int>(std::lround(text.OutlineWidth() * unitsToTex)))
+                        : 0;
+    def.tint = !NeedsBakedColor(*m_fonts, text.GetText(), def);
+
+    std::string key = "T|" + text.Font() + "|" + std::to_string(def.bold) + "|" + std::to_string(px) + "|" +
+                      std::to_string(def.wrapWidth) + "|" + std::to_string(def.align) + "|" +
+                      std::to_string(def.rich) + "|" +
+                      (def.tint ? std::string("tint") : Hex({def.color.r, def.color.g, def.color.b, 1})) +
+                      "|" + Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
+    CachedTexture* tex = m_text.Find(key, m_frame);
+    if (!tex)
+        tex = m_text.Insert(key, Upload(LayoutText(*m_fonts, *m_emoji, text.GetText(), def)), m_frame);
+    if (!tex->texture)
+        return;
+
+    // The texture back in canvas pixels, placed in the rect by the alignment; it may overflow.
+    Quad q = MakeQuad(item.corners);
+    if (q.w < 0.01f || q.h < 0.01f)
+    {
+        // A zero-size rect: the label is laid out around its position, unrotated.
+        q = Quad{};
+        q.tl = q.centre = (item.corners[0] + item.corners[2]) * 0.5f;
+        q.axisAligned = true;
+    }
+    const float w = tex->width / unitsToTex * item.pixelsPerUnit.x;
+    const float h = tex->height / unitsToTex * item.pixelsPerUnit.y;
+    const int col = AlignColumn(text.Alignment()), row = AlignRow(text.Alignment());
+    const float x = col == 0 ? 0.0f : col == 2 ? q.w - w : (q.w - w) * 0.5f;
+    const float y = row == 0 ? 0.0f : row == 2 ? q.h - h : (q.h - h) * 0.5f;
+    m_pieces.clear();
+    m_pieces.push_back(
+        {{0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)}, {x, y, w, h}});
+    DrawPieces(*tex, m_pieces, q, def.tint ? item.color : Color{1, 1, 1, item.color.a});
+    ++m_drawn;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+void SdlRenderer::DrawLine(const DrawItem& item)
+{
+    const LineRenderer2D& line = *item.line;
+    // Canvas pixels, without repeated points (they have no direction).
+    std::vector<Vec2> points;
+    for (int i = 0; i < line.PositionCount(); ++i)
+    {
+        Vec2 p = WorldToCanvasPixels(line.WorldPosition(i).XY());
+        if (points.empty() || Vec2::Distance(points.back(), p) > 1e-3f)
+            points.push_back(p);
+    }
+    if (points.size() < 2)
+        return;
+    const float widthScale =
+        line.useWorldSpace ? kCanvasUnitsPerWorldUnit : (item.pixelsPerUnit.x + item.pixelsPerUnit.y) * 0.5f;
+    std::vector<float> along(points.size(), 0.0f);
+    for (size_t i = 1; i < points.size(); ++i)
+        along[i] = along[i - 1] + Vec2::Distance(points[i - 1], points[i]);
+
+    m_vertices.clear();
+    m_indices.clear();
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        Vec2 in = i > 0 ? (points[i] - points[i - 1]).Normalized() : Vec2{};
+        Vec2 out = i + 1 < points.size() ? (points[i + 1] - points[i]).Normalized() : Vec2{};
+        Vec2 dir = (in + out).Normalized();
+        if (dir.LengthSquared() < 1e-6f)
+            dir = out.LengthSquared() > 0 ? out : in;
+        Vec2 normal{-dir.y, dir.x};
+        // Mitred joins, limited so a sharp turn does not spike.
+        Vec2 segment = out.LengthSquared() > 0 ? out : in;
+        float miter = 1.0f / std::max(Vec2::Dot(normal, Vec2{-segment.y, segment.x}), 0.5f);
+        float t = along.back() > 0 ? along[i] / along.back() : 0.0f;
+        float half = math::Lerp(line.startWidth, line.endWidth, t) * widthScale * 0.5f * miter;
+        Color c = Color::Lerp(line.startColor, line.endColor, t);
+        SDL_Color rgba{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a * item.color.a)};
+        Vec2 a = points[i] + normal * half, b = points[i] - normal * half;
+        m_vertices.push_back({{a.x, a.y}, rgba, {0, 0}});
+        m_vertices.push_back({{b.x, b.y}, rgba, {0, 0}});
+        if (i > 0)
+        {
+            int k = static_cast<int>(2 * i);
+            m_indices.insert(m_indices.end(), {k - 2, k - 1, k + 1, k - 2, k + 1, k});
+        }
+    }
+    SDL_RenderGeometry(m_renderer.get(), nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                       m_indices.data(), static_cast<int>(m_indices.size()));
+    ++m_drawn;
+}
+
+} // namespace platform::render

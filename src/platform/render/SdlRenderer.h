@@ -1,0 +1,123 @@
+// The SDL backend of the render system: a window or an offscreen surface, its caches, and the
+// drawing of images and texts (internal to platform/render).
+#pragma once
+
+#include "platform/render/EmojiGlyphs.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlOwners.h"
+#include "platform/render/TextureCache.h"
+#include "platform/ui/Sprite.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace platform::render
+{
+
+struct WindowDef
+{
+    int height = 0; // window points; 0 fits the usable display bounds
+    bool softwareOnly = false;
+    bool openGl = false;
+    std::string iconPath; // PNG; missing is fine
+};
+
+class SdlRenderer
+{
+public:
+    // Null (and logged) when SDL cannot give a window or any renderer for it.
+    static std::unique_ptr<SdlRenderer> OpenWindow(const WindowDef& def);
+    // SDL's software renderer onto a 1080 x 1920 surface; needs no display.
+    static std::unique_ptr<SdlRenderer> OpenOffscreen();
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    bool HasWindow() const { return m_window != nullptr; }
+    bool Accelerated() const { return m_accelerated; }
+    bool VSync() const { return m_vsync; }
+    const std::string& DriverName() const { return m_driver; }
+    Viewport GetViewport() const;
+    void SetAssetDir(std::string dir) { m_assetDir = std::move(dir); }
+
+    // Paints the items over the clear colour: into the 1080 x 1920 frame texture when intoTarget
+    // (a window; the offscreen surface is always its own frame), else straight into the window
+    // at its own resolution.
+    void Draw(const std::vector<DrawItem>& items, Color clear, bool intoTarget);
+    // Shows what Draw painted (a target frame is scaled into the letterbox). Window only.
+    void Present();
+    // The frame last painted into the frame texture or the surface.
+    bool ReadFrame(FrameCapture* out);
+    void InvalidateTextures();
+
+    size_t LastDrawn() const { return m_drawn; }
+    TextureCacheStats TextStats() const { return m_text.Stats(); }
+    TextureCacheStats SpriteStats() const { return m_sprites.Stats(); }
+
+private:
+    // A drawable's rectangle as SDL draws it: local (0, 0)..(w, h), y down, placed by its corners.
+    struct Quad
+    {
+        Vec2 tl, tr, br, bl;
+        float w = 0, h = 0;
+        float angle = 0; // degrees clockwise on screen
+        bool mirrored = false;
+        bool axisAligned = false;
+        Vec2 centre;
+    };
+    // A source rectangle of a texture and where it lands in the quad's local space.
+    struct Piece
+    {
+        SDL_FRect src;
+        Rect dst;
+    };
+
+    SdlRenderer() = default;
+    bool InitCommon();
+    static Quad MakeQuad(const std::array<Vec2, 4>& corners);
+
+    void DrawImage(const DrawItem& item);
+    void DrawText(const DrawItem& item);
+    void DrawLine(const DrawItem& item);
+    void DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q, Color color);
+    void DrawPie(const CachedTexture& tex, Rect content, float amount, int origin, bool clockwise,
+                 const Quad& q, Color color);
+
+    // The cached texture for key, built by build() (returning a CachedTexture) on a miss.
+    template <class Build> CachedTexture* SpriteTexture(const std::string& key, Build&& build);
+    CachedTexture Upload(const Bitmap& bitmap, int corner = 0);
+    const std::string& SpriteKey(const std::shared_ptr<const Sprite>& sprite);
+
+    WindowPtr m_window;
+    SurfacePtr m_surface;
+    RendererPtr m_renderer;
+    TexturePtr m_target;
+    std::unique_ptr<Fonts> m_fonts;
+    std::unique_ptr<EmojiGlyphs> m_emoji;
+    TextureCache m_text{300};
+    TextureCache m_sprites{900};
+    std::unordered_map<const Sprite*, std::pair<std::weak_ptr<const Sprite>, std::string>> m_spriteKeys;
+    std::unordered_set<std::string> m_unknownFonts; // warned about once
+    std::vector<Piece> m_pieces;
+    std::vector<SDL_Vertex> m_vertices;
+    std::vector<int> m_indices;
+    std::string m_assetDir;
+    std::string m_driver;
+    std::uint64_t m_frame = 0;
+    size_t m_drawn = 0;
+    float m_outScale = 1.0f; // output pixels per canvas pixel of the frame being painted
+    bool m_accelerated = false;
+    bool m_vsync = false;
+    bool m_videoInit = false;
+    bool m_imageInit = false;
+    bool m_paintedTarget = false;
+    int m_presents = 0;
+    int m_fastPresents = 0;
+    std::uint64_t m_lastPresent = 0;
+};
+
+} // namespace platform::render

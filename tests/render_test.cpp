@@ -1,0 +1,797 @@
+// Rendering: what lands where on the 1080 x 1920 frame, in which order, and what is cached.
+// Headless: SDL's software renderer onto a surface, or SDL's dummy video driver for the window.
+#include "platform/core/Engine.h"
+#include "platform/object/GameObject.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlHost.h"
+#include "platform/ui/DrawOrder.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/LineRenderer2D.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "support/Harness.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+constexpr Color kClear = Color::Hex(0x102030);
+constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+// Headless app drawing with the software renderer, on a known clear colour.
+struct Stage
+{
+    Stage() : h(Config())
+    {
+        render = h.Engine().GetSystem<RenderSystem>();
+        if (render)
+            render->SetClearColor(kClear);
+    }
+
+    static test::HarnessConfig Config()
+    {
+        test::HarnessConfig c;
+        c.args = {"--renderer", "software"};
+        return c;
+    }
+
+    GameObject* Canvas(const std::string& name, int order, GameObject* parent = nullptr)
+    {
+        GameObject* o = GameObject::Create(name, parent);
+        if (parent)
+            Size(o, {1080, 1920}, {0, 0});
+        auto* c = o->AddComponent<platform::Canvas>();
+        c->SetSortingOrder(order);
+        c->SetOverrideSorting(parent != nullptr);
+        return o;
+    }
+
+    static RectTransform* Size(GameObject* o, Vec2 size, Vec2 pos)
+    {
+        auto* rect = o->Rect() ? o->Rect() : o->AddComponent<RectTransform>();
+        rect->SetSize(size);
+        rect->SetAnchoredPosition(pos);
+        return rect;
+    }
+
+    // An image centred at pos (canvas units from the centre, y up) of the given size.
+    Image* Picture(GameObject* parent, Vec2 pos, Vec2 size, SpriteRef sprite, Color color = Color::White())
+    {
+        GameObject* o = GameObject::Create("image", parent);
+        Size(o, size, pos);
+        auto* image = o->AddComponent<Image>();
+        image->SetSprite(std::move(sprite));
+        image->SetColor(color);
+        return image;
+    }
+
+    Text* Label(GameObject* parent, Vec2 pos, Vec2 size, const std::string& s, float fontSize = 60)
+    {
+        GameObject* o = GameObject::Create("label", parent);
+        Size(o, size, pos);
+        auto* text = o->AddComponent<Text>();
+        text->SetText(s);
+        text->SetFontSize(fontSize);
+        return text;
+    }
+
+    FrameCapture Capture() { return render->CaptureFrame(); }
+
+    test::Harness h;
+    RenderSystem* render = nullptr;
+};
+
+// Canvas pixel of a canvas-unit position (centre origin, y up).
+struct Px
+{
+    int x, y;
+};
+Px At(Vec2 canvas)
+{
+    return {static_cast<int>(540 + canvas.x), static_cast<int>(960 - canvas.y)};
+}
+
+bool Near(Color a, Color b, float tolerance = 0.06f)
+{
+    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
+           std::fabs(a.b - b.b) <= tolerance;
+}
+
+::testing::AssertionResult ColorAt(const FrameCapture& f, Vec2 canvas, Color want)
+{
+    Px p = At(canvas);
+    Color got = f.At(p.x, p.y);
+    if (Near(got, want))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << p.x << ", " << p.y << ") is " << got.r << "," << got.g << "," << got.b << ", want "
+           << want.r << "," << want.g << "," << want.b;
+}
+
+// Bounding box of pixels that differ from the clear colour inside a canvas-pixel region.
+struct Ink
+{
+    int count = 0, coloured = 0;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Ink InkIn(const FrameCapture& f, int left, int top, int right, int bottom)
+{
+    Ink ink;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            Color c = f.At(x, y);
+            if (Near(c, kClear, 0.03f))
+                continue;
+            ++ink.count;
+            float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            ink.coloured += hi - lo > 0.3f;
+            ink.x0 = std::min(ink.x0, x), ink.y0 = std::min(ink.y0, y);
+            ink.x1 = std::max(ink.x1, x), ink.y1 = std::max(ink.y1, y);
+        }
+    return ink;
+}
+
+bool HaveEmojiFont()
+{
+    return std::filesystem::exists(kEmojiFont);
+}
+} // namespace
+
+TEST(Render, FilledCircleLandsWhereItsRectIs)
+{
+    Stage s;
+    ASSERT_EQ(s.render->Backend(), RenderBackend::Offscreen);
+    GameObject* canvas = s.Canvas("canvas", 0);
+    s.Picture(canvas, {-200, 300}, {200, 200}, Sprite::Circle(Color::Red()));
+    FrameCapture f = s.Capture();
+    ASSERT_EQ(f.width, 1080);
+    ASSERT_EQ(f.height, 1920);
+    EXPECT_TRUE(ColorAt(f, {-200, 300}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {-200 + 90, 300}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {-200, 300 - 90}, Color::Red()));
+    // Outside the rect, and in its corner outside the disc.
+    EXPECT_TRUE(ColorAt(f, {-200 + 130, 300}, kClear));
+    EXPECT_TRUE(ColorAt(f, {-200 + 90, 300 + 90}, kClear));
+    EXPECT_TRUE(ColorAt(f, {300, -500}, kClear));
+}
+
+TEST(Render, ScreenshotOptionWritesThatFrameAndEndsTheRun)
+{
+    test::TempDir dir;
+    std::string path = dir.Path() + "/shot.png";
+    test::HarnessConfig config;
+    config.args = {"--screenshot", path, "--at", "0.5"};
+    test::Harness h(config);
+    RenderSystem* render = h.Engine().GetSystem<RenderSystem>();
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(render->Backend(), RenderBackend::Offscreen); // headless with a screenshot
+    render->SetClearColor(kClear);
+    GameObject* canvas = GameObject::Create("canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* dot = GameObject::Create("dot", canvas);
+    Stage::Size(dot, {300, 300}, {0, 0});
+    auto* image = dot->AddComponent<Image>();
+    image->SetSprite(Sprite::Circle(Color::White()));
+    image->SetColor(Color::Green()); // the image colour tints the sprite
+
+    h.RunFrames(29);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(h.Engine().QuitRequested());
+    h.RunFrames(1); // 30 frames = 0.5 s
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(h.Engine().QuitRequested()) << "--at without --frames or --seconds ends the run";
+
+    SDL_Surface* png = IMG_Load(path.c_str());
+    ASSERT_NE(png, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 1080);
+    EXPECT_EQ(rgba->h, 1920);
+    auto pixel = [&](int x, int y)
+    {
+        const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    };
+    EXPECT_TRUE(Near(pixel(540, 960), Color::Green()));
+    EXPECT_TRUE(Near(pixel(540 + 200, 960), kClear));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+}
+
+TEST(Render, EmojiGlyphsDrawInColourAndTwoGlyphsComposeAsOne)
+{
+    if (!HaveEmojiFont())
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    Stage s;
+    GameObject* canvas = s.Canvas("canvas", 0);
+    Image* glyph = s.Picture(canvas, {0, 0}, {300, 300}, Sprite::Emoji("\xF0\x9F\x90\xB1")); // cat
+    FrameCapture single = s.Capture();
+    Ink ink = InkIn(single, 390, 810, 690, 1110);
+    EXPECT_GT(ink.count, 300 * 300 / 2);
+    EXPECT_GT(ink.coloured, ink.count / 2) << "colour glyphs, not a mask";
+    EXPECT_GE(ink.x0, 390);
+    EXPECT_LE(ink.x1, 690);
+    EXPECT_EQ(InkIn(single, 0, 0, 1080, 800).count, 0);
+
+    // Cat with a star badge: the top-left stays the cat, the bottom-right corner changes.
+    glyph->SetSprite(Sprite::Emoji("\xF0\x9F\x90\xB1\xE2\xAD\x90"));
+    FrameCapture pair = s.Capture();
+    int topLeftDiff = 0, badgeDiff = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+        {
+            bool differs = !Near(single.At(390 + x, 810 + y), pair.At(390 + x, 810 + y), 0.1f);
+            if (x < 120 && y < 120)
+                topLeftDiff += differs;
+            if (x > 200 && y > 200)
+                badgeDiff += differs;
+        }
+    EXPECT_EQ(topLeftDiff, 0);
+    EXPECT_GT(badgeDiff, 100 * 100 / 4);
+    EXPECT_EQ(InkIn(pair, 0, 0, 1080, 800).count, 0) << "still one square character";
+}
+
+TEST(Render, DrawOrderFollowsSortingOrderThenHierarchy)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Stage&)> build; // builds red and blue overlapping at the centre
+        Color top;
+    };
+    const SpriteRef square = Sprite::RoundedRect(Color::White(), 0);
+    auto red = [&](Stage& s, GameObject* parent) {
+        return s.Picture(parent, {0, 0}, {300, 300}, square, Color::Red());
+    };
+    auto blue = [&](Stage& s, GameObject* parent) {
+        return s.Picture(parent, {50, 50}, {300, 300}, square, Color{0, 0, 1, 1});
+    };
+    const Case cases[] = {
+        {"higher sorting order wins though made first",
+         [&](Stage& s)
+         {
+             blue(s, s.Canvas("five", 5));
+             red(s, s.Canvas("zero", 0));
+         },
+         {0, 0, 1, 1}},
+        {"equal orders keep scene order",
+         [&](Stage& s)
+         {
+             blue(s, s.Canvas("a", 3));
+             red(s, s.Canvas("b", 3));
+         },
+         Color::Red()},
+        {"later sibling over earlier",
+         [&](Stage& s)
+         {
+             GameObject* c = s.Canvas("c", 0);
+             red(s, c);
+             blue(s, c);
+         },
+         {0, 0, 1, 1}},
+        {"child over parent",
+         [&](Stage& s)
+         {
+             GameObject* c = s.Canvas("c", 0);
+             Image* parent = blue(s, c);
+             red(s, parent->Owner())->Owner()->Rect()->SetAnchoredPosition({-50, -50});
+         },
+         Color::Red()},
+        {"nested override canvas draws at its own order",
+         [&](Stage& s)
+         {
+             GameObject* low = s.Canvas("low", 0);
+             red(s, s.Canvas("nested", 9, low));
+             blue(s, s.Canvas("high", 5));
+         },
+         Color::Red()},
+        {"nested canvas without override stays in its parent's order",
+         [&](Stage& s)
+         {
+             GameObject* low = s.Canvas("low", 0);
+             GameObject* nested = s.Canvas("nested", 9, low);
+             nested->GetComponent<Canvas>()->SetOverrideSorting(false);
+             red(s, nested);
+             blue(s, s.Canvas("high", 5));
+         },
+         {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        c.build(s);
+        FrameCapture f = s.Capture();
+        EXPECT_TRUE(ColorAt(f, {25, 25}, c.top));
+        EXPECT_TRUE(ColorAt(f, {-120, -120}, Color::Red()));
+        EXPECT_TRUE(ColorAt(f, {170, 170}, {0, 0, 1, 1}));
+    }
+}
+
+TEST(Render, PaintOrderIsTheHitTestOrder)
+{
+    // What is drawn on top must be what takes the tap: the draw list follows ui/DrawOrder.
+    Stage s;
+    const SpriteRef square = Sprite::RoundedRect(Color::White(), 0);
+    GameObject* top = s.Canvas("top", 7);
+    s.Picture(top, {0, 0}, {100, 100}, square);
+    DontDestroyOnLoad(top); // the persistent scene paints after the active one at equal orders
+    GameObject* back = s.Canvas("back", -3);
+    Image* panel = s.Picture(back, {0, 0}, {400, 400}, square);
+    s.Picture(panel->Owner(), {10, 0}, {100, 100}, square);
+    GameObject* nested = s.Canvas("nested", 7, panel->Owner());
+    s.Picture(nested, {20, 0}, {100, 100}, square);
+    GameObject* flat = s.Canvas("inline", 50, back);
+    flat->GetComponent<Canvas>()->SetOverrideSorting(false);
+    s.Picture(flat, {30, 0}, {100, 100}, square);
+    GameObject* hidden = s.Canvas("hidden", 1, back);
+    s.Picture(hidden, {40, 0}, {100, 100}, square);
+    hidden->GetComponent<Canvas>()->SetEnabled(false);
+    GameObject* same = s.Canvas("same", 7);
+    s.Picture(same, {50, 0}, {100, 100}, square);
+    s.h.RunFrames(1);
+
+    std::vector<const GameObject*> painted;
+    for (const DrawItem& item : s.render->LastDrawList())
+        painted.push_back(item.image->Owner());
+    std::vector<const GameObject*> hitOrder;
+    for (const CanvasBatch& batch : CollectCanvasBatches())
+        for (GameObject* o : batch.objects)
+            if (o->GetComponent<Image>())
+                hitOrder.push_back(o);
+    EXPECT_EQ(painted.size(), 6u);
+    EXPECT_EQ(painted, hitOrder);
+}
+
+TEST(Render, HiddenThingsDrawNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Image&)> hide;
+    };
+    const Case cases[] = {
+        {"canvas group alpha 0 on a parent",
+         [](Image& i) { i.Owner()->Parent()->AddComponent<CanvasGroup>()->SetAlpha(0.0f); }},
+        {"inactive object", [](Image& i) { i.Owner()->SetActive(false); }},
+        {"disabled image", [](Image& i) { i.SetEnabled(false); }},
+        {"disabled canvas",
+         [](Image& i) { i.Owner()->Parent()->Parent()->GetComponent<Canvas>()->SetEnabled(false); }},
+        {"transparent colour", [](Image& i) { i.SetColor(Color::Clear()); }},
+        {"outside every canvas", [](Image& i) { i.Owner()->Parent()->SetParent(nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        GameObject* group = GameObject::Create("group", s.Canvas("canvas", 0));
+        Stage::Size(group, {1080, 1920}, {0, 0});
+        Image* image = s.Picture(group, {0, 0}, {400, 400}, nullptr, Color::Red());
+        ASSERT_TRUE(ColorAt(s.Capture(), {0, 0}, Color::Red()));
+        c.hide(*image);
+        EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, kClear));
+    }
+}
+
+TEST(Render, CanvasGroupAlphasMultiply)
+{
+    Stage s;
+    GameObject* outer = GameObject::Create("outer", s.Canvas("canvas", 0));
+    Stage::Size(outer, {1080, 1920}, {0, 0});
+    outer->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    GameObject* inner = GameObject::Create("inner", outer);
+    Stage::Size(inner, {1080, 1920}, {0, 0});
+    inner->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    s.Picture(inner, {0, 0}, {400, 400}, nullptr, Color::White());
+    Color got = s.Capture().At(540, 960);
+    Color want = Color::Lerp(kClear, Color::White(), 0.25f);
+    EXPECT_TRUE(Near(got, want, 0.02f)) << got.r << " " << got.g << " " << got.b;
+}
+
+TEST(Render, RotationTurnsCounterClockwiseAndFillsClipFromTheirOrigin)
+{
+    struct Case
+    {
+        const char* name;
+        FillMethod method;
+        int origin;
+        float rotation;
+        std::vector<Vec2> filled, empty; // canvas units from the rect's centre
+    };
+    // A 400 x 100 bar, half filled.
+    const Case cases[] = {
+        {"horizontal from the left", FillMethod::Horizontal, 0, 0, {{-150, 0}}, {{150, 0}}},
+        {"horizontal from the right", FillMethod::Horizontal, 1, 0, {{150, 0}}, {{-150, 0}}},
+        {"turned a quarter counter-clockwise the left end points down",
+         FillMethod::Horizontal,
+         0,
+         90,
+         {{0, -150}},
+         {{0, 150}, {-150, 0}}},
+        {"vertical from the bottom", FillMethod::Vertical, 0, 0, {{0, -30}}, {{0, 30}}},
+        {"vertical from the top", FillMethod::Vertical, 1, 0, {{0, 30}}, {{0, -30}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        Image* bar = s.Picture(s.Canvas("canvas", 0), {0, 0}, {400, 100}, nullptr, Color::Red());
+        bar->SetFilled(true);
+        bar->SetFillMethod(c.method);
+        bar->SetFillOrigin(c.origin);
+        bar->SetFillAmount(0.5f);
+        bar->Owner()->SetLocalEuler({0, 0, c.rotation});
+        FrameCapture f = s.Capture();
+        for (Vec2 p : c.filled)
+            EXPECT_TRUE(ColorAt(f, p, Color::Red()));
+        for (Vec2 p : c.empty)
+            EXPECT_TRUE(ColorAt(f, p, kClear));
+    }
+}
+
+TEST(Render, RadialFillCutsAPieClockwiseFromTheTop)
+{
+    Stage s;
+    Image* dial = s.Picture(s.Canvas("canvas", 0), {0, 0}, {400, 400}, nullptr, Color::Red());
+    dial->SetFilled(true);
+    dial->SetFillMethod(FillMethod::Radial360);
+    dial->SetFillAmount(0.25f);
+    FrameCapture f = s.Capture();
+    EXPECT_TRUE(ColorAt(f, {100, 100}, Color::Red())); // top-right quarter
+    EXPECT_TRUE(ColorAt(f, {-100, 100}, kClear));
+    EXPECT_TRUE(ColorAt(f, {100, -100}, kClear));
+    dial->SetFillClockwise(false);
+    f = s.Capture();
+    EXPECT_TRUE(ColorAt(f, {-100, 100}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {100, 100}, kClear));
+}
+
+TEST(Render, RectMaskClipsItsDescendants)
+{
+    Stage s;
+    GameObject* viewport = GameObject::Create("viewport", s.Canvas("canvas", 0));
+    Stage::Size(viewport, {200, 200}, {0, 0});
+    viewport->AddComponent<RectMask2D>();
+    s.Picture(viewport, {0, 0}, {600, 600}, nullptr, Color::Red());
+    FrameCapture f = s.Capture();
+    EXPECT_TRUE(ColorAt(f, {0, 0}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {90, -90}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {150, 0}, kClear));
+    EXPECT_TRUE(ColorAt(f, {0, -250}, kClear));
+    viewport->GetComponent<RectMask2D>()->SetEnabled(false);
+    EXPECT_TRUE(ColorAt(s.Capture(), {250, 0}, Color::Red()));
+}
+
+TEST(Render, PngSpritesLoadOnceAndKeepTheirAspectWhenAsked)
+{
+    // A 200 x 100 picture: red left half, blue right half.
+    test::TempDir dir;
+    std::string path = dir.Path() + "/halves.png";
+    SDL_Surface* png = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect left{0, 0, 100, 100}, right{100, 0, 100, 100};
+    SDL_FillRect(png, &left, SDL_MapRGBA(png->format, 255, 0, 0, 255));
+    SDL_FillRect(png, &right, SDL_MapRGBA(png->format, 0, 0, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(png, path.c_str()), 0);
+    SDL_FreeSurface(png);
+
+    Stage s;
+    GameObject* canvas = s.Canvas("canvas", 0);
+    s.Picture(canvas, {-270, 0}, {400, 400}, Sprite::File(path, {200, 100}));
+    Image* fitted = s.Picture(canvas, {270, 0}, {400, 400}, Sprite::File(path, {200, 100}));
+    fitted->SetPreserveAspect(true);
+    FrameCapture f = s.Capture();
+    EXPECT_TRUE(ColorAt(f, {-270 - 100, 150}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {-270 + 100, -150}, {0, 0, 1, 1}));
+    EXPECT_TRUE(ColorAt(f, {270 - 100, 0}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {270 + 100, 0}, {0, 0, 1, 1}));
+    EXPECT_TRUE(ColorAt(f, {270, 150}, kClear)) << "fitted 400 x 200 inside the 400 x 400 rect";
+    EXPECT_EQ(s.render->Stats().sprites.created, 1u) << "one texture for one file";
+}
+
+TEST(Render, MissingPngDrawsNothingAndIsNotRetried)
+{
+    Stage s;
+    s.Picture(s.Canvas("canvas", 0), {0, 0}, {300, 300}, Sprite::File("no/such/file.png", {100, 100}));
+    s.h.RunFrames(5);
+    EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, kClear));
+    EXPECT_EQ(s.render->Stats().sprites.created, 1u);
+}
+
+TEST(Render, LinesDrawAtTheirWidthWithTheirCanvasOrOnTheirOwn)
+{
+    Stage s;
+    // A white panel on a canvas of order 2, and a red world-space line across it.
+    s.Picture(s.Canvas("panel", 2), {0, 0}, {600, 600}, nullptr, Color::White());
+    auto* line = GameObject::Create("guide")->AddComponent<LineRenderer2D>();
+    line->SetPositions({{-2, 0, 0}, {2, 1, 0}});
+    line->SetWidth(0.2f); // 20 canvas pixels
+    line->SetColor(Color::Red());
+    line->sortingOrder = 3;
+    FrameCapture f = s.Capture();
+    EXPECT_TRUE(ColorAt(f, {0, 50}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {0, 50 + 7}, Color::Red()));
+    EXPECT_TRUE(ColorAt(f, {0, 50 + 14}, Color::White()));
+    EXPECT_TRUE(ColorAt(f, {-100, 25}, Color::Red()));
+
+    line->sortingOrder = 1; // now under the panel's canvas
+    EXPECT_TRUE(ColorAt(s.Capture(), {0, 50}, Color::White()));
+
+    // In local space under a canvas it draws with that canvas, in hierarchy order.
+    GameObject* marker = GameObject::Create("marker", s.Canvas("top", 5));
+    Stage::Size(marker, {100, 100}, {0, 0});
+    auto* local = marker->AddComponent<LineRenderer2D>();
+    local->useWorldSpace = false;
+    local->SetPositions({{0, -200, 0}, {0, 200, 0}});
+    local->SetWidth(30);
+    local->SetColor(Color{0, 0, 1, 1});
+    f = s.Capture();
+    EXPECT_TRUE(ColorAt(f, {0, 150}, {0, 0, 1, 1}));
+    EXPECT_TRUE(ColorAt(f, {25, 150}, Color::White()));
+}
+
+TEST(Render, TextsAlignInTheirRect)
+{
+    struct Case
+    {
+        TextAlign align;
+        int column, row; // 0 start, 1 middle, 2 end
+    };
+    const Case cases[] = {
+        {TextAlign::TopLeft, 0, 0},
+        {TextAlign::Center, 1, 1},
+        {TextAlign::BottomRight, 2, 2},
+    };
+    // The rect spans canvas pixels 240..840 x 660..1260.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        Stage s;
+        Text* text = s.Label(s.Canvas("canvas", 0), {0, 0}, {600, 600}, "Hi", 80);
+        text->SetAlignment(c.align);
+        Ink ink = InkIn(s.Capture(), 0, 0, 1080, 1920);
+        ASSERT_GT(ink.count, 200);
+        EXPECT_GE(ink.x0, 240);
+        EXPECT_LE(ink.x1, 840);
+        EXPECT_GE(ink.y0, 660);
+        EXPECT_LE(ink.y1, 1260);
+        float cx = (ink.x0 + ink.x1) * 0.5f, cy = (ink.y0 + ink.y1) * 0.5f;
+        const float thirds[3] = {240 + 100, 540, 840 - 100};
+        const float rows[3] = {660 + 100, 960, 1260 - 100};
+        EXPECT_NEAR(cx, thirds[c.column], 100);
+        EXPECT_NEAR(cy, rows[c.row], 100);
+    }
+}
+
+TEST(Render, LongTextsWrapInsideTheRectWidth)
+{
+    Stage s;
+    Text* text = s.Label(s.Canvas("canvas", 0), {0, 0}, {500, 800}, "one two three four five six seven", 60);
+    Ink wrapped = InkIn(s.Capture(), 0, 0, 1080, 1920);
+    EXPECT_GE(wrapped.x0, 290);
+    EXPECT_LE(wrapped.x1, 790);
+    text->SetWrap(false);
+    Ink line = InkIn(s.Capture(), 0, 0, 1080, 1920);
+    EXPECT_GT(line.x1 - line.x0, 500) << "one line overflows the rect";
+    EXPECT_GT(wrapped.y1 - wrapped.y0, (line.y1 - line.y0) * 3 / 2) << "wrapped onto more lines";
+}
+
+TEST(Render, RichTextColoursItsRuns)
+{
+    Stage s;
+    Text* text =
+        s.Label(s.Canvas("canvas", 0), {0, 0}, {1000, 200}, "<color=#FF0000>RRRR</color> <b>WWWW</b>", 90);
+    text->SetRich(true);
+    FrameCapture f = s.Capture();
+    int red = 0, white = 0;
+    for (int y = 860; y < 1060; ++y)
+        for (int x = 40; x < 1040; ++x)
+        {
+            Color c = f.At(x, y);
+            red += c.r > 0.9f && c.g < 0.2f && c.b < 0.2f;
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(red, 500);
+    EXPECT_GT(white, 500);
+}
+
+TEST(Render, EmojiInsideTextsComeFromTheEmojiFont)
+{
+    if (!HaveEmojiFont())
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    Stage s;
+    Text* text = s.Label(s.Canvas("canvas", 0), {0, 0}, {800, 200}, "Merge", 90);
+    EXPECT_EQ(InkIn(s.Capture(), 0, 760, 1080, 1160).coloured, 0);
+    text->SetText("Merge \xF0\x9F\x8D\x8E"); // red apple
+    Ink ink = InkIn(s.Capture(), 0, 760, 1080, 1160);
+    EXPECT_GT(ink.coloured, 1000);
+}
+
+TEST(Render, TextTexturesAreReusedUntilTheTextChanges)
+{
+    Stage s;
+    Text* text = s.Label(s.Canvas("canvas", 0), {0, 0}, {600, 200}, "Score 10");
+    s.h.RunFrames(1);
+    TextureCacheStats first = s.render->Stats().text;
+    EXPECT_EQ(first.created, 1u);
+    s.h.RunFrames(5);
+    TextureCacheStats same = s.render->Stats().text;
+    EXPECT_EQ(same.created, 1u);
+    EXPECT_EQ(same.hits, first.hits + 5);
+
+    text->SetText("Score 20");
+    s.h.RunFrames(1);
+    EXPECT_EQ(s.render->Stats().text.created, 2u);
+    text->SetFontSize(90);
+    s.h.RunFrames(1);
+    EXPECT_EQ(s.render->Stats().text.created, 3u);
+    // A fading label keeps its texture: alpha is applied when drawing.
+    text->SetAlpha(0.5f);
+    s.h.RunFrames(1);
+    EXPECT_EQ(s.render->Stats().text.created, 3u);
+
+    // Unused textures go after a while.
+    text->Owner()->SetActive(false);
+    s.h.RunFrames(600);
+    EXPECT_EQ(s.render->Stats().text.live, 0u);
+    EXPECT_GE(s.render->Stats().text.evicted, 3u);
+}
+
+TEST(Render, ShapeTexturesAreSharedAcrossImagesAndFrames)
+{
+    Stage s;
+    GameObject* canvas = s.Canvas("canvas", 0);
+    SpriteRef disc = Sprite::Circle(Color::Red(), Color::White(), 6);
+    for (int i = 0; i < 5; ++i)
+        s.Picture(canvas, {-400.0f + i * 200, 0}, {150, 150}, disc);
+    s.h.RunFrames(3);
+    RenderStats stats = s.render->Stats();
+    EXPECT_EQ(stats.sprites.created, 1u);
+    EXPECT_EQ(stats.drawn, 5u);
+}
+
+TEST(Render, NoneBackendDrawsNothingAndRuns)
+{
+    test::Harness h; // headless without a screenshot: no renderer
+    RenderSystem* render = h.Engine().GetSystem<RenderSystem>();
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(render->Backend(), RenderBackend::None);
+    GameObject* canvas = GameObject::Create("canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject::Create("dot", canvas)->AddComponent<Image>();
+    h.RunFrames(10);
+    EXPECT_TRUE(render->CaptureFrame().Empty());
+    EXPECT_FALSE(render->SaveScreenshot("/nonexistent/never.png"));
+    EXPECT_EQ(render->Stats().frames, 0u);
+    EXPECT_EQ(h.App().Host(), nullptr);
+}
+
+TEST(Render, WindowBackendOpensOnTheDummyDriverWithAHost)
+{
+    // SDL's dummy driver gives a window without a display; its only renderer is software.
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::TempDir dir;
+    Options options;
+    options.saveDir = dir.Path();
+    options.logLevel = LogLevel::Error;
+    options.windowHeight = 640;
+    {
+        App app(options);
+        RenderSystem* render = app.GetEngine().GetSystem<RenderSystem>();
+        ASSERT_NE(render, nullptr);
+        ASSERT_EQ(render->Backend(), RenderBackend::Window);
+        EXPECT_FALSE(render->Accelerated());
+        ASSERT_NE(render->Host(), nullptr);
+        EXPECT_EQ(app.Host(), render->Host());
+        EXPECT_FALSE(app.GetEngine().VSync())
+            << "the software renderer cannot wait for vsync: the loop paces itself";
+
+        Viewport v = render->GetViewport();
+        EXPECT_EQ(v.windowHeight, 640);
+        EXPECT_EQ(v.windowWidth, 360);
+        EXPECT_NEAR(v.scale, 1.0f / 3.0f, 1e-4f);
+        Vec2 centre = v.WindowToCanvas({180, 320});
+        EXPECT_NEAR(centre.x, 540, 0.5f);
+        EXPECT_NEAR(centre.y, 960, 0.5f);
+
+        render->SetClearColor(kClear);
+        GameObject* canvas = GameObject::Create("canvas");
+        canvas->AddComponent<Canvas>();
+        GameObject* dot = GameObject::Create("dot", canvas);
+        Stage::Size(dot, {300, 300}, {100, 0});
+        dot->AddComponent<Image>()->SetSprite(Sprite::Circle(Color::Red()));
+        app.Step();
+        EXPECT_EQ(render->Stats().drawn, 1u);
+        // Captures read the full-size frame, not the 360 x 640 window.
+        FrameCapture f = render->CaptureFrame();
+        ASSERT_EQ(f.width, 1080);
+        EXPECT_TRUE(ColorAt(f, {100, 0}, Color::Red()));
+        EXPECT_TRUE(ColorAt(f, {-100, 0}, kClear));
+    }
+    if (previous)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(SdlHost, WindowStateIsTheAppsPauseAndEveryEventReachesListeners)
+{
+    test::Harness h;
+    SdlHost host(nullptr);
+    std::vector<Uint32> seen;
+    int id = host.AddEventListener([&](const SDL_Event& e) { seen.push_back(e.type); });
+    auto window = [](Uint8 what)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    struct Step
+    {
+        Uint8 event;
+        bool paused;
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},  {SDL_WINDOWEVENT_FOCUS_GAINED, true}, // still minimised
+        {SDL_WINDOWEVENT_RESTORED, false},  {SDL_WINDOWEVENT_HIDDEN, true},
+        {SDL_WINDOWEVENT_SHOWN, false},     {SDL_WINDOWEVENT_MOVED, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(static_cast<int>(step.event));
+        EXPECT_TRUE(host.HandleEvent(h.Engine(), window(step.event)));
+        EXPECT_EQ(h.Engine().AppPaused(), step.paused);
+    }
+    EXPECT_EQ(seen.size(), std::size(steps));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(host.HandleEvent(h.Engine(), quit));
+    host.RemoveEventListener(id);
+    host.HandleEvent(h.Engine(), window(SDL_WINDOWEVENT_MOVED));
+    EXPECT_EQ(seen.size(), std::size(steps) + 1);
+}
+
+TEST(SdlHost, BackgroundWaitEndsWhenTheWindowComesBack)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    {
+        test::Harness h;
+        SdlHost host(nullptr);
+        SDL_Event lost{};
+        lost.type = SDL_WINDOWEVENT;
+        lost.window.event = SDL_WINDOWEVENT_MINIMIZED;
+        host.HandleEvent(h.Engine(), lost);
+        ASSERT_TRUE(h.Engine().AppPaused());
+
+        SDL_Event back = lost;
+        back.window.event = SDL_WINDOWEVENT_RESTORED;
+        SDL_PushEvent(&back);
+        host.WaitWhileBackground(h.Engine());
+        EXPECT_FALSE(h.Engine().AppPaused());
+
+        host.HandleEvent(h.Engine(), lost);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        host.WaitWhileBackground(h.Engine());
+        EXPECT_TRUE(h.Engine().QuitRequested()) << "closing a minimised window ends the run";
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
