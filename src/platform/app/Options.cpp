@@ -66,7 +66,7 @@ const std::vector<OptionDef>& Defs()
          }},
         {"--screenshot", "FILE", "write a PNG of the frame given by --at (default: the last frame)",
          [](Options& o, const std::string& v) { return !(o.screenshot = v).empty(); }},
-        {"--at", "SECONDS", "game time of the --screenshot frame",
+        {"--at", "SECONDS", "real time of the --screenshot frame (popups can stop game time)",
          [](Options& o, const std::string& v) { return ToDouble(v, &o.at) && o.at >= 0; }},
         {"--autoplay", nullptr, "drop pieces automatically", [](Options& o, const std::string&) { return o.autoplay = true; }},
         {"--developer", nullptr, "developer build: cheats and tool panels",

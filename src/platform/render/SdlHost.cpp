@@ -1,6 +1,7 @@
 #include "platform/render/SdlHost.h"
 
 #include "platform/render/RenderSystem.h"
+#include "platform/sdk/SdkSystem.h"
 
 #include <SDL.h>
 
@@ -84,7 +85,8 @@ void SdlHost::NotifyViewport()
 
 void SdlHost::UpdatePause(Engine& engine)
 {
-    engine.SetAppPaused(m_minimized || m_hidden || !m_focused);
+    // A full-screen ad owns the app's pause (it is the phone's background) until it closes.
+    engine.SetAppPaused(m_minimized || m_hidden || !m_focused || sdk::IsFullScreenAdShowing());
 }
 
 bool SdlHost::HandleEvent(Engine& engine, const SDL_Event& event)
@@ -162,7 +164,8 @@ bool SdlHost::PumpEvents(Engine& engine)
 void SdlHost::WaitWhileBackground(Engine& engine)
 {
     SDL_Event event;
-    while (engine.AppPaused() && !engine.QuitRequested())
+    // While an ad is on screen the frames must go on: the ad itself is drawn and timed by them.
+    while (engine.AppPaused() && !engine.QuitRequested() && !sdk::IsFullScreenAdShowing())
         if (SDL_WaitEventTimeout(&event, kBackgroundWaitMs) && !HandleEvent(engine, event))
             engine.RequestQuit();
 }
