@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/sdk/SdkSystem.h"
+#include "platform/store/StoreSystem.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/EventSystem.h"
 
@@ -17,7 +18,8 @@ namespace platform
 void AddEngineSystems(App& app)
 {
     Engine& engine = app.GetEngine();
-    (void)engine;
+    // The stores first: every other system and the game may read them from the first frame.
+    engine.AddSystem<StoreSystem>(app.GetPaths().dataDir);
     engine.AddSystem<InputSystem>(); // first in the input step, then the UI's hit testing
     engine.AddSystem<EventSystem>();
     engine.AddSystem<PhysicsSystem>();
