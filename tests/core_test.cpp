@@ -612,6 +612,8 @@ TEST_F(Dropper, KeysDropAndSwapUnderTheSameRules)
 TEST_F(Dropper, TheFirstGameDealsOneThenTwoThenOnesUntilTheCatIsTapped)
 {
     Start(false);
+    ASSERT_TRUE(game->pause);
+    EXPECT_FALSE(game->pause->ActiveSelf()) << "the first game hides the pause button";
     EXPECT_EQ(cat->emojiReady->Level(), 0);
     EXPECT_EQ(cat->emojiNext->Level(), 1);
     test::Tap(*h, CatCentre()); // before the first drop a tap on the cat does nothing
@@ -627,6 +629,7 @@ TEST_F(Dropper, TheFirstGameDealsOneThenTwoThenOnesUntilTheCatIsTapped)
     EXPECT_EQ(cat->emojiReady->Level(), 0);
     EXPECT_EQ(cat->emojiNext->Level(), 1);
     EXPECT_TRUE(Saves().Load<bool>(UltillityString::TutDone, false));
+    EXPECT_TRUE(game->pause->ActiveSelf());
 }
 
 // ---------------------------------------------------------------------------------------------

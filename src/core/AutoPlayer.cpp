@@ -61,15 +61,14 @@ float AutoPlayer::ChooseTarget() const
 void AutoPlayer::Press(Vec2 world)
 {
     m_pointer = world;
-    Input::InjectMouseMove(Input::WorldToScreen(world));
-    Input::InjectMouse(kMouseLeft, true, Input::WorldToScreen(world));
+    Input::InjectTouch(0, TouchPhase::Began, Input::WorldToScreen(world));
     m_phase = Phase::Pressed;
     m_heldFrames = 0;
 }
 
 void AutoPlayer::Release()
 {
-    Input::InjectMouse(kMouseLeft, false, Input::WorldToScreen(m_pointer));
+    Input::InjectTouch(0, TouchPhase::Ended, Input::WorldToScreen(m_pointer));
     m_phase = Phase::Released;
 }
 

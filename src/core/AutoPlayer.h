@@ -1,5 +1,5 @@
 // Plays the game by itself (--autoplay): about every dropInterval game seconds it aims and drops
-// through the pointer, as a player's finger would. It aims at a piece of the ready piece's level
+// with a finger on the screen, as a player would. It aims at a piece of the ready piece's level
 // that is open from above and within the cat's reach, else at a random x.
 #pragma once
 

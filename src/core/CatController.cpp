@@ -299,8 +299,11 @@ void CatController::CheckNewObject(int type, bool isSpawnFromSaved)
         panel->UpdateObjectHadMerged(type);
     if (type >= ToInt(TYPEEINMOJI::SIX) && !GlobalConfig::Ins()->isCheatGame && !isSpawnFromSaved)
     {
-        SoundController::Ins()->PauseAllSoundInGameFx();
-        if (UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get())
+        UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
+        // Only a popup that is there resumes the voices when it closes.
+        if (ui && ui->popupNewEmoji)
+            SoundController::Ins()->PauseAllSoundInGameFx();
+        if (ui)
             UIGameManager::Show(ui->popupNewEmoji, "popupNewEmoji");
         NewEmojiPopupHook::SetUp(ToInt(EquippedSkinSet()), type);
     }

@@ -118,6 +118,9 @@ void EmojiControl::Drop()
     {
         b->SetType(BodyType::Dynamic);
         b->SetVelocity(Vec2{0.0f, -DesignData::Get().physics.dropSpeed});
+        // Continuous collision only for the fall: in a resting pile it costs most of the
+        // step and nothing moves fast enough to need it.
+        b->SetBullet(Level() <= DesignData::Get().physics.bulletUpToLevel);
     }
     if (GameObject* contain = CatController::Ins()->containEmoji.Get())
         Owner()->SetParent(contain, true);
@@ -224,6 +227,8 @@ void EmojiControl::OnCollisionEnter(const Collision2D& collision)
     if (m_activatedStep >= 0.0 && Time::GameTime() == m_activatedStep)
         return;
     isPermitUseFeature = true;
+    if (Rigidbody2D* b = rb.Get(); b && b->IsBullet())
+        b->SetBullet(false);
     if (GlobalConfig::Ins()->modeCurr == ModePlay::Challenge && ChallengeHook::IsNextChallenge())
         if (auto top = ChallengeHook::PosTopBinhY(); top && Owner()->Position().y < *top)
             return;

@@ -1,6 +1,9 @@
 #include "core/GameHooks.h"
 
+#include "core/ModeCoreControll.h"
+#include "platform/core/Singleton.h"
 #include "platform/log/Log.h"
+#include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
 #include "state/UltillityString.h"
 
@@ -28,6 +31,9 @@ void TutHook::ActionTut3()
 {
     g_tutStatus = TutStatus::Tut2Done;
     Saves().Save<bool>(UltillityString::TutDone, true);
+    if (ModeCoreControll* game = Singleton<ModeCoreControll>::Find())
+        if (GameObject* pause = game->pause.Get())
+            pause->SetActive(true);
 }
 
 void TutHook::ResetForScene() { g_tutStatus = TutStatus::None; }

@@ -21,7 +21,7 @@ struct TutHook
     static bool IsHand2On(); // absent: no hand is ever shown
     static void DeActiveTut1();
     static void ActionTut2();
-    // Absent: stores "TutDone" as the tutorial's last step does.
+    // Absent: stores "TutDone" and shows the pause button again, as the tutorial's last step does.
     static void ActionTut3();
     static void ResetForScene();
 };

@@ -152,24 +152,27 @@ void ModeCoreControll::Revive()
     isGameOver = false;
 }
 
-void ModeCoreControll::SaveChallenge()
+namespace
 {
-    Handle<ModeCoreControll> self(this);
-    RunDetached([](Handle<ModeCoreControll> self) -> Routine {
-        co_await DelayMs(10);
-        ModeCoreControll* controller = self.Get();
-        if (!controller)
-            co_return;
-        BoardSaveHook::ClearSave();
-        for (auto& handle : controller->listEmojiActive)
-        {
-            EmojiControl* piece = handle.Get();
-            if (piece && piece->Owner()->ActiveInHierarchy() && !piece->isOnCat && !piece->isFakeEmojiLock)
-                BoardSaveHook::AddSave(*piece);
-        }
-        BoardSaveHook::SaveStats();
-    }(self));
+// The list is rebuilt from scratch by every save, so overlapping saves just write last-wins.
+Routine SaveBoard(Handle<ModeCoreControll> owner)
+{
+    co_await DelayMs(10);
+    ModeCoreControll* controller = owner.Get();
+    if (!controller)
+        co_return;
+    BoardSaveHook::ClearSave();
+    for (auto& handle : controller->listEmojiActive)
+    {
+        EmojiControl* piece = handle.Get();
+        if (piece && piece->Owner()->ActiveInHierarchy() && !piece->isOnCat && !piece->isFakeEmojiLock)
+            BoardSaveHook::AddSave(*piece);
+    }
+    BoardSaveHook::SaveStats();
 }
+} // namespace
+
+void ModeCoreControll::SaveChallenge() { RunDetached(SaveBoard(Handle<ModeCoreControll>(this))); }
 
 // ---------------------------------------------------------------------------------------------
 // Piece creation

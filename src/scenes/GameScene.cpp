@@ -20,6 +20,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
@@ -153,7 +154,7 @@ void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physic
               Centered(Vec2{side * (jar.halfWidth + jar.wall * 0.5f), jar.rimY}, Vec2{jar.wall * 2.2f, jar.wall * 0.9f}),
               Sprite::RoundedRect(rim, jar.wall * 0.45f, rimEdge, 3.0f));
     Decor("Gleam", o, Centered(Vec2{-jar.halfWidth + 50.0f, centre.y + 80.0f}, Vec2{22.0f, height * 0.6f}),
-          Sprite::RoundedRect(Color{1, 1, 1, 0.35f}, 11.0f));
+          Sprite::RoundedRect(Color{1, 1, 1, 0.22f}, 11.0f));
 
     // Colliders: the floor, walls up past the top of the screen and a lid just above it, so a
     // piece thrown up can neither leave the jar sideways nor the screen.
@@ -245,7 +246,7 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
     // The guide hangs from the ready slot down to the floor.
     const float guideLength = readyY - GameLayout::kJarFloorY;
     Image* guide = Decor("lineTut", cat, Centered(Vec2{0.0f, -50.0f - guideLength * 0.5f}, Vec2{6.0f, guideLength}),
-                         Sprite::RoundedRect(Color::White(), 3.0f), Color{1, 1, 1, 0.45f});
+                         Sprite::RoundedRect(Color::White(), 3.0f), Color{0.42f, 0.30f, 0.55f, 0.28f});
 
     // Slots: the ready piece in the cat's paws, the next one in a bubble at its left; the swap
     // turns "rotate" half a turn about the point between them.
@@ -425,7 +426,12 @@ void BuildGameScene(Scene& scene)
     BuildGamePanel(root);
 #endif
     if (GamePanel* panel = root->GetComponentInChildren<GamePanel>(true))
+    {
         uiManager->gamePanel = panel->Owner();
+        // The settings button is the game screen's pause: the first game hides it.
+        if (panel->btnSetting)
+            controller->pause = panel->btnSetting->Owner();
+    }
     uiManager->popupWarning = BuildPopupWarning(root);
 }
 

@@ -84,7 +84,7 @@ GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level, boo
     body->SetMass(tuning.mass);
     body->SetLinearDamping(tuning.linearDamping);
     body->SetAngularDamping(tuning.angularDamping);
-    body->SetBullet(level <= physics.bulletUpToLevel);
+    body->SetBullet(false); // a dropped piece is a bullet until it first touches something
     CircleCollider2D* collider = root->AddComponent<CircleCollider2D>();
     collider->SetFitRect(true);
     collider->SetMaterial(PhysicsMaterial2D{tuning.friction, tuning.bounce});
