@@ -161,20 +161,30 @@ void SoundController::PlayHaptic(int)
     LogDebug("PlayHaptic");
 }
 
-void SoundController::PlayMusic(SoundType type, float volume, std::function<void()> finishedAction)
+// The shared first steps of both PlayMusic forms: the clip becomes the output's; returns the
+// output when playing should go on (enabled, a clip, music on).
+AudioSource* SoundController::PrepareMusic(SoundType type)
 {
     AudioSource* music = musicSource.Get();
     AudioClipRef clip = musicData.GetSound(type);
     if (music && clip)
         music->SetClip(clip);
     if (!music || !music->IsActiveAndEnabled() || !clip)
-        return;
+        return nullptr;
     m_currentMusic = clip;
     if (!isMusicOn)
     {
         music->SetLoop(true);
-        return;
+        return nullptr;
     }
+    return music;
+}
+
+void SoundController::PlayMusic(SoundType type, float volume, std::function<void()> finishedAction)
+{
+    AudioSource* music = PrepareMusic(type);
+    if (!music)
+        return;
     music->Play();
     StopRoutine(m_musicRoutine);
     m_musicRoutine = StartRoutine(WaitMusicEnd(std::move(finishedAction), volume));
@@ -182,18 +192,9 @@ void SoundController::PlayMusic(SoundType type, float volume, std::function<void
 
 void SoundController::PlayMusic(SoundType type, float volume)
 {
-    AudioSource* music = musicSource.Get();
-    AudioClipRef clip = musicData.GetSound(type);
-    if (music && clip)
-        music->SetClip(clip);
-    if (!music || !music->IsActiveAndEnabled() || !clip)
+    AudioSource* music = PrepareMusic(type);
+    if (!music)
         return;
-    m_currentMusic = clip;
-    if (!isMusicOn)
-    {
-        music->SetLoop(true);
-        return;
-    }
     music->SetVolume(volume);
     music->Play();
 }

@@ -55,6 +55,7 @@ private:
     platform::Routine WaitMusicEnd(std::function<void()> finishedAction, float volume);
     platform::Routine CrossFade(platform::AudioClipRef clip, float volume, bool loop);
     platform::AudioSource* MakeOutput(const char* name, platform::AudioOutputKind kind);
+    platform::AudioSource* PrepareMusic(SoundType type);
 
     platform::AudioClipRef m_currentMusic;
     platform::RoutineId m_musicRoutine = 0;
