@@ -1,0 +1,150 @@
+// The in-game panel through the real game scene: best-score badge, level icons, booster covers,
+// the Challenge level text, the game music by skin set, and screen buttons with later popups absent.
+#include "audio/SoundController.h"
+#include "boosters/GamePanel.h"
+#include "core/CatController.h"
+#include "core/ModeCoreControll.h"
+#include "platform/anim/ParticleEffect.h"
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/store/Stores.h"
+#include "state/GameEnums.h"
+#include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+#include "support/Harness.h"
+#include "support/InputDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace platform;
+
+namespace
+{
+class PanelTest : public ::testing::Test
+{
+protected:
+    // Loads the game scene after `before` has set up stored state and the run's config.
+    void Start(std::function<void()> before = {})
+    {
+        h = std::make_unique<test::Harness>(test::HarnessConfig{.game = true});
+        Saves().Save<bool>(UltillityString::TutDone, true);
+        if (before)
+            before();
+        ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneGame));
+        h->RunFrames(2);
+        panel = Singleton<GamePanel>::Find();
+        cat = Singleton<CatController>::Find();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(cat, nullptr);
+    }
+    void TearDown() override { GlobalConfig::Ins()->modeCurr = ModePlay::Core; }
+
+    std::unique_ptr<test::Harness> h;
+    GamePanel* panel = nullptr;
+    CatController* cat = nullptr;
+};
+} // namespace
+
+TEST_F(PanelTest, BestScoreBadgeShowsOnceHalfASecondAfterTheBestIsBeaten)
+{
+    Start([] { Saves().Save<int>(std::string(UltillityString::RankPlayer) + "0", 500); });
+    panel->UpdateScore(0, 480);
+    h->RunSeconds(1.0);
+    EXPECT_FALSE(panel->imageTop->ActiveSelf());
+    panel->UpdateScore(480, 520);
+    EXPECT_TRUE(panel->effectTopScore->IsPlaying());
+    h->RunSeconds(0.4);
+    EXPECT_FALSE(panel->imageTop->ActiveSelf());
+    h->RunSeconds(0.2);
+    EXPECT_TRUE(panel->imageTop->ActiveSelf());
+    h->RunSeconds(1.0);
+    panel->effectTopScore->Stop(true);
+    panel->UpdateScore(520, 600);
+    EXPECT_FALSE(panel->effectTopScore->IsPlaying()); // not replayed
+    h->RunSeconds(1.0);
+    EXPECT_EQ(panel->txtScore->GetText(), "600");
+}
+
+TEST_F(PanelTest, NoRankingYetTheFirstScoreShowsTheBadge)
+{
+    Start();
+    panel->UpdateScore(0, 3);
+    h->RunSeconds(0.6);
+    EXPECT_TRUE(panel->imageTop->ActiveSelf());
+}
+
+TEST_F(PanelTest, IconsLightAsLevelsAreReached)
+{
+    Start();
+    Image* icon = panel->listsEmoji[4].Get();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_LT(icon->GetColor().a, 1.0f);
+    panel->UpdateObjectHadMerged(4);
+    EXPECT_EQ(icon->GetColor(), Color::White());
+    EXPECT_LT(panel->listsEmoji[5]->GetColor().a, 1.0f);
+    // The icons show the equipped set's pieces.
+    DataSkinInfo* skins = GlobalConfig::Ins()->ManagerSkin.get();
+    EXPECT_EQ(icon->GetSprite(), skins->EquippedSkin()->emojiIn[4].emojisSprite);
+}
+
+TEST_F(PanelTest, BoosterButtonsAreCoveredUntilAPieceIsInPlay)
+{
+    Start();
+    EXPECT_TRUE(panel->btnMixHide->ActiveSelf());
+    EXPECT_TRUE(panel->btnRemoveHide->ActiveSelf());
+    test::Tap(*h, {0.0f, -300.0f}); // a drop over the jar
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(panel->btnMixHide->ActiveSelf());
+    EXPECT_FALSE(panel->btnRemoveHide->ActiveSelf());
+    cat->usingSpItem = true; // a booster running covers them again
+    panel->UpdateUISp();
+    EXPECT_TRUE(panel->btnMixHide->ActiveSelf());
+}
+
+TEST_F(PanelTest, ChallengeShowsTheLevelNotTheScore)
+{
+    Start([] {
+        GlobalConfig::Ins()->modeCurr = ModePlay::Challenge;
+        GlobalConfig::Ins()->lvlChallengeCurr = 4;
+    });
+    EXPECT_EQ(panel->txtLevel->GetText(), "Level 5");
+    EXPECT_TRUE(panel->gOLevel->ActiveSelf());
+    EXPECT_FALSE(panel->goScore->ActiveSelf());
+}
+
+TEST_F(PanelTest, GameMusicFollowsTheSkinSet)
+{
+    struct Case
+    {
+        TYPEEMOJI set;
+        SoundType music;
+    };
+    for (Case c : {Case{TYPEEMOJI::Animals, SoundType::BGAnimal}, Case{TYPEEMOJI::Fruits, SoundType::BGFruit},
+                   Case{TYPEEMOJI::Christmas, SoundType::BGEmoji}, Case{TYPEEMOJI::Brainrot, SoundType::BGEmoji}})
+    {
+        SCOPED_TRACE(TypeEmojiName(c.set));
+        h.reset();
+        Start([&] { Saves().Save<TYPEEMOJI>(UltillityString::SkinEquiped, c.set); });
+        SoundController* sound = SoundController::Ins();
+        EXPECT_EQ(sound->musicSource->Clip(), sound->musicData.soundCollection.at(c.music));
+    }
+}
+
+TEST_F(PanelTest, ScreenButtonsWorkWhileTheirPopupsAreMissing)
+{
+    Start();
+    for (const char* name : {"btnDoc", "btnRanking", "btnSpEmojiMix", "btnSpRemoveEmojiRandom"})
+    {
+        SCOPED_TRACE(name);
+        GameObject* button = h->Find(name);
+        ASSERT_NE(button, nullptr);
+        if (GameObject* cover = h->Find(std::string(name) + "Hide"))
+            cover->SetActive(false);
+        EXPECT_TRUE(test::ClickButton(*h, name));
+        h->RunFrames(2);
+    }
+    EXPECT_FALSE(Singleton<ModeCoreControll>::Find()->isGameComplete);
+}
