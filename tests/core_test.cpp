@@ -15,6 +15,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
@@ -302,6 +303,26 @@ TEST_F(CoreGame, TwoTopLevelPiecesFinishWithTheFinishScoreAndNoNewPiece)
     h->RunSeconds(3.5);
     EXPECT_FALSE(finish.Owner()->ActiveSelf());
     EXPECT_EQ(game->MergeCount(), 1);
+}
+
+TEST_F(CoreGame, APieceSpinsOnceAtItsFirstContactWithAnotherPieceNotWithTheFloor)
+{
+    Start();
+    const float big = Radius(2), small = Radius(0);
+    EmojiControl* below = Piece(2, {0.0f, kFloorY + big});
+    h->RunSeconds(0.5);
+    EXPECT_TRUE(below->isPermitUseFeature);
+    EXPECT_TRUE(below->isFirstAppear);
+    EXPECT_NEAR(below->rb->AngularVelocity(), 0.0f, 1.0f);
+
+    // Straight down onto it: the vector from the other piece points up (90°) for the one above,
+    // down (-90°) for the one below; the impulse changes each spin by that many degrees/s.
+    EmojiControl* above = Piece(0, {0.0f, kFloorY + 2.0f * big + small + 0.3f});
+    ASSERT_TRUE(h->RunUntil([&] { return !above->isFirstAppear; }, 2.0));
+    EXPECT_FALSE(below->isFirstAppear);
+    EXPECT_NEAR(above->rb->AngularVelocity(), 90.0f, 10.0f);
+    EXPECT_NEAR(below->rb->AngularVelocity(), -90.0f, 10.0f);
+    EXPECT_EQ(game->MergeCount(), 0);
 }
 
 // Two pairs of ONEs merge in the same step beside each other; the two new TWOs meet while

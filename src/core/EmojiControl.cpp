@@ -9,6 +9,7 @@
 #include "core/TextPooling.h"
 #include "core/TextScore.h"
 #include "platform/anim/ParticleEffect.h"
+#include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -60,14 +61,17 @@ void EmojiControl::OnCreated()
 void EmojiControl::OnEnabled()
 {
     m_activatedStep = Time::InFixedStep() ? Time::GameTime() : -1.0;
-    ModeCoreControll* controller = ModeCoreControll::Ins();
-    ModeCoreControll::Remove(controller->listEmojisPool, this);
+    // Found, not made: a piece shown outside a game scene has no game to count it.
+    if (ModeCoreControll* controller = Singleton<ModeCoreControll>::Find())
+        ModeCoreControll::Remove(controller->listEmojisPool, this);
     isFakeEmojiLock = false;
     isFirstAppear = true;
     isPermitUseFeature = false;
-    CatController* cat = CatController::Ins();
-    cat->AddAmountEmojiMerge(1, Level());
-    cat->coinEarned += coinEmoji;
+    if (CatController* cat = Singleton<CatController>::Find())
+    {
+        cat->AddAmountEmojiMerge(1, Level());
+        cat->coinEarned += coinEmoji;
+    }
     comboMerge = 1;
     isColed = false;
     SetSortingOrder(2);
