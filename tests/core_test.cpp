@@ -474,6 +474,20 @@ TEST_F(Overflow, ASettledPieceOnTheLineEndsTheGameAfterTheCheckTime)
     EXPECT_TRUE(game->isGameStart);
 }
 
+TEST_F(Overflow, TheJarFullPopupStartsANewGame)
+{
+    SetUpBoard();
+    ASSERT_TRUE(h->RunUntil([&] { return game->isGameOver; }, bar->timeCheck + 1.0));
+    ASSERT_TRUE(test::ClickButton(*h, "btnPlayAgain"));
+    h->RunFrames(3);
+    ModeCoreControll* fresh = Singleton<ModeCoreControll>::Find();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->isGameOver);
+    EXPECT_TRUE(fresh->isGamePrepare);
+    EXPECT_TRUE(fresh->listEmojiActive.empty());
+    EXPECT_EQ(Singleton<CatController>::Find()->scoreControl, 0);
+}
+
 TEST_F(Overflow, TheCountdownHoldsDuringPausesAndRestartsWhenTheLineFrees)
 {
     struct Case

@@ -219,13 +219,18 @@ GameObject* BuildPopupWarning(GameObject* canvasRoot)
     GameObject* o = canvas->Owner();
     // The dim layer takes every tap, so the game behind it cannot be played.
     ui::CreateImage("Dim", o, Stretch(), Sprite::RoundedRect(Color::White(), 0.0f), Color{0.05f, 0.03f, 0.1f, 0.6f});
-    Image* card = Decor("Card", o, Centered(Vec2{0.0f, 120.0f}, Vec2{760.0f, 420.0f}),
+    Image* card = Decor("Card", o, Centered(Vec2{0.0f, 120.0f}, Vec2{760.0f, 480.0f}),
                         Sprite::RoundedRect(Color::Hex(0xFFF7EC), 48.0f, Color::Hex(0xE2574C), 8.0f));
-    Text* title = ui::CreateText("Title", card, Anchored(Vec2{0.5f, 1.0f}, Vec2{0.0f, -60.0f}, Vec2{700.0f, 120.0f}),
+    Text* title = ui::CreateText("Title", card, Anchored(Vec2{0.5f, 1.0f}, Vec2{0.0f, -40.0f}, Vec2{700.0f, 120.0f}),
                                  "Jar full!", 96.0f, Color::Hex(0xE2574C));
     title->SetStyle(FontStyle::Bold);
-    ui::CreateText("Message", card, Anchored(Vec2{0.5f, 0.0f}, Vec2{0.0f, 70.0f}, Vec2{680.0f, 160.0f}),
+    ui::CreateText("Message", card, Anchored(Vec2{0.5f, 0.5f}, Vec2{0.0f, -10.0f}, Vec2{680.0f, 130.0f}),
                    "The pieces stayed over the red line.", 44.0f, Color::Hex(0x5A3D5C));
+    // Until the limit-reached popup exists, the only way on is a new game.
+    Button* again = ui::CreateButton("btnPlayAgain", card, Anchored(Vec2{0.5f, 0.0f}, Vec2{0.0f, 40.0f}, Vec2{420.0f, 110.0f}),
+                                     Sprite::RoundedRect(Color::Hex(0xFFB23F), 55.0f, Color::Hex(0xC77A12), 5.0f),
+                                     Color::White(), "Play again", 52.0f, Color::Hex(0x4A2B12));
+    again->onClick.AddListener([] { Engine::Current().LoadSceneAsync(kSceneGame); });
     o->SetActive(false);
     return o;
 }
