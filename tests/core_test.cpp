@@ -60,6 +60,8 @@ protected:
         Saves().Save<bool>(UltillityString::TutDone, tutDone);
         ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneGame));
         h->RunFrames(2);
+        // The ad consent step holds the game clock at 0 until it has an answer.
+        ASSERT_TRUE(h->RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
         cat = Singleton<CatController>::Find();
         game = Singleton<ModeCoreControll>::Find();
         ASSERT_NE(cat, nullptr);
