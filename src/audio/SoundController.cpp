@@ -202,7 +202,9 @@ void SoundController::PlayMusic(SoundType type, float volume)
 Routine SoundController::WaitMusicEnd(std::function<void()> finishedAction, float volume)
 {
     Handle<AudioSource> music = musicSource;
-    co_await WaitUntil([music] { return !music || !music->IsPlaying(); });
+    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+    std::function<bool()> ended = [music] { return !music || !music->IsPlaying(); };
+    co_await WaitUntil(ended);
     if (finishedAction)
         finishedAction();
     else
@@ -221,7 +223,10 @@ void SoundController::ChangeBackgroundMusic(const AudioClipRef& audio, float vol
 
 Routine SoundController::CrossFade(AudioClipRef clip, float volume, bool loop)
 {
-    co_await WaitUntil([clip] { return clip->LoadState() != AudioClipState::Loading && clip->LoadState() != AudioClipState::Unloaded; });
+    std::function<bool()> loaded = [clip] {
+        return clip->LoadState() != AudioClipState::Loading && clip->LoadState() != AudioClipState::Unloaded;
+    };
+    co_await WaitUntil(loaded);
     AudioSource* music = musicSource.Get();
     if (!music)
         co_return;

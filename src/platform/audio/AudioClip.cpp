@@ -18,10 +18,11 @@ namespace platform
 namespace
 {
 // Every clip alive, so the audio system can free decoded data before it closes the device.
+// Never freed: clips held by other statics (the cache) die at exit after a local static would.
 std::vector<AudioClip*>& LiveClips()
 {
-    static std::vector<AudioClip*> clips;
-    return clips;
+    static auto* clips = new std::vector<AudioClip*>;
+    return *clips;
 }
 
 std::map<std::pair<std::string, bool>, std::shared_ptr<AudioClip>>& Cache()

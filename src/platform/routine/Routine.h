@@ -6,6 +6,11 @@
 //       img->SetActive(false);
 //   }
 //   component->StartRoutine(Blink(img));
+//
+// g++ 12 destroys a temporary with a destructor twice when it sits inside a co_await expression
+// that suspends (a lambda capturing a Handle, a shared_ptr argument). Name such values first:
+//   std::function<bool()> done = [clip] { return clip->IsLoaded(); };
+//   co_await WaitUntil(done);
 #pragma once
 
 #include <coroutine>
