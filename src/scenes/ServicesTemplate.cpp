@@ -1,0 +1,92 @@
+#include "scenes/ServicesTemplate.h"
+
+#include "ads/AdsConsentController.h"
+#include "ads/AdsManager.h"
+#include "boosters/GamePanel.h"
+#include "platform/app/App.h"
+#include "platform/core/Engine.h"
+#include "platform/object/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuild.h"
+#include "services/AnalyticsManager.h"
+#include "services/AppsFlyerManager.h"
+#include "services/Bootstrapper3rd.h"
+#include "services/FirebaseManager.h"
+#include "services/RemoteConfigControl.h"
+
+using namespace platform;
+using platform::ui::Anchored;
+using platform::ui::Stretch;
+
+namespace scenes
+{
+
+namespace
+{
+// Above every screen and popup of the game.
+constexpr int kIntersFakeSortingOrder = 500;
+
+// The fake interstitial: a dark full-screen panel that swallows taps, the MREC drawn by the SDK in
+// its middle, and a close button that appears after a delay.
+void BuildIntersFake(GameObject* parent, AdsManager* ads)
+{
+    GameObject* canvasObject = GameObject::Create("IntersFake", parent);
+    Canvas* canvas = canvasObject->AddComponent<Canvas>();
+    canvas->SetSortingOrder(kIntersFakeSortingOrder);
+    canvas->SetUpRootRect();
+
+    Image* panel = ui::CreateImage("PanelIntersFake", canvas, Stretch(), nullptr, Color{0.05f, 0.05f, 0.08f, 0.92f});
+    ui::CreateText("Label", panel, Anchored({0.5f, 1.0f}, {0, -260}, {900, 90}), "Advertisement", 44.0f,
+                   Color{1, 1, 1, 0.7f});
+    Button* close = ui::CreateButton("BtnCloseMrecFake", panel, Anchored({1.0f, 1.0f}, {-70, -70}, {110, 110}),
+                                     Sprite::Circle(Color::White(), Color{0, 0, 0, 0.3f}, 4.0f), Color::White(), "X",
+                                     56.0f, Color::Black());
+    close->onClick.AddListener(ads, &AdsManager::CloseIntersFake_OnClick);
+    close->Owner()->SetActive(false);
+    panel->Owner()->SetActive(false);
+    ads->_panelIntersFake = panel->Owner();
+    ads->_btnCloseMrecFake = close->Owner();
+}
+} // namespace
+
+GameObject* BuildServicesTemplate(bool withScreen)
+{
+    Scene& prefabs = Engine::Current().PrefabScene();
+    if (GameObject* built = prefabs.Find(Bootstrapper3rd::kServicesResource))
+        return built;
+    GameObject* root = GameObject::CreateIn(prefabs, Bootstrapper3rd::kServicesResource);
+    GameObject::Create("RemoteConfigControl", root)->AddComponent<RemoteConfigControl>();
+    GameObject::Create("FirebaseManager", root)->AddComponent<FirebaseManager>();
+    GameObject::Create("AnalyticsManager", root)->AddComponent<AnalyticsManager>();
+    GameObject::Create("AppsFlyerManager", root)->AddComponent<AppsFlyerManager>();
+
+    GameObject* adsObject = GameObject::Create("AdsManager", root);
+    AdsManager* ads = adsObject->AddComponent<AdsManager>();
+    ads->_typeAds = TypeAds::Inters | TypeAds::Rewarded | TypeAds::Banner | TypeAds::Mrec;
+    // A fake interstitial freezes the game behind an MREC for seconds: not worth the annoyance.
+    ads->_isShowMRECWhenIntersFailed = false;
+    ads->_isUseAdmobIntersBackFill = true;
+    ads->_isUseAdmobRewardBackFill = true;
+    BuildIntersFake(adsObject, ads);
+
+    // After the ad service: it starts the ads, and the ad service must be there by then.
+    AdsConsentController* consent = GameObject::Create("AdsConsentController", root)->AddComponent<AdsConsentController>();
+    consent->freezeGame = withScreen;
+    return root;
+}
+
+void RegisterServices(App& app)
+{
+    BuildServicesTemplate(!app.GetOptions().headless);
+    Bootstrapper3rd::Execute();
+    GamePanel::showInterstitial = [](std::function<void()> done, const std::string& placement, bool ignoreCapping) {
+        if (AdsManager* ads = AdsManager::Instance.Get())
+            ads->ShowInterstitial(std::move(done), placement, ignoreCapping);
+        else if (done)
+            done();
+    };
+}
+
+} // namespace scenes
