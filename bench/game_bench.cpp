@@ -69,7 +69,8 @@ struct GameJar
         const int columns = 8;
         for (int i = 0; i < count; ++i)
         {
-            float x = -3.9f + 1.1f * static_cast<float>(i % columns) + 0.1f * static_cast<float>((i / columns) % 2);
+            float x =
+                -3.9f + 1.1f * static_cast<float>(i % columns) + 0.1f * static_cast<float>((i / columns) % 2);
             float y = floor + 0.8f + 1.15f * static_cast<float>(i / columns);
             cat->SpawnEmojiSaved(i % 2, Vec3{x, y, 0.0f}, true);
         }
@@ -95,7 +96,8 @@ struct GameJar
 class BareJar
 {
 public:
-    explicit BareJar(const std::vector<SettledPiece>& pieces) : m_world(b2Vec2(0.0f, -DesignData::Get().physics.gravity))
+    explicit BareJar(const std::vector<SettledPiece>& pieces)
+        : m_world(b2Vec2(0.0f, -DesignData::Get().physics.gravity))
     {
         const DesignData& design = DesignData::Get();
         const PhysicsData& physics = design.physics;
@@ -106,7 +108,8 @@ public:
         const float top = 9.6f;
         b2BodyDef groundDef;
         b2Body* ground = m_world.CreateBody(&groundDef);
-        auto box = [&](float cx, float cy, float hx, float hy) {
+        auto box = [&](float cx, float cy, float hx, float hy)
+        {
             b2PolygonShape shape;
             shape.SetAsBox(hx, hy, b2Vec2(cx, cy), 0.0f);
             b2FixtureDef fd;

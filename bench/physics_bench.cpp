@@ -196,7 +196,6 @@ void Args(benchmark::internal::Benchmark* b)
             b->Args({count, sleep});
     b->Unit(benchmark::kMillisecond);
     b->Iterations(600); // ten seconds of play; one run, so the pile is settled only once
-
 }
 
 } // namespace

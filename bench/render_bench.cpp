@@ -129,8 +129,7 @@ Options BenchOptions(bool window, const std::string& saveDir)
 bool DisplayAvailable()
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
-        return false;
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
@@ -167,8 +166,7 @@ void RunSystemFrames(benchmark::State& state, bool window)
     {
         turn();
         app.Step();
-        if (app.Host())
-            app.Host()->PumpEvents(app.GetEngine());
+        if (app.Host()) app.Host()->PumpEvents(app.GetEngine());
     }
     state.counters["drawn"] = static_cast<double>(render->Stats().drawn);
     state.SetLabel(render->DriverName());
@@ -200,20 +198,16 @@ struct Bare
             SDL_DestroyTexture(t);
         for (SDL_Texture* t : texts)
             SDL_DestroyTexture(t);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
-        if (surface)
-            SDL_FreeSurface(surface);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (surface) SDL_FreeSurface(surface);
     }
 
     bool Load()
     {
         TTF_Font* emoji = TTF_OpenFont(kEmojiFont, 109);
         TTF_Font* font = TTF_OpenFont(kTextFont, static_cast<int>(kTextSize));
-        if (!emoji || !font)
-            return false;
+        if (!emoji || !font) return false;
         auto texture = [&](SDL_Surface* s)
         {
             SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
@@ -278,8 +272,7 @@ void RunBareFrames(benchmark::State& state, bool window)
                 videoUp ? SDL_CreateWindow("bare", 0, 0, 540, 960, SDL_WINDOW_ALLOW_HIGHDPI) : nullptr;
             bare.renderer =
                 bare.window ? SDL_CreateRenderer(bare.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-            if (bare.renderer)
-                SDL_RenderSetLogicalSize(bare.renderer, 1080, 1920);
+            if (bare.renderer) SDL_RenderSetLogicalSize(bare.renderer, 1080, 1920);
         }
         else
         {
@@ -309,8 +302,7 @@ void RunBareFrames(benchmark::State& state, bool window)
             }
         }
     }
-    if (videoUp)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     TTF_Quit();
 }
 
@@ -416,8 +408,7 @@ int RunDemo(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--demo") == 0)
-        return RunDemo(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--demo") == 0) return RunDemo(argc, argv);
     // Measure the drawing, not the wait for the display's refresh.
     setenv("SDL_RENDER_VSYNC", "0", 1);
     benchmark::Initialize(&argc, argv);

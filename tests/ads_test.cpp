@@ -34,11 +34,26 @@ using namespace platform::sdk;
 namespace
 {
 
-SdkSystem& Sdk() { return *SdkSystem::Current(); }
-size_t Events(const std::string& name) { return Sdk().Sink().Count(RecordKind::Event, name); }
-size_t AfEvents(const std::string& name) { return Sdk().Sink().Count(RecordKind::AttributionEvent, name); }
-const std::string& InterstitialUnit() { return Sdk().Settings().interstitialAdUnitId; }
-const std::string& RewardedUnit() { return Sdk().Settings().rewardedAdUnitId; }
+SdkSystem& Sdk()
+{
+    return *SdkSystem::Current();
+}
+size_t Events(const std::string& name)
+{
+    return Sdk().Sink().Count(RecordKind::Event, name);
+}
+size_t AfEvents(const std::string& name)
+{
+    return Sdk().Sink().Count(RecordKind::AttributionEvent, name);
+}
+const std::string& InterstitialUnit()
+{
+    return Sdk().Settings().interstitialAdUnitId;
+}
+const std::string& RewardedUnit()
+{
+    return Sdk().Settings().rewardedAdUnitId;
+}
 
 // Counts the calls of a continuation; shared, so a late call never writes into a finished test.
 struct Counter
@@ -94,33 +109,30 @@ struct AdsRun
         h = std::make_unique<test::Harness>(config);
         Settings().SetInt(AdsManager::kRateManagerIsCallShowRate, s.ratingCalled ? 1 : 0);
         Sdk().SandboxRemoteConfigSdk().SetServerValues(s.remote);
-        if (!s.attributionAnswers)
-            Sdk().Config().attribution.latency = 1e6;
+        if (!s.attributionAnswers) Sdk().Config().attribution.latency = 1e6;
         if (!s.mediationFills)
         {
             Sdk().SandboxMediationSdk().SetFill(0.0);
-            if (s.mrecLoads)
-                Sdk().SandboxMediationSdk().ForceNextLoad(AdFormat::Mrec, true);
+            if (s.mrecLoads) Sdk().SandboxMediationSdk().ForceNextLoad(AdFormat::Mrec, true);
         }
-        if (s.beforeServices)
-            s.beforeServices();
+        if (s.beforeServices) s.beforeServices();
         fetches = 0;
         fetchConnection = RemoteConfigControl::OnFetchDone.Connect([this] { ++fetches; });
         scenes::RegisterServices(h->App());
         ads = AdsManager::Instance.Get();
         ASSERT_NE(ads, nullptr);
         ASSERT_TRUE(h->RunUntil(
-            [&] {
+            [&]
+            {
                 MediationSdk& m = Sdk().Mediation();
                 bool ready = m.IsInitialized() && fetches > 0;
-                if (s.attributionAnswers)
-                    ready = ready && AppsFlyerManager::IsCheckedUserOrganic();
+                if (s.attributionAnswers) ready = ready && AppsFlyerManager::IsCheckedUserOrganic();
                 if (s.mediationFills)
-                    ready = ready && m.IsInterstitialReady(InterstitialUnit()) && m.IsRewardedAdReady(RewardedUnit());
+                    ready = ready && m.IsInterstitialReady(InterstitialUnit()) &&
+                            m.IsRewardedAdReady(RewardedUnit());
                 else
                     ready = ready && ads->_interstitialRetryAttempt > 0 && ads->_rewardedRetryAttempt > 0;
-                if (s.mrecLoads)
-                    ready = ready && ads->_isMrecLoaded;
+                if (s.mrecLoads) ready = ready && ads->_isMrecLoaded;
                 return ready;
             },
             20.0))
@@ -185,8 +197,9 @@ TEST(AdsManager, TheFirstInterstitialOfARunShowsAndItsContinuationWaitsForTheClo
     // Every paid impression goes to analytics and to attribution.
     const AnalyticsRecord* impression = Sdk().Sink().Last(RecordKind::Event, "ad_impression");
     ASSERT_NE(impression, nullptr);
-    EXPECT_EQ(ParamNames(*impression), (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format",
-                                                                 "placement", "value", "currency"}));
+    EXPECT_EQ(ParamNames(*impression),
+              (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format", "placement",
+                                        "value", "currency"}));
     EXPECT_EQ(impression->Text("ad_platform"), "AppLovin");
     EXPECT_EQ(impression->Text("ad_unit_name"), InterstitialUnit());
     EXPECT_EQ(impression->Text("ad_format"), "INTER");
@@ -369,12 +382,9 @@ TEST(AdsManager, TheContinuationRunsExactlyOnceOnEveryPath)
         AdsManager* ads = run.ads;
         ads->_isUseAdmobIntersBackFill = c.backfill;
         ads->_isShowMRECWhenIntersFailed = c.fake;
-        if (c.capped)
-            ads->_timeCloseAds = Time::RealTime() - 1.0;
-        if (c.removeAds)
-            Saves().Save<bool>(AdsManager::kIsRemoveAds, true);
-        if (c.failDisplay)
-            Sdk().SandboxMediationSdk().FailNextDisplay();
+        if (c.capped) ads->_timeCloseAds = Time::RealTime() - 1.0;
+        if (c.removeAds) Saves().Save<bool>(AdsManager::kIsRemoveAds, true);
+        if (c.failDisplay) Sdk().SandboxMediationSdk().FailNextDisplay();
         const double before = ads->_timeCloseAds;
 
         Counter done;
@@ -471,10 +481,8 @@ TEST(AdsManager, TheRewardIsGrantedOnlyWhenTheAdWasWatched)
         ASSERT_NO_FATAL_FAILURE(run.Start(setup));
         AdsManager* ads = run.ads;
         ads->_isUseAdmobRewardBackFill = c.backfill;
-        if (c.removeAds)
-            Saves().Save<bool>(AdsManager::kIsRemoveAds, true);
-        if (c.failDisplay)
-            Sdk().SandboxMediationSdk().FailNextDisplay();
+        if (c.removeAds) Saves().Save<bool>(AdsManager::kIsRemoveAds, true);
+        if (c.failDisplay) Sdk().SandboxMediationSdk().FailNextDisplay();
 
         Counter reward;
         ads->ShowRewarded(reward.Fn(), "");
@@ -541,11 +549,13 @@ TEST(AdsManager, FailedLoadsBackOffTwoToSixtyFourSecondsAndALoadResetsTheSequenc
         std::vector<double> failures;
         SdkConnection connection;
         // Connected before the services start, so that the very first failure counts too.
-        setup.beforeServices = [&] {
-            FullScreenAdEvents& events = format == AdFormat::Interstitial ? Sdk().Mediation().interstitialEvents
-                                                                          : Sdk().Mediation().rewardedEvents;
-            connection = events.onAdLoadFailed.Connect(
-                [&](const std::string&, const AdError&) { failures.push_back(Time::RealTime()); });
+        setup.beforeServices = [&]
+        {
+            FullScreenAdEvents& events = format == AdFormat::Interstitial
+                                             ? Sdk().Mediation().interstitialEvents
+                                             : Sdk().Mediation().rewardedEvents;
+            connection = events.onAdLoadFailed.Connect([&](const std::string&, const AdError&)
+                                                       { failures.push_back(Time::RealTime()); });
         };
         AdsRun run;
         ASSERT_NO_FATAL_FAILURE(run.Start(setup));
@@ -557,9 +567,11 @@ TEST(AdsManager, FailedLoadsBackOffTwoToSixtyFourSecondsAndALoadResetsTheSequenc
         // The next retry fills: the sequence starts over at 2 s.
         Sdk().SandboxMediationSdk().SetFill(1.0);
         ASSERT_TRUE(run.h->RunUntil(
-            [&] {
-                return format == AdFormat::Interstitial ? Sdk().Mediation().IsInterstitialReady(InterstitialUnit())
-                                                        : Sdk().Mediation().IsRewardedAdReady(RewardedUnit());
+            [&]
+            {
+                return format == AdFormat::Interstitial
+                           ? Sdk().Mediation().IsInterstitialReady(InterstitialUnit())
+                           : Sdk().Mediation().IsRewardedAdReady(RewardedUnit());
             },
             70.0));
         Sdk().SandboxMediationSdk().SetFill(0.0);
@@ -601,8 +613,7 @@ TEST(AdsConsentController, StartsTheAdSdksOnceWhateverTheConsentOutcome)
         test::TempDir dir;
         test::HarnessConfig config;
         config.saveDir = dir.Path();
-        if (c.offline)
-            config.args = {"--offline"};
+        if (c.offline) config.args = {"--offline"};
         if (c.givenInAnEarlierRun)
         {
             test::Harness earlier(config);
@@ -610,9 +621,8 @@ TEST(AdsConsentController, StartsTheAdSdksOnceWhateverTheConsentOutcome)
             ASSERT_TRUE(earlier.RunUntil([] { return Sdk().SecondaryAds().CanRequestAds(); }, 5.0));
         }
         int starts = 0;
-        const int listener = AddLogListener([&](LogLevel, std::string_view line) {
-            starts += line == "Consent: starting the ad SDKs" ? 1 : 0;
-        });
+        const int listener = AddLogListener([&](LogLevel, std::string_view line)
+                                            { starts += line == "Consent: starting the ad SDKs" ? 1 : 0; });
         {
             test::Harness h(config);
             Sdk().SandboxSecondaryAdSdk().Consent().form = c.form;
@@ -651,10 +661,12 @@ TEST(AdsConsentController, StartsTheAdSdksOnceWhateverTheConsentOutcome)
 TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
 {
     std::string logged;
-    const int listener = AddLogListener([&](LogLevel, std::string_view line) {
-        logged.append(line);
-        logged.push_back('\n');
-    });
+    const int listener = AddLogListener(
+        [&](LogLevel, std::string_view line)
+        {
+            logged.append(line);
+            logged.push_back('\n');
+        });
     std::vector<std::string> secrets;
     std::string analyticsFile;
     std::string logFile;
@@ -679,15 +691,16 @@ TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
         ASSERT_GE(Events("ad_impression"), 2u);
         for (EnumRemoteVarible type : AllRemoteVariables())
         {
-            if (!IsCredentialVariable(type))
-                continue;
+            if (!IsCredentialVariable(type)) continue;
             SCOPED_TRACE(RemoteVaribleName(type));
-            EXPECT_FALSE(Saves().HasKey(std::string(RemoteVariableInfo::kKeyPrefix) + RemoteVaribleName(type)));
+            EXPECT_FALSE(
+                Saves().HasKey(std::string(RemoteVariableInfo::kKeyPrefix) + RemoteVaribleName(type)));
         }
         analyticsFile = Sdk().Sink().File();
         logFile = run.h->App().GetPaths().stateDir + "/catjar.log";
     }
-    auto read = [](const std::string& path) {
+    auto read = [](const std::string& path)
+    {
         std::ifstream in(path);
         std::ostringstream out;
         out << in.rdbuf();

@@ -159,7 +159,8 @@ TEST_F(AnimTest, ClipsAnimateFromTheRestPoseOfEachCopy)
     EXPECT_FLOAT_EQ(copy->LocalScale().z, 0.6f);
     h.RunSeconds(0.4);
     EXPECT_FLOAT_EQ(copy->LocalScale().x, 3.0f);
-    EXPECT_EQ(copy->GetComponent<PopupProbe>()->Count("AfterIntroPopup"), 1) << "receivers on the copy get its events";
+    EXPECT_EQ(copy->GetComponent<PopupProbe>()->Count("AfterIntroPopup"), 1)
+        << "receivers on the copy get its events";
     EXPECT_EQ(originalListener, 0) << "listeners stay with the original";
     EXPECT_EQ(p.probe->Count("AfterIntroPopup"), 0);
 }
@@ -200,12 +201,14 @@ TEST_F(AnimTest, BoolParametersDriveTransitionsBothWays)
 
     int laps = 0, halfway = 0;
     anim->AddState("Idle");
-    anim->AddState("Highlight", [](GameObject& o) {
-        AnimationClip clip = platform::Pulse(1.2f, 0.4f)(o);
-        clip.Event(0.2f, "Halfway");
-        clip.EventAtEnd("Lap");
-        return clip;
-    });
+    anim->AddState("Highlight",
+                   [](GameObject& o)
+                   {
+                       AnimationClip clip = platform::Pulse(1.2f, 0.4f)(o);
+                       clip.Event(0.2f, "Halfway");
+                       clip.EventAtEnd("Lap");
+                       return clip;
+                   });
     anim->AddTransition({"Idle", "Highlight", {{"ClaimedSkinFree", true}}});
     anim->AddTransition({"Highlight", "Idle", {{"ClaimedSkinFree", false}}});
     anim->AddEventListener("Lap", [&] { ++laps; });
@@ -246,7 +249,8 @@ TEST_F(AnimTest, SpeedScalesClipTime)
 
 TEST(AnimationCurve, EvaluatesEasedSegmentsAndHoldsTheEnds)
 {
-    AnimationCurve curve{{0.0f, 0.0f, platform::Ease::Linear}, {1.0f, 10.0f, platform::Ease::InQuad}, {2.0f, 20.0f}};
+    AnimationCurve curve{
+        {0.0f, 0.0f, platform::Ease::Linear}, {1.0f, 10.0f, platform::Ease::InQuad}, {2.0f, 20.0f}};
     EXPECT_EQ(curve.Evaluate(-1.0f), 0.0f);
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 5.0f);
     EXPECT_FLOAT_EQ(curve.Evaluate(1.5f), 12.5f) << "InQuad at half way is a quarter";
@@ -336,7 +340,8 @@ TEST_F(ParticleTest, GravityPullsParticlesDownInWorldSpace)
     ASSERT_EQ(fx->ParticleCount(), 1u);
     platform::Particle p = fx->Particles()[0];
     EXPECT_FLOAT_EQ(p.position.x, 1.0f);
-    EXPECT_NEAR(p.position.y, 2.0f - 0.5f * 9.81f * 0.25f, 0.06f) << "even with the emitter turned on its side";
+    EXPECT_NEAR(p.position.y, 2.0f - 0.5f * 9.81f * 0.25f, 0.06f)
+        << "even with the emitter turned on its side";
 }
 
 TEST_F(ParticleTest, ConeFollowsTheEmitterRotation)

@@ -33,7 +33,10 @@ using platform::LogLevel;
 namespace
 {
 
-void Put16(std::ofstream& out, std::uint16_t v) { out.put(char(v & 0xFF)).put(char(v >> 8)); }
+void Put16(std::ofstream& out, std::uint16_t v)
+{
+    out.put(char(v & 0xFF)).put(char(v >> 8));
+}
 void Put32(std::ofstream& out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -83,12 +86,12 @@ void OggPage(std::ofstream& out, std::uint64_t granule, std::uint32_t sequence, 
 void WriteOggHeaders(const std::string& path, int rate, std::uint64_t samples)
 {
     std::string id("\x01vorbis", 7);
-    id += std::string(4, '\0');             // version
-    id += '\x01';                           // channels
+    id += std::string(4, '\0'); // version
+    id += '\x01';               // channels
     for (int i = 0; i < 4; ++i)
         id += char((rate >> (8 * i)) & 0xFF);
-    id += std::string(12, '\0');            // bitrates
-    id += "\xb8\x01";                       // block sizes, framing
+    id += std::string(12, '\0'); // bitrates
+    id += "\xb8\x01";            // block sizes, framing
     std::ofstream out(path, std::ios::binary);
     OggPage(out, 0, 0, id);
     OggPage(out, samples, 1, "audio");
@@ -101,9 +104,10 @@ class LogCapture
 public:
     LogCapture()
     {
-        m_id = platform::AddLogListener([this](LogLevel level, std::string_view line) {
-            lines.push_back({level, std::string(line)});
-        });
+        m_id = platform::AddLogListener(
+            [this](LogLevel level, std::string_view line) {
+                lines.push_back({level, std::string(line)});
+            });
     }
     ~LogCapture() { platform::RemoveLogListener(m_id); }
     int Count(LogLevel level, const std::string& part) const
@@ -531,8 +535,7 @@ protected:
         ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         engine = std::make_unique<platform::Engine>(7);
         audio = &engine->AddSystem<AudioSystem>(platform::AudioSystemDef{});
-        if (!audio->HasDevice())
-            GTEST_SKIP() << "SDL has no disk audio driver here";
+        if (!audio->HasDevice()) GTEST_SKIP() << "SDL has no disk audio driver here";
     }
     void TearDown() override
     {

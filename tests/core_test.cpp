@@ -45,7 +45,10 @@ constexpr float kFloorY = scenes::GameLayout::kJarFloorY / kCanvasUnitsPerWorldU
 
 float Radius(int level)
 {
-    return DesignData::Get().skins[static_cast<size_t>(EquippedSkinSet())].pieces[static_cast<size_t>(level)].size *
+    return DesignData::Get()
+               .skins[static_cast<size_t>(EquippedSkinSet())]
+               .pieces[static_cast<size_t>(level)]
+               .size *
            0.5f / kCanvasUnitsPerWorldUnit;
 }
 
@@ -99,8 +102,7 @@ protected:
     {
         std::vector<TextScore*> out;
         for (auto& handle : TextPooling::Ins()->listTxtPrefab)
-            if (TextScore* text = handle.Get(); text && text->Owner()->ActiveSelf())
-                out.push_back(text);
+            if (TextScore* text = handle.Get(); text && text->Owner()->ActiveSelf()) out.push_back(text);
         return out;
     }
 
@@ -225,9 +227,9 @@ TEST_F(CoreGame, EqualPiecesMergeOnceAtTheContactPointAndThePoolIsReused)
 
     Vec2 lowPos, highPos;
     bool merged = h->RunUntil(
-        [&] {
-            if (game->MergeCount() > 0)
-                return true;
+        [&]
+        {
+            if (game->MergeCount() > 0) return true;
             lowPos = low->Owner()->Position().XY();
             highPos = high->Owner()->Position().XY();
             return false;
@@ -258,8 +260,7 @@ TEST_F(CoreGame, EqualPiecesMergeOnceAtTheContactPointAndThePoolIsReused)
     // Now a merge of two ONEs takes an idle TWO instead of copying the template.
     std::vector<EmojiControl*> idleTwos;
     for (auto& handle : game->listEmojisPool)
-        if (handle && handle->Level() == 1)
-            idleTwos.push_back(handle.Get());
+        if (handle && handle->Level() == 1) idleTwos.push_back(handle.Get());
     ASSERT_EQ(idleTwos.size(), 2u);
     const int created = game->CreatedCount();
     Piece(0, {-3.0f, kFloorY + r});
@@ -268,8 +269,7 @@ TEST_F(CoreGame, EqualPiecesMergeOnceAtTheContactPointAndThePoolIsReused)
     EXPECT_EQ(game->CreatedCount(), created);
     EmojiControl* made = nullptr;
     for (EmojiControl* piece : Active())
-        if (piece->Level() == 1)
-            made = piece;
+        if (piece->Level() == 1) made = piece;
     ASSERT_NE(made, nullptr);
     EXPECT_NE(std::find(idleTwos.begin(), idleTwos.end(), made), idleTwos.end());
     for (auto& handle : game->listEmojisPool)
@@ -367,8 +367,7 @@ TEST_F(CoreGame, AMergeWithinTwoSecondsIsACombo)
         for (TextScore* text : ShownTexts())
         {
             shown.push_back(text->txtScore->GetText());
-            if (text->txtScore->GetText() == c.texts.back())
-                combo = text;
+            if (text->txtScore->GetText() == c.texts.back()) combo = text;
         }
         std::sort(shown.begin(), shown.end());
         EXPECT_EQ(shown, c.texts);
@@ -412,7 +411,8 @@ TEST_F(CoreGame, TheFirstSixOpensTheNewLevelStepARestoredSixDoesNot)
         h->RunFrames(1);
         EXPECT_EQ(popup->ActiveSelf(), c.popup);
         const auto& appeared = cat->typeAppear;
-        EXPECT_NE(std::find(appeared.begin(), appeared.end(), static_cast<TYPEEINMOJI>(c.level)), appeared.end())
+        EXPECT_NE(std::find(appeared.begin(), appeared.end(), static_cast<TYPEEINMOJI>(c.level)),
+                  appeared.end())
             << "the level's icon is lit";
         h.reset();
     }
@@ -440,10 +440,11 @@ protected:
         ASSERT_LT(bar->timeCAl, bar->timeCheck);
         RemoveLogListener(m_listener);
         gameOverLines = 0;
-        m_listener = AddLogListener([this](LogLevel, std::string_view line) {
-            if (line == "GameOver")
-                ++gameOverLines;
-        });
+        m_listener = AddLogListener(
+            [this](LogLevel, std::string_view line)
+            {
+                if (line == "GameOver") ++gameOverLines;
+            });
     }
     void TearDown() override { RemoveLogListener(m_listener); }
 
@@ -498,8 +499,8 @@ TEST_F(Overflow, TheCountdownHoldsDuringPausesAndRestartsWhenTheLineFrees)
         void (*pause)(bool on);
     };
     const Case cases[] = {
-        {"popup open",
-         [](bool on) { GlobalConfig::Ins()->popupOpening = on ? PopupOpening::Setting : PopupOpening::None; }},
+        {"popup open", [](bool on)
+         { GlobalConfig::Ins()->popupOpening = on ? PopupOpening::Setting : PopupOpening::None; }},
         {"physics off", [](bool on) { Physics2D::SetAutoSimulation(!on); }},
         {"booster running", [](bool on) { CatController::Ins()->usingSpItem = on; }},
     };
@@ -542,8 +543,9 @@ protected:
     Vec2 AddButton()
     {
         Canvas* canvas = ui::CreateCanvas("TestCanvas", 30);
-        Button* button = ui::CreateButton("TestButton", canvas, ui::Centered(Vec2{0.0f, -500.0f}, Vec2{200.0f, 200.0f}),
-                                          Sprite::RoundedRect(Color::White(), 10.0f));
+        Button* button =
+            ui::CreateButton("TestButton", canvas, ui::Centered(Vec2{0.0f, -500.0f}, Vec2{200.0f, 200.0f}),
+                             Sprite::RoundedRect(Color::White(), 10.0f));
         button->onClick.AddListener([this] { ++clicks; });
         h->RunFrames(1);
         return Vec2{0.0f, -500.0f};
@@ -572,7 +574,8 @@ TEST_F(Dropper, OnlyAPressAndReleaseOverTheJarDrops)
         SCOPED_TRACE(c.name);
         Start();
         Vec2 button = AddButton();
-        auto at = [&](const char* where) {
+        auto at = [&](const char* where)
+        {
             std::string w = where;
             return w == "jar" ? kJarMiddle : w == "button" ? button : CatCentre();
         };
@@ -691,9 +694,9 @@ TEST_F(CoreGame, ScoreTextsShowComboWordsAndColours)
         int scoreColour;
     };
     const Case cases[] = {
-        {0, nullptr, -1, -1},       {1, nullptr, -1, 0},      {2, "Good!", 0, 1},
-        {3, "Nice!", 1, 2},         {4, "Great!", 2, 3},      {5, "Awesome!", 3, 4},
-        {6, "Amazing!", 4, 5},      {7, "Spectacular!", 5, 6}, {8, "Spectacular!", 5, 6},
+        {0, nullptr, -1, -1},  {1, nullptr, -1, 0},       {2, "Good!", 0, 1},
+        {3, "Nice!", 1, 2},    {4, "Great!", 2, 3},       {5, "Awesome!", 3, 4},
+        {6, "Amazing!", 4, 5}, {7, "Spectacular!", 5, 6}, {8, "Spectacular!", 5, 6},
     };
     for (const Case& c : cases)
     {
@@ -713,7 +716,8 @@ TEST_F(CoreGame, ScoreTextsShowComboWordsAndColours)
         EXPECT_EQ(texts[0]->txtScore->GetText(), c.word ? c.word : templateWord);
         EXPECT_EQ(texts[0]->txtScore->GetColor(), c.wordColour >= 0 ? colours[c.wordColour] : templateColour);
         EXPECT_EQ(texts[1]->txtScore->GetText(), "+42");
-        EXPECT_EQ(texts[1]->txtScore->GetColor(), c.scoreColour >= 0 ? colours[c.scoreColour] : templateColour);
+        EXPECT_EQ(texts[1]->txtScore->GetColor(),
+                  c.scoreColour >= 0 ? colours[c.scoreColour] : templateColour);
         h->RunSeconds(0.5);
         EXPECT_NEAR(texts[0]->Owner()->LocalScale().x, 1.0f + 0.1f * c.combo, 1e-4f);
         EXPECT_NEAR(texts[1]->Owner()->LocalScale().x, 1.0f + 0.2f * c.combo, 1e-4f);

@@ -14,7 +14,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ShippedDataDir() { return platform::Paths::Resolve().installDir + "/data"; }
+std::string ShippedDataDir()
+{
+    return platform::Paths::Resolve().installDir + "/data";
+}
 
 platform::Json ReadShipped(const std::string& name)
 {
@@ -54,26 +57,42 @@ TEST(DesignData, BadFilesNameFileEntryAndField)
         std::vector<std::string> mentions;
     };
     const std::vector<Case> cases = {
-        {"bad colour", "skins.json", [](platform::Json& j) { j["sets"][2]["pieces"][4]["color"] = "orange"; },
+        {"bad colour",
+         "skins.json",
+         [](platform::Json& j) { j["sets"][2]["pieces"][4]["color"] = "orange"; },
          {"skins.json", "sets[2].pieces[4]", "'color'"}},
-        {"missing field", "skins.json", [](platform::Json& j) { j["sets"][0]["pieces"][0].erase("scoreEmoji"); },
+        {"missing field",
+         "skins.json",
+         [](platform::Json& j) { j["sets"][0]["pieces"][0].erase("scoreEmoji"); },
          {"sets[0].pieces[0]", "'scoreEmoji'", "missing"}},
-        {"sets out of order", "skins.json", [](platform::Json& j) { std::swap(j["sets"][0], j["sets"][1]); },
+        {"sets out of order",
+         "skins.json",
+         [](platform::Json& j) { std::swap(j["sets"][0], j["sets"][1]); },
          {"sets[0]", "'name'"}},
-        {"unknown voice", "skins.json", [](platform::Json& j) { j["sets"][6]["pieces"][3]["soundType"] = "Moo"; },
+        {"unknown voice",
+         "skins.json",
+         [](platform::Json& j) { j["sets"][6]["pieces"][3]["soundType"] = "Moo"; },
          {"sets[6].pieces[3]", "'soundType'"}},
-        {"row without a positive rate", "spawn.json",
-         [](platform::Json& j) {
-             for (const char* f : {"emoji1Rate", "emoji2Rate", "emoji3Rate", "emoji4Rate", "emoji5Rate", "emoji6Rate",
-                                   "emoji7Rate"})
+        {"row without a positive rate",
+         "spawn.json",
+         [](platform::Json& j)
+         {
+             for (const char* f : {"emoji1Rate", "emoji2Rate", "emoji3Rate", "emoji4Rate", "emoji5Rate",
+                                   "emoji6Rate", "emoji7Rate"})
                  j["rate"][3][f] = 0.0;
          },
          {"spawn.json", "rate[3]", "positive"}},
-        {"rate above one", "spawn.json", [](platform::Json& j) { j["rate"][0]["emoji2Rate"] = 1.5; },
+        {"rate above one",
+         "spawn.json",
+         [](platform::Json& j) { j["rate"][0]["emoji2Rate"] = 1.5; },
          {"rate[0]", "'emoji2Rate'"}},
-        {"line above the jar", "physics.json", [](platform::Json& j) { j["overflowLineHeight"] = 50.0; },
+        {"line above the jar",
+         "physics.json",
+         [](platform::Json& j) { j["overflowLineHeight"] = 50.0; },
          {"physics.json", "'overflowLineHeight'"}},
-        {"background colour", "backgrounds.json", [](platform::Json& j) { j["backgrounds"][5]["colors"][0] = 7; },
+        {"background colour",
+         "backgrounds.json",
+         [](platform::Json& j) { j["backgrounds"][5]["colors"][0] = 7; },
          {"backgrounds.json", "backgrounds[5]", "'colors'"}},
     };
     for (const auto& c : cases)
@@ -83,8 +102,7 @@ TEST(DesignData, BadFilesNameFileEntryAndField)
         for (const char* f : {"skins.json", "spawn.json", "physics.json", "backgrounds.json"})
         {
             platform::Json j = ReadShipped(f);
-            if (std::string(f) == c.file)
-                c.spoil(j);
+            if (std::string(f) == c.file) c.spoil(j);
             std::ofstream(dir.Path() + "/" + f) << j.dump();
         }
         std::string error;

@@ -26,7 +26,10 @@ void ExpectNear(Vec2 actual, Vec2 expected, float tol = 0.01f)
     EXPECT_NEAR(actual.y, expected.y, tol);
 }
 
-void Feed(const SDL_Event& e) { InputSystem::Current()->HandleEvent(e); }
+void Feed(const SDL_Event& e)
+{
+    InputSystem::Current()->HandleEvent(e);
+}
 
 SDL_Event Finger(Uint32 type, SDL_TouchID device, SDL_FingerID finger, float x, float y)
 {
@@ -110,20 +113,24 @@ TEST(Input, PressAndReleaseBetweenTwoFramesAreBothSeen)
     };
     const std::vector<Case> cases = {
         {"touch",
-         [] {
+         []
+         {
              Input::InjectTouch(0, TouchPhase::Began, {10, 10});
              Input::InjectTouch(0, TouchPhase::Ended, {10, 10});
          },
          [] { return Input::TouchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Began; },
          [] { return Input::TouchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Ended; }},
         {"mouse",
-         [] {
+         []
+         {
              Input::InjectMouse(kMouseLeft, true, {10, 10});
              Input::InjectMouse(kMouseLeft, false, {10, 10});
          },
-         [] { return Input::GetMouseButtonDown(kMouseLeft); }, [] { return Input::GetMouseButtonUp(kMouseLeft); }},
+         [] { return Input::GetMouseButtonDown(kMouseLeft); },
+         [] { return Input::GetMouseButtonUp(kMouseLeft); }},
         {"key",
-         [] {
+         []
+         {
              Input::InjectKey(Key::Space, true);
              Input::InjectKey(Key::Space, false);
          },
@@ -227,9 +234,18 @@ TEST(Input, KeysAndTheirSdlNames)
         Key key;
     };
     const std::vector<Case> cases = {
-        {SDLK_a, Key::A},         {SDLK_d, Key::D},          {SDLK_LEFT, Key::Left}, {SDLK_SPACE, Key::Space},
-        {SDLK_KP_ENTER, Key::Enter}, {SDLK_RETURN, Key::Enter}, {SDLK_7, Key::Num7},  {SDLK_KP_7, Key::Num7},
-        {SDLK_KP_0, Key::Num0},   {SDLK_F5, Key::F5},        {SDLK_p, Key::P},       {SDLK_AC_BACK, Key::Escape},
+        {SDLK_a, Key::A},
+        {SDLK_d, Key::D},
+        {SDLK_LEFT, Key::Left},
+        {SDLK_SPACE, Key::Space},
+        {SDLK_KP_ENTER, Key::Enter},
+        {SDLK_RETURN, Key::Enter},
+        {SDLK_7, Key::Num7},
+        {SDLK_KP_7, Key::Num7},
+        {SDLK_KP_0, Key::Num0},
+        {SDLK_F5, Key::F5},
+        {SDLK_p, Key::P},
+        {SDLK_AC_BACK, Key::Escape},
         {SDLK_CAPSLOCK, Key::Other},
     };
     for (const Case& c : cases)
@@ -279,8 +295,8 @@ TEST(Input, ScreenCanvasAndWorldRoundTrip)
         Input::SetViewport(c.windowW, c.windowH, c.viewport);
         ExpectNear(Input::ScreenSize(), {static_cast<float>(c.windowW), static_cast<float>(c.windowH)});
         ExpectNear(Input::ScreenToCanvas(c.viewport.Center()), {0, 0});
-        ExpectNear(Input::ScreenToCanvas(c.viewport.Min()), {-540, 960});                          // top-left
-        ExpectNear(Input::ScreenToCanvas(c.viewport.Max()), {540, -960});                          // bottom-right
+        ExpectNear(Input::ScreenToCanvas(c.viewport.Min()), {-540, 960}); // top-left
+        ExpectNear(Input::ScreenToCanvas(c.viewport.Max()), {540, -960}); // bottom-right
         ExpectNear(Input::ScreenToWorld(c.viewport.Min()), {-5.4f, 9.6f}, 1e-4f);
         for (Vec2 p : {Vec2{0, 0}, Vec2{12.5f, 700}, Vec2{static_cast<float>(c.windowW), 3}})
         {

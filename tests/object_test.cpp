@@ -57,13 +57,15 @@ TEST(GameObject, ActivationSequences)
 {
     const std::vector<ActivationCase> cases = {
         {"first activation of an inactive child",
-         [](test::Harness& h, GameObject*, GameObject* child) {
+         [](test::Harness& h, GameObject*, GameObject* child)
+         {
              child->SetActive(true);
              h.RunFrames(1);
          },
          {"child:created", "child:enabled", "child:started"}},
         {"parent toggled off and on",
-         [](test::Harness& h, GameObject* parent, GameObject* child) {
+         [](test::Harness& h, GameObject* parent, GameObject* child)
+         {
              child->SetActive(true);
              h.RunFrames(1);
              g_calls.clear();
@@ -73,7 +75,8 @@ TEST(GameObject, ActivationSequences)
          },
          {"parent:disabled", "child:disabled", "parent:enabled", "child:enabled"}},
         {"child stays inactive while parent toggles",
-         [](test::Harness& h, GameObject* parent, GameObject*) {
+         [](test::Harness& h, GameObject* parent, GameObject*)
+         {
              h.RunFrames(1);
              g_calls.clear();
              parent->SetActive(false);
@@ -82,7 +85,8 @@ TEST(GameObject, ActivationSequences)
          },
          {"parent:disabled", "parent:enabled"}},
         {"destroy while active",
-         [](test::Harness& h, GameObject* parent, GameObject* child) {
+         [](test::Harness& h, GameObject* parent, GameObject* child)
+         {
              child->SetActive(true);
              h.RunFrames(1);
              g_calls.clear();
@@ -91,7 +95,8 @@ TEST(GameObject, ActivationSequences)
          },
          {"parent:disabled", "child:disabled", "parent:destroyed", "child:destroyed"}},
         {"destroy a never-activated child: no callbacks",
-         [](test::Harness& h, GameObject*, GameObject* child) {
+         [](test::Harness& h, GameObject*, GameObject* child)
+         {
              h.RunFrames(1);
              g_calls.clear();
              Destroy(child);
@@ -167,8 +172,7 @@ TEST(GameObject, HandlesReadNoneOnlyAfterTheFrameEnds)
         bool sawAlive = false;
         void OnFrame() override
         {
-            if (!target)
-                return;
+            if (!target) return;
             Handle<GameObject> t(target);
             Destroy(target);
             sawAlive = static_cast<bool>(t);

@@ -20,8 +20,8 @@ TEST(Options, ParsesValuesInBothForms)
 {
     Options o;
     std::string error;
-    ASSERT_TRUE(Parse({"--headless", "--seconds", "12.5", "--seed=7", "--save-dir", "/tmp/x", "--log-level=debug",
-                       "--conversion", "paid:facebook"},
+    ASSERT_TRUE(Parse({"--headless", "--seconds", "12.5", "--seed=7", "--save-dir", "/tmp/x",
+                       "--log-level=debug", "--conversion", "paid:facebook"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);

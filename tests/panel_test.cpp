@@ -31,8 +31,7 @@ protected:
     {
         h = std::make_unique<test::Harness>(test::HarnessConfig{.game = true});
         Saves().Save<bool>(UltillityString::TutDone, true);
-        if (before)
-            before();
+        if (before) before();
         ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneGame));
         h->RunFrames(2);
         panel = Singleton<GamePanel>::Find();
@@ -106,10 +105,12 @@ TEST_F(PanelTest, BoosterButtonsAreCoveredUntilAPieceIsInPlay)
 
 TEST_F(PanelTest, ChallengeShowsTheLevelNotTheScore)
 {
-    Start([] {
-        GlobalConfig::Ins()->modeCurr = ModePlay::Challenge;
-        GlobalConfig::Ins()->lvlChallengeCurr = 4;
-    });
+    Start(
+        []
+        {
+            GlobalConfig::Ins()->modeCurr = ModePlay::Challenge;
+            GlobalConfig::Ins()->lvlChallengeCurr = 4;
+        });
     EXPECT_EQ(panel->txtLevel->GetText(), "Level 5");
     EXPECT_TRUE(panel->gOLevel->ActiveSelf());
     EXPECT_FALSE(panel->goScore->ActiveSelf());
@@ -122,8 +123,9 @@ TEST_F(PanelTest, GameMusicFollowsTheSkinSet)
         TYPEEMOJI set;
         SoundType music;
     };
-    for (Case c : {Case{TYPEEMOJI::Animals, SoundType::BGAnimal}, Case{TYPEEMOJI::Fruits, SoundType::BGFruit},
-                   Case{TYPEEMOJI::Christmas, SoundType::BGEmoji}, Case{TYPEEMOJI::Brainrot, SoundType::BGEmoji}})
+    for (Case c :
+         {Case{TYPEEMOJI::Animals, SoundType::BGAnimal}, Case{TYPEEMOJI::Fruits, SoundType::BGFruit},
+          Case{TYPEEMOJI::Christmas, SoundType::BGEmoji}, Case{TYPEEMOJI::Brainrot, SoundType::BGEmoji}})
     {
         SCOPED_TRACE(TypeEmojiName(c.set));
         h.reset();
@@ -141,8 +143,7 @@ TEST_F(PanelTest, ScreenButtonsWorkWhileTheirPopupsAreMissing)
         SCOPED_TRACE(name);
         GameObject* button = h->Find(name);
         ASSERT_NE(button, nullptr);
-        if (GameObject* cover = h->Find(std::string(name) + "Hide"))
-            cover->SetActive(false);
+        if (GameObject* cover = h->Find(std::string(name) + "Hide")) cover->SetActive(false);
         EXPECT_TRUE(test::ClickButton(*h, name));
         h->RunFrames(2);
     }

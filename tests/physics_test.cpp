@@ -57,8 +57,7 @@ protected:
         r.selfPosition = Owner()->Position().XY();
         r.otherPosition = c.gameObject->Position().XY();
         enters.push_back(r);
-        if (onEnter)
-            onEnter(c);
+        if (onEnter) onEnter(c);
     }
     void OnCollisionExit(const Collision2D&) override
     {
@@ -91,9 +90,18 @@ GameObject* MakeBall(const char* name, Vec2 position, float radius = 0.5f, GameO
     return ball;
 }
 
-ContactRecorder& Log(GameObject* o) { return *o->GetComponent<ContactRecorder>(); }
-Rigidbody2D& Body(GameObject* o) { return *o->GetComponent<Rigidbody2D>(); }
-int BodyCount() { return PhysicsSystem::Current()->BodyCount(); }
+ContactRecorder& Log(GameObject* o)
+{
+    return *o->GetComponent<ContactRecorder>();
+}
+Rigidbody2D& Body(GameObject* o)
+{
+    return *o->GetComponent<Rigidbody2D>();
+}
+int BodyCount()
+{
+    return PhysicsSystem::Current()->BodyCount();
+}
 
 // A piece under a root canvas: canvas units, scale 0.01.
 GameObject* MakeCanvasPiece(GameObject* canvas, Vec2 world, float radiusCanvasUnits)
@@ -200,20 +208,23 @@ TEST(Physics, BallPassesThroughWhatItMustNotTouch)
          [](GameObject* b, GameObject*) { b->GetComponent<Collider2D>()->SetEnabled(false); }, nullptr, true,
          0, 0},
         {"layer pair ignored",
-         [](GameObject* b, GameObject* f) {
+         [](GameObject* b, GameObject* f)
+         {
              b->layer = 7;
              f->layer = 8;
              Physics2D::IgnoreLayerCollision(7, 8);
          },
          nullptr, true, 0, 0},
         {"layer pair ignored after landing",
-         [](GameObject* b, GameObject* f) {
+         [](GameObject* b, GameObject* f)
+         {
              b->layer = 7;
              f->layer = 8;
          },
          [](GameObject*, GameObject*) { Physics2D::IgnoreLayerCollision(7, 8); }, true, 1, 1},
         {"floor moved to an ignored layer after landing",
-         [](GameObject* b, GameObject*) {
+         [](GameObject* b, GameObject*)
+         {
              b->layer = 7;
              Physics2D::IgnoreLayerCollision(7, 9);
          },
@@ -222,7 +233,8 @@ TEST(Physics, BallPassesThroughWhatItMustNotTouch)
          [](GameObject*, GameObject* f) { f->GetComponent<Collider2D>()->SetEnabled(false); }, true, 1, 1},
         // The contact ended by code is reported even though the pair touches again at once.
         {"floor collider switched off and on again", nullptr,
-         [](GameObject*, GameObject* f) {
+         [](GameObject*, GameObject* f)
+         {
              f->GetComponent<Collider2D>()->SetEnabled(false);
              f->GetComponent<Collider2D>()->SetEnabled(true);
          },
@@ -234,8 +246,7 @@ TEST(Physics, BallPassesThroughWhatItMustNotTouch)
         test::Harness h;
         GameObject* floor = MakeFloor();
         GameObject* ball = MakeBall("Ball", {0.0f, 3.0f});
-        if (c.before)
-            c.before(ball, floor);
+        if (c.before) c.before(ball, floor);
         h.RunSeconds(4.0);
         if (c.landed)
         {
@@ -426,9 +437,9 @@ TEST(Physics, DestroyingTheOtherInsideEnterIsSafe)
         GameObject* witness = MakeBall("Witness", {1.35f, 0.0f}); // touches Right only
         std::vector<std::string> heard;
         for (GameObject* duelist : {left, right})
-            Log(duelist).onEnter = [&heard, duelist](const Collision2D& col) {
-                if (col.gameObject->tag == "Witness")
-                    return;
+            Log(duelist).onEnter = [&heard, duelist](const Collision2D& col)
+            {
+                if (col.gameObject->tag == "Witness") return;
                 heard.push_back(duelist->tag + " saw " + col.gameObject->tag);
                 Destroy(col.gameObject);
             };
@@ -487,35 +498,39 @@ TEST(Physics, ChangesMadeInsideCallbacksApplyAfterTheStep)
     const std::vector<Case> cases = {
         {"body made static",
          [](const Collision2D& c, GameObject*) { c.thisRigidbody->SetType(BodyType::Static); },
-         [](GameObject* ball, GameObject*) {
+         [](GameObject* ball, GameObject*)
+         {
              EXPECT_EQ(Body(ball).Type(), BodyType::Static);
              EXPECT_NEAR(ball->Position().y, 0.5f, 0.03f); // held where it first touched
              EXPECT_EQ(Body(ball).Velocity(), Vec2(0.0f, 0.0f));
          }},
-        {"floor collider disabled",
-         [](const Collision2D& c, GameObject*) { c.collider->SetEnabled(false); },
+        {"floor collider disabled", [](const Collision2D& c, GameObject*) { c.collider->SetEnabled(false); },
          [](GameObject* ball, GameObject*) { EXPECT_LT(ball->Position().y, -2.0f); }},
         {"own collider disabled",
          [](const Collision2D& c, GameObject*) { c.thisCollider->SetEnabled(false); },
          [](GameObject* ball, GameObject*) { EXPECT_LT(ball->Position().y, -2.0f); }},
         {"object deactivated and moved",
-         [](const Collision2D&, GameObject* self) {
+         [](const Collision2D&, GameObject* self)
+         {
              self->SetActive(false);
              self->SetPosition({3.0f, 2.0f, 0.0f});
              self->SetActive(true);
          },
-         [](GameObject* ball, GameObject*) {
+         [](GameObject* ball, GameObject*)
+         {
              EXPECT_NEAR(ball->Position().x, 3.0f, 1e-3f);
              EXPECT_NEAR(ball->Position().y, 0.5f, 0.02f);
          }},
         {"new body created",
-         [](const Collision2D&, GameObject*) {
+         [](const Collision2D&, GameObject*)
+         {
              GameObject* made = GameObject::Create("Made");
              made->SetPosition({-3.0f, 2.0f, 0.0f});
              made->AddComponent<Rigidbody2D>();
              made->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
          },
-         [](GameObject*, GameObject*) {
+         [](GameObject*, GameObject*)
+         {
              GameObject* made = Engine::Current().FindObject("Made");
              ASSERT_NE(made, nullptr);
              EXPECT_NEAR(made->Position().y, 0.25f, 0.02f);
@@ -528,9 +543,9 @@ TEST(Physics, ChangesMadeInsideCallbacksApplyAfterTheStep)
         GameObject* floor = MakeFloor();
         GameObject* ball = MakeBall("Ball", {0.0f, 2.0f});
         bool acted = false;
-        Log(ball).onEnter = [&](const Collision2D& col) {
-            if (!acted)
-                c.act(col, ball);
+        Log(ball).onEnter = [&](const Collision2D& col)
+        {
+            if (!acted) c.act(col, ball);
             acted = true;
         };
         h.RunSeconds(3.0);
@@ -552,7 +567,8 @@ TEST(Physics, BodyFollowsItsTransformWhenCodeMovesIt)
              b->SetPosition({5.0f, 3.0f, 0.0f});
          }},
         {"reparented keeping its local position",
-         [](GameObject* b, GameObject*, GameObject* shelf) {
+         [](GameObject* b, GameObject*, GameObject* shelf)
+         {
              b->SetParent(shelf, false);
              b->SetLocalPosition({0.0f, 0.0f, 0.0f});
          }},
@@ -596,27 +612,31 @@ TEST(Physics, MassInertiaAndImpulses)
     const std::vector<Case> cases = {
         {"mass set", [](Rigidbody2D& b, CircleCollider2D&) { b.SetMass(2.0f); }, 2.0f, 2.0f * disc},
         {"mass set, then static and dynamic again",
-         [](Rigidbody2D& b, CircleCollider2D&) {
+         [](Rigidbody2D& b, CircleCollider2D&)
+         {
              b.SetMass(2.0f);
              b.SetType(BodyType::Static);
              b.SetType(BodyType::Dynamic);
          },
          2.0f, 2.0f * disc},
         {"mass set, rotation frozen and freed",
-         [](Rigidbody2D& b, CircleCollider2D&) {
+         [](Rigidbody2D& b, CircleCollider2D&)
+         {
              b.SetMass(2.0f);
              b.SetFreezeRotation(true);
              b.SetFreezeRotation(false);
          },
          2.0f, 2.0f * disc},
         {"mass from density",
-         [](Rigidbody2D& b, CircleCollider2D& c) {
+         [](Rigidbody2D& b, CircleCollider2D& c)
+         {
              b.SetUseAutoMass(true);
              c.SetDensity(3.0f);
          },
          autoMass, autoMass * disc},
         {"inertia set by hand",
-         [](Rigidbody2D& b, CircleCollider2D&) {
+         [](Rigidbody2D& b, CircleCollider2D&)
+         {
              b.SetMass(2.0f);
              b.SetInertia(3.0f);
          },
@@ -841,10 +861,12 @@ TEST(Physics, DeactivatedBodyLeavesTheWorldAndComesBackAtRest)
 TEST(Physics, SceneUnloadAndShutdownReleaseBodies)
 {
     test::Harness h;
-    h.Engine().RegisterScene(1, "Jar", [this](Scene&) {
-        MakeFloor();
-        MakeBall("Ball", {0.0f, 2.0f});
-    });
+    h.Engine().RegisterScene(1, "Jar",
+                             [this](Scene&)
+                             {
+                                 MakeFloor();
+                                 MakeBall("Ball", {0.0f, 2.0f});
+                             });
     h.Engine().RegisterScene(2, "Empty", [](Scene&) {});
     ASSERT_TRUE(h.Engine().LoadSceneNow(1));
     EXPECT_EQ(BodyCount(), 2);

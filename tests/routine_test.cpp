@@ -123,9 +123,11 @@ TEST(Routine, NestedRoutinesRunInOrder)
     auto* host = GameObject::Create("o")->AddComponent<Host>();
     std::vector<std::string> log;
     host->StartRoutine(Outer(&log));
-    EXPECT_EQ(log, (std::vector<std::string>{"outer start", "inner start"})); // runs to its first wait at once
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"outer start", "inner start"})); // runs to its first wait at once
     h.RunFrames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"outer start", "inner start", "inner end", "immediate", "outer end"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"outer start", "inner start", "inner end", "immediate", "outer end"}));
 }
 
 TEST(Routine, StopOneOrAll)

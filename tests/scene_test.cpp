@@ -53,10 +53,13 @@ TEST(Scene, AsyncLoadReportsProgressAndSwitchesAtFrameEnd)
 TEST(Scene, BuilderFieldsAreSetBeforeCreatedRuns)
 {
     test::Harness h;
-    h.Engine().RegisterScene(1, "One", [](Scene&) {
-        auto* probe = GameObject::Create("probe")->AddComponent<Probe>();
-        probe->value = 42; // designer data set after AddComponent, as a scene file would
-    });
+    h.Engine().RegisterScene(1, "One",
+                             [](Scene&)
+                             {
+                                 auto* probe = GameObject::Create("probe")->AddComponent<Probe>();
+                                 probe->value =
+                                     42; // designer data set after AddComponent, as a scene file would
+                             });
     h.Engine().LoadSceneNow(1);
     auto* probe = h.Get<Probe>();
     ASSERT_NE(probe, nullptr);

@@ -18,7 +18,10 @@ using namespace platform::sdk;
 namespace
 {
 
-SdkSystem& Sdk() { return *SdkSystem::Current(); }
+SdkSystem& Sdk()
+{
+    return *SdkSystem::Current();
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -64,21 +67,22 @@ struct AdRecorder
 
     explicit AdRecorder(FullScreenAdEvents& e, RewardedAdEvents* rewarded = nullptr)
     {
-        auto add = [this](const char* what) {
-            return [this, what](const std::string&, const AdInfo& info) { Push(what, info, {}); };
-        };
+        auto add = [this](const char* what)
+        { return [this, what](const std::string&, const AdInfo& info) { Push(what, info, {}); }; };
         connections.push_back(e.onAdLoaded.Connect(add("loaded")));
-        connections.push_back(
-            e.onAdLoadFailed.Connect([this](const std::string&, const AdError& err) { Push("load failed", {}, err); }));
+        connections.push_back(e.onAdLoadFailed.Connect([this](const std::string&, const AdError& err)
+                                                       { Push("load failed", {}, err); }));
         connections.push_back(e.onAdDisplayed.Connect(add("displayed")));
-        connections.push_back(e.onAdDisplayFailed.Connect(
-            [this](const std::string&, const AdError& err, const AdInfo& info) { Push("display failed", info, err); }));
+        connections.push_back(
+            e.onAdDisplayFailed.Connect([this](const std::string&, const AdError& err, const AdInfo& info)
+                                        { Push("display failed", info, err); }));
         connections.push_back(e.onAdClicked.Connect(add("clicked")));
         connections.push_back(e.onAdHidden.Connect(add("hidden")));
         connections.push_back(e.onAdRevenuePaid.Connect(add("revenue")));
         if (rewarded)
             connections.push_back(rewarded->onAdReceivedReward.Connect(
-                [this](const std::string&, const AdReward&, const AdInfo& info) { Push("reward", info, {}); }));
+                [this](const std::string&, const AdReward&, const AdInfo& info)
+                { Push("reward", info, {}); }));
     }
     void Push(const char* what, const AdInfo& info, const AdError& error)
     {
@@ -94,8 +98,7 @@ struct AdRecorder
     const Entry* Find(const std::string& what) const
     {
         for (auto& e : entries)
-            if (e.what == what)
-                return &e;
+            if (e.what == what) return &e;
         return nullptr;
     }
 };
@@ -115,7 +118,9 @@ TEST(SdkJson, RefusesNestingDeeperThan64)
     const Case cases[] = {
         {"64 arrays", std::string(64, '[') + std::string(64, ']'), true},
         {"65 arrays", std::string(65, '[') + std::string(65, ']'), false},
-        {"65 objects", [] {
+        {"65 objects",
+         []
+         {
              std::string s;
              for (int i = 0; i < 65; ++i)
                  s += "{\"a\":";
@@ -175,10 +180,8 @@ TEST(SandboxMediation, LoadFailures)
         SCOPED_TRACE(c.name);
         test::Harness h(WithArgs({"--ads", c.ads}));
         StartMediation(h);
-        if (c.offlineAfterStart)
-            Sdk().SetOffline(true);
-        if (c.forced)
-            Sdk().SandboxMediationSdk().ForceNextLoad(AdFormat::Rewarded, *c.forced);
+        if (c.offlineAfterStart) Sdk().SetOffline(true);
+        if (c.forced) Sdk().SandboxMediationSdk().ForceNextLoad(AdFormat::Rewarded, *c.forced);
         AdRecorder rec(Sdk().Mediation().rewardedEvents);
         Sdk().Mediation().LoadRewardedAd(Sdk().Settings().rewardedAdUnitId);
         h.RunSeconds(2.0);
@@ -278,7 +281,8 @@ TEST(SandboxMediation, RewardedEndings)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        test::Harness h(WithArgs({"--ads", std::string("fill=1,latency=0.5,display_failure=0,skip_after=5,") + c.ads}));
+        test::Harness h(
+            WithArgs({"--ads", std::string("fill=1,latency=0.5,display_failure=0,skip_after=5,") + c.ads}));
         StartMediation(h);
         const std::string unit = Sdk().Settings().rewardedAdUnitId;
         AdRecorder rec(Sdk().Mediation().rewardedEvents, &Sdk().Mediation().rewardedEvents);
@@ -296,7 +300,8 @@ TEST(SandboxMediation, RewardedEndings)
         EXPECT_NEAR(Time::RealTime() - shownAt, c.hiddenAfter, 0.1);
         EXPECT_FALSE(h.Engine().AppPaused());
         if (c.rewarded)
-            EXPECT_EQ(rec.Names(), (std::vector<std::string>{"loaded", "displayed", "revenue", "reward", "hidden"}));
+            EXPECT_EQ(rec.Names(),
+                      (std::vector<std::string>{"loaded", "displayed", "revenue", "reward", "hidden"}));
         else
             EXPECT_EQ(rec.Names(), (std::vector<std::string>{"loaded", "displayed", "revenue", "hidden"}));
     }
@@ -326,8 +331,7 @@ TEST(SandboxMediation, DisplayFailures)
         m.LoadRewardedAd(rewarded);
         h.RunSeconds(1.0);
         AdRecorder rec(m.interstitialEvents);
-        if (c.code == AdErrorCode::AdDisplayFailed)
-            Sdk().SandboxMediationSdk().FailNextDisplay();
+        if (c.code == AdErrorCode::AdDisplayFailed) Sdk().SandboxMediationSdk().FailNextDisplay();
         if (c.code == AdErrorCode::FullscreenAdNotReady)
             m.ShowInterstitial("0000000000000000", "");
         else
@@ -362,7 +366,8 @@ TEST(SandboxMediation, MrecPositionsAndImpressions)
     int loaded = 0;
     std::vector<AdInfo> paid;
     auto c1 = m.mrecEvents.onAdLoaded.Connect([&](const std::string&, const AdInfo&) { ++loaded; });
-    auto c2 = m.mrecEvents.onAdRevenuePaid.Connect([&](const std::string&, const AdInfo& i) { paid.push_back(i); });
+    auto c2 =
+        m.mrecEvents.onAdRevenuePaid.Connect([&](const std::string&, const AdInfo& i) { paid.push_back(i); });
 
     EXPECT_FLOAT_EQ(m.ScreenDensity(), 3.0f);
     EXPECT_FLOAT_EQ(m.ScreenDpi(), 480.0f);
@@ -433,7 +438,8 @@ TEST(SandboxSecondaryAds, InterstitialAndRewardedAdObjects)
 
     std::shared_ptr<SecondaryRewardedAd> rewarded;
     ads.LoadRewarded(Sdk().Settings().secondaryRewardedAdUnitId, {},
-                     [&](std::shared_ptr<SecondaryRewardedAd> ad, const std::optional<LoadAdError>& e) {
+                     [&](std::shared_ptr<SecondaryRewardedAd> ad, const std::optional<LoadAdError>& e)
+                     {
                          ASSERT_FALSE(e.has_value());
                          rewarded = ad;
                      });
@@ -443,14 +449,18 @@ TEST(SandboxSecondaryAds, InterstitialAndRewardedAdObjects)
 
     std::vector<std::string> seen;
     auto c1 = rewarded->onAdFullScreenContentOpened.Connect([&] { seen.push_back("opened"); });
-    auto c2 = rewarded->onAdPaid.Connect([&](const AdValue& v) {
-        EXPECT_EQ(v.valueMicros, std::llround(Sdk().Config().secondary.rewarded.revenue * 1e6));
-        seen.push_back("paid");
-    });
-    auto c3 = rewarded->onAdFullScreenContentClosed.Connect([&] {
-        EXPECT_FALSE(h.Engine().AppPaused());
-        seen.push_back("closed");
-    });
+    auto c2 = rewarded->onAdPaid.Connect(
+        [&](const AdValue& v)
+        {
+            EXPECT_EQ(v.valueMicros, std::llround(Sdk().Config().secondary.rewarded.revenue * 1e6));
+            seen.push_back("paid");
+        });
+    auto c3 = rewarded->onAdFullScreenContentClosed.Connect(
+        [&]
+        {
+            EXPECT_FALSE(h.Engine().AppPaused());
+            seen.push_back("closed");
+        });
     rewarded->Show([&](const SecondaryReward&) { seen.push_back("reward"); });
     h.RunFrames(2);
     EXPECT_TRUE(h.Engine().AppPaused());
@@ -468,7 +478,8 @@ TEST(SandboxSecondaryAds, InterstitialAndRewardedAdObjects)
     Sdk().SandboxSecondaryAdSdk().SetFill(0.0);
     std::optional<LoadAdError> noFill;
     ads.LoadInterstitial(Sdk().Settings().remoteUnitIds.at("INTER_IMAGE_AD_UNIT_ID"), {},
-                         [&](std::shared_ptr<SecondaryInterstitialAd> ad, const std::optional<LoadAdError>& e) {
+                         [&](std::shared_ptr<SecondaryInterstitialAd> ad, const std::optional<LoadAdError>& e)
+                         {
                              EXPECT_EQ(ad, nullptr);
                              noFill = e;
                          });
@@ -482,10 +493,9 @@ TEST(SandboxAnalytics, EventsGoToMemoryAndTheJsonLinesFileInOrder)
 {
     test::Harness h;
     auto& a = Sdk().Analytics();
-    a.LogEvent("ad_impression", {{"ad_platform", "AppLovin"},
-                                 {"ad_source", "Unity Ads"},
-                                 {"value", 0.0125},
-                                 {"currency", "USD"}});
+    a.LogEvent(
+        "ad_impression",
+        {{"ad_platform", "AppLovin"}, {"ad_source", "Unity Ads"}, {"value", 0.0125}, {"currency", "USD"}});
     a.LogEvent("open_game_by_", "notice_", "Monday_20");
     a.SetUserProperty("days_played", "3");
     a.LogEvent("9_bad_name");
@@ -508,7 +518,8 @@ TEST(SandboxAnalytics, EventsGoToMemoryAndTheJsonLinesFileInOrder)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["kind"], "event");
     EXPECT_EQ(lines[0]["name"], "ad_impression");
-    EXPECT_EQ(lines[0]["params"], nlohmann::json::parse(R"([["ad_platform","AppLovin"],["ad_source","Unity Ads"],
+    EXPECT_EQ(lines[0]["params"],
+              nlohmann::json::parse(R"([["ad_platform","AppLovin"],["ad_source","Unity Ads"],
                                                             ["value",0.0125],["currency","USD"]])"));
     EXPECT_EQ(lines[2]["kind"], "user_property");
     EXPECT_EQ(lines[2]["name"], "days_played");
@@ -523,12 +534,13 @@ TEST(SandboxAnalytics, DependencyCheckFailsNTimesThenSucceeds)
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(a.DefaultInstance(), nullptr);
-        a.CheckAndFixDependenciesAsync().ContinueWithOnMainThread(
-            [&](const SdkTask<DependencyStatus>& t) { answers.push_back(t.Result()); });
+        a.CheckAndFixDependenciesAsync().ContinueWithOnMainThread([&](const SdkTask<DependencyStatus>& t)
+                                                                  { answers.push_back(t.Result()); });
         ASSERT_TRUE(h.RunUntil([&] { return answers.size() == static_cast<size_t>(i + 1); }, 2.0));
     }
     EXPECT_EQ(answers, (std::vector<DependencyStatus>{DependencyStatus::UnavailableUpdating,
-                                                      DependencyStatus::UnavailableUpdating, DependencyStatus::Available}));
+                                                      DependencyStatus::UnavailableUpdating,
+                                                      DependencyStatus::Available}));
     ASSERT_NE(a.DefaultInstance(), nullptr);
     EXPECT_EQ(a.DefaultInstance()->Name(), "[DEFAULT]");
 }
@@ -546,11 +558,16 @@ TEST(SandboxRemoteConfig, FetchOutcomes)
         FetchFailureReason reason;
     };
     const Case cases[] = {
-        {"success", FetchOutcome::Success, TaskStatus::RanToCompletion, LastFetchStatus::Success, FetchFailureReason::Unknown},
-        {"throttled", FetchOutcome::Throttled, TaskStatus::Faulted, LastFetchStatus::Failure, FetchFailureReason::Throttled},
-        {"error", FetchOutcome::Error, TaskStatus::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error},
-        {"invalid", FetchOutcome::Invalid, TaskStatus::Faulted, LastFetchStatus::Failure, FetchFailureReason::Invalid},
-        {"pending", FetchOutcome::Pending, TaskStatus::Canceled, LastFetchStatus::Pending, FetchFailureReason::Unknown},
+        {"success", FetchOutcome::Success, TaskStatus::RanToCompletion, LastFetchStatus::Success,
+         FetchFailureReason::Unknown},
+        {"throttled", FetchOutcome::Throttled, TaskStatus::Faulted, LastFetchStatus::Failure,
+         FetchFailureReason::Throttled},
+        {"error", FetchOutcome::Error, TaskStatus::Faulted, LastFetchStatus::Failure,
+         FetchFailureReason::Error},
+        {"invalid", FetchOutcome::Invalid, TaskStatus::Faulted, LastFetchStatus::Failure,
+         FetchFailureReason::Invalid},
+        {"pending", FetchOutcome::Pending, TaskStatus::Canceled, LastFetchStatus::Pending,
+         FetchFailureReason::Unknown},
     };
     for (const Case& c : cases)
     {
@@ -560,7 +577,8 @@ TEST(SandboxRemoteConfig, FetchOutcomes)
         Sdk().SandboxRemoteConfigSdk().ScriptNextFetch(c.outcome, 600.0);
         rc.SetDefaultsAsync({{"inter_ad_capping_time_user_organic", std::int64_t{99}}});
         std::optional<TaskStatus> ended;
-        rc.FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([&](const SdkTask<>& t) { ended = t.Status(); });
+        rc.FetchAsync(std::chrono::seconds(0))
+            .ContinueWithOnMainThread([&](const SdkTask<>& t) { ended = t.Status(); });
         ASSERT_TRUE(h.RunUntil([&] { return ended.has_value(); }, 5.0));
         EXPECT_EQ(*ended, c.task);
         const ConfigInfo info = rc.Info();
@@ -571,14 +589,17 @@ TEST(SandboxRemoteConfig, FetchOutcomes)
         }
         if (c.outcome == FetchOutcome::Throttled)
         {
-            const double ahead = std::chrono::duration<double>(info.throttledEndTime - std::chrono::system_clock::now()).count();
+            const double ahead =
+                std::chrono::duration<double>(info.throttledEndTime - std::chrono::system_clock::now())
+                    .count();
             EXPECT_NEAR(ahead, 600.0, 5.0);
         }
         rc.ActivateAsync();
         // Only a successful fetch brings the server's value; the others leave the default.
         ConfigValue v = rc.GetValue("inter_ad_capping_time_user_organic");
         EXPECT_EQ(v.LongValue(), c.outcome == FetchOutcome::Success ? 45 : 99);
-        EXPECT_EQ(v.Source(), c.outcome == FetchOutcome::Success ? ValueSource::RemoteValue : ValueSource::DefaultValue);
+        EXPECT_EQ(v.Source(),
+                  c.outcome == FetchOutcome::Success ? ValueSource::RemoteValue : ValueSource::DefaultValue);
     }
 }
 
@@ -592,9 +613,11 @@ TEST(SandboxRemoteConfig, ServesTheGivenFileTypedAndOfflineFails)
         test::Harness h(WithArgs({"--remote-config", file}));
         auto& rc = Sdk().RemoteConfig();
         bool done = false;
-        rc.FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([&](const SdkTask<>&) { done = true; });
+        rc.FetchAsync(std::chrono::seconds(0))
+            .ContinueWithOnMainThread([&](const SdkTask<>&) { done = true; });
         ASSERT_TRUE(h.RunUntil([&] { return done; }, 5.0));
-        EXPECT_EQ(rc.GetValue("open_ad_on_off").Source(), ValueSource::StaticValue) << "nothing is active before Activate";
+        EXPECT_EQ(rc.GetValue("open_ad_on_off").Source(), ValueSource::StaticValue)
+            << "nothing is active before Activate";
         auto activated = rc.ActivateAsync();
         EXPECT_FALSE(rc.GetValue("open_ad_on_off").BooleanValue());
         EXPECT_EQ(rc.GetValue("open_ad_on_off").Source(), ValueSource::RemoteValue);
@@ -602,7 +625,8 @@ TEST(SandboxRemoteConfig, ServesTheGivenFileTypedAndOfflineFails)
         EXPECT_EQ(rc.GetValue("level_show_rate").LongValue(), 7);
         EXPECT_TRUE(rc.GetValue("flag_text").BooleanValue());
         EXPECT_EQ(rc.GetValue("name").StringValue(), "cat");
-        EXPECT_EQ(rc.GetValue("MREC_AD_UNIT_ID").StringValue(), Sdk().Settings().remoteUnitIds.at("MREC_AD_UNIT_ID"));
+        EXPECT_EQ(rc.GetValue("MREC_AD_UNIT_ID").StringValue(),
+                  Sdk().Settings().remoteUnitIds.at("MREC_AD_UNIT_ID"));
         h.RunFrames(1);
         EXPECT_TRUE(activated.Result());
     }
@@ -611,9 +635,10 @@ TEST(SandboxRemoteConfig, ServesTheGivenFileTypedAndOfflineFails)
         WriteFile(file, "{\"a\":" + std::string(70, '[') + std::string(70, ']') + "}");
         test::Harness h(WithArgs({"--remote-config", file}));
         std::optional<bool> faulted;
-        Sdk().RemoteConfig().FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([&](const SdkTask<>& t) {
-            faulted = t.IsFaulted();
-        });
+        Sdk()
+            .RemoteConfig()
+            .FetchAsync(std::chrono::seconds(0))
+            .ContinueWithOnMainThread([&](const SdkTask<>& t) { faulted = t.IsFaulted(); });
         ASSERT_TRUE(h.RunUntil([&] { return faulted.has_value(); }, 5.0));
         EXPECT_TRUE(*faulted);
         EXPECT_EQ(Sdk().RemoteConfig().Info().lastFetchFailureReason, FetchFailureReason::Error);
@@ -622,12 +647,14 @@ TEST(SandboxRemoteConfig, ServesTheGivenFileTypedAndOfflineFails)
         test::Harness h(WithArgs({"--offline"}));
         std::optional<bool> faulted;
         const double start = Time::RealTime();
-        Sdk().RemoteConfig().FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([&](const SdkTask<>& t) {
-            faulted = t.IsFaulted();
-        });
+        Sdk()
+            .RemoteConfig()
+            .FetchAsync(std::chrono::seconds(0))
+            .ContinueWithOnMainThread([&](const SdkTask<>& t) { faulted = t.IsFaulted(); });
         ASSERT_TRUE(h.RunUntil([&] { return faulted.has_value(); }, 5.0));
         EXPECT_TRUE(*faulted);
-        EXPECT_GE(Time::RealTime() - start, Sdk().Config().remoteConfig.latency - 1e-3) << "it fails after the latency";
+        EXPECT_GE(Time::RealTime() - start, Sdk().Config().remoteConfig.latency - 1e-3)
+            << "it fails after the latency";
         EXPECT_EQ(Sdk().RemoteConfig().Info().lastFetchFailureReason, FetchFailureReason::Error);
     }
 }
@@ -685,7 +712,8 @@ TEST(SandboxAttribution, ConversionDataOrganicOrPaidAndAgainOnRequest)
         test::Harness h(WithArgs({"--conversion", c.conversion}));
         auto& af = Sdk().Attribution();
         std::vector<std::string> texts;
-        auto conn = af.onConversionDataSuccess.Connect([&](const std::string& json) { texts.push_back(json); });
+        auto conn =
+            af.onConversionDataSuccess.Connect([&](const std::string& json) { texts.push_back(json); });
         EXPECT_FALSE(af.GetAppsFlyerId().empty()) << "the device id is there before start";
         af.InitSdk(Sdk().Settings().attributionDevKey, Sdk().Settings().applicationId);
         af.StartSdk();
@@ -741,12 +769,14 @@ TEST(SandboxAttribution, ParserSkipsNullsAndRefusesDeepText)
 {
     std::map<std::string, std::string> data;
     std::string error;
-    ASSERT_TRUE(ParseAttributionJson(R"({"af_status":"Organic","media_source":null,"n":3,"o":{"a":true}})", &data, &error));
+    ASSERT_TRUE(ParseAttributionJson(R"({"af_status":"Organic","media_source":null,"n":3,"o":{"a":true}})",
+                                     &data, &error));
     EXPECT_EQ(data.count("media_source"), 0u);
     EXPECT_EQ(data["n"], "3");
     EXPECT_EQ(data["o"], R"({"a":true})");
     EXPECT_FALSE(ParseAttributionJson("[1,2]", &data, &error));
-    EXPECT_FALSE(ParseAttributionJson("{\"a\":" + std::string(80, '[') + std::string(80, ']') + "}", &data, &error));
+    EXPECT_FALSE(
+        ParseAttributionJson("{\"a\":" + std::string(80, '[') + std::string(80, ']') + "}", &data, &error));
 }
 
 // --- credentials
@@ -762,7 +792,8 @@ TEST(SdkSettings, PlayerOverrideAndOptionsWin)
     config.args = {"--ads", "fill=0.75"};
     test::Harness h(config);
     EXPECT_EQ(Sdk().Settings().interstitialAdUnitId, "0123456789abcdef");
-    EXPECT_FALSE(Sdk().Settings().rewardedAdUnitId.empty()) << "fields the player left out keep the sandbox value";
+    EXPECT_FALSE(Sdk().Settings().rewardedAdUnitId.empty())
+        << "fields the player left out keep the sandbox value";
     EXPECT_DOUBLE_EQ(Sdk().Config().mediation.latency, 0.25);
     EXPECT_DOUBLE_EQ(Sdk().Config().mediation.fill, 0.75);
 }
@@ -771,20 +802,24 @@ TEST(SdkSettings, PlayerOverrideAndOptionsWin)
 TEST(SdkSettings, CredentialsNeverReachTheLogOrTheAnalyticsFile)
 {
     std::string logged;
-    const int listener = AddLogListener([&](LogLevel, std::string_view line) {
-        logged.append(line);
-        logged.push_back('\n');
-    });
+    const int listener = AddLogListener(
+        [&](LogLevel, std::string_view line)
+        {
+            logged.append(line);
+            logged.push_back('\n');
+        });
     std::vector<std::string> secrets;
     std::string analyticsFile;
     std::string logFile;
     {
         // A malformed key from the player's override must not be echoed either.
         test::TempDir dir;
-        WriteFile(dir.Path() + "/config/sandbox.json", R"({"credentials": {"banner_ad_unit_id": "XYZ-not-hex-0000"}})");
+        WriteFile(dir.Path() + "/config/sandbox.json",
+                  R"({"credentials": {"banner_ad_unit_id": "XYZ-not-hex-0000"}})");
         test::HarnessConfig config;
         config.saveDir = dir.Path();
-        config.args = {"--ads", "fill=1,latency=0.2,duration=1,early_close=0,display_failure=0", "--log-level", "debug"};
+        config.args = {"--ads", "fill=1,latency=0.2,duration=1,early_close=0,display_failure=0",
+                       "--log-level", "debug"};
         test::Harness h(config);
         const SdkSettings& s = Sdk().Settings();
         secrets = s.Secrets();
@@ -803,7 +838,8 @@ TEST(SdkSettings, CredentialsNeverReachTheLogOrTheAnalyticsFile)
         h.RunSeconds(2.0);
         m.ShowInterstitial(s.interstitialAdUnitId, ""); // used up: a warning
         // What the game reports about a paid impression carries the unit id.
-        Sdk().Analytics().LogEvent("ad_impression", {{"ad_unit_name", s.interstitialAdUnitId}, {"value", 0.01}});
+        Sdk().Analytics().LogEvent("ad_impression",
+                                   {{"ad_unit_name", s.interstitialAdUnitId}, {"value", 0.01}});
         Sdk().Attribution().InitSdk(s.attributionDevKey, s.applicationId);
         Sdk().Attribution().StartSdk();
         Sdk().Attribution().SendEvent("af_inters_displayed");
@@ -812,7 +848,8 @@ TEST(SdkSettings, CredentialsNeverReachTheLogOrTheAnalyticsFile)
         Sdk().Attribution().Log("onConversionDataSuccess", "key " + s.attributionDevKey);
         h.RunSeconds(3.0);
         EXPECT_NE(Sdk().Sink().Last(RecordKind::Event, "ad_impression"), nullptr);
-        EXPECT_EQ(Sdk().Sink().Last(RecordKind::Event, "ad_impression")->Text("ad_unit_name"), s.interstitialAdUnitId)
+        EXPECT_EQ(Sdk().Sink().Last(RecordKind::Event, "ad_impression")->Text("ad_unit_name"),
+                  s.interstitialAdUnitId)
             << "memory keeps what the game passed";
         analyticsFile = ReadFile(Sdk().Sink().File());
         logFile = ReadFile(h.App().GetPaths().stateDir + "/catjar.log");
@@ -840,14 +877,16 @@ TEST(SandboxOverlay, TheTestAdSaysWhatItIsCountsDownAndGrantsTheReward)
     StartMediation(h);
     const std::string unit = Sdk().Settings().rewardedAdUnitId;
     bool hidden = false;
-    auto c = Sdk().Mediation().rewardedEvents.onAdHidden.Connect([&](const std::string&, const AdInfo&) { hidden = true; });
+    auto c = Sdk().Mediation().rewardedEvents.onAdHidden.Connect([&](const std::string&, const AdInfo&)
+                                                                 { hidden = true; });
     Sdk().Mediation().LoadRewardedAd(unit);
     h.RunSeconds(0.3);
     Sdk().Mediation().ShowRewardedAd(unit, "");
     h.RunFrames(2);
 
     auto texts = [] { return Sdk().Overlay().FullScreenTexts(); };
-    auto has = [&](const std::string& t) {
+    auto has = [&](const std::string& t)
+    {
         auto all = texts();
         return std::find(all.begin(), all.end(), t) != all.end();
     };

@@ -28,7 +28,10 @@ using namespace platform::sdk;
 namespace
 {
 
-SdkSystem& Sdk() { return *SdkSystem::Current(); }
+SdkSystem& Sdk()
+{
+    return *SdkSystem::Current();
+}
 
 // Every log line of the run, for the services' own texts.
 class LogCapture
@@ -74,8 +77,7 @@ struct ServicesRun
         fetchesDone = firebaseReady = 0;
         fetchConnection = RemoteConfigControl::OnFetchDone.Connect([this] { ++fetchesDone; });
         readyConnection = FirebaseManager::OnInitDone.Connect([this] { ++firebaseReady; });
-        if (beforeServices)
-            beforeServices();
+        if (beforeServices) beforeServices();
         scenes::RegisterServices(h->App());
     }
     bool RunUntilFetched(double seconds = 10.0)
@@ -123,8 +125,7 @@ TEST(RemoteVariableInfoSO, TheInstalledAssetListsEveryReadVariableWithTheTypeIts
     {
         SCOPED_TRACE(RemoteVaribleName(type));
         const RemoteVariableInfo* info = so->Find(type);
-        if (!RequiredTypeOf(type))
-            continue;
+        if (!RequiredTypeOf(type)) continue;
         ASSERT_NE(info, nullptr) << "a variable the game reads is missing";
         EXPECT_EQ(info->TypeVariable, *RequiredTypeOf(type));
         EXPECT_EQ(info->Name, RemoteVaribleName(type));
@@ -144,16 +145,19 @@ TEST(RemoteVariableInfoSO, RejectsBadEntriesNamingTheFileTheEntryAndTheField)
         const char* expected; // in the error
     };
     const Case cases[] = {
-        {"unknown variable", R"({"Name": "inter_ad_onoff", "TypeVariable": "BooleanValue", "DefaultValueBoolean": true})",
+        {"unknown variable",
+         R"({"Name": "inter_ad_onoff", "TypeVariable": "BooleanValue", "DefaultValueBoolean": true})",
          "t.json: RemoteVariableInfos[0]: field 'Name': unknown remote variable \"inter_ad_onoff\""},
         {"type the reader cannot unbox",
          R"({"Name": "inter_ad_capping_time_user_paid", "TypeVariable": "DoubleValue", "DefaultValueDouble": 30})",
          "RemoteVariableInfos[0] (inter_ad_capping_time_user_paid): field 'TypeVariable': must be LongValue"},
-        {"default of another slot", R"({"Name": "level_show_rate", "TypeVariable": "LongValue", "DefaultValueString": "6"})",
+        {"default of another slot",
+         R"({"Name": "level_show_rate", "TypeVariable": "LongValue", "DefaultValueString": "6"})",
          "(level_show_rate): field 'DefaultValueString': does not belong to LongValue"},
         {"missing default", R"({"Name": "level_show_rate", "TypeVariable": "LongValue"})",
          "(level_show_rate): field 'DefaultValueLong': missing"},
-        {"long that is not whole", R"({"Name": "level_show_rate", "TypeVariable": "LongValue", "DefaultValueLong": 6.5})",
+        {"long that is not whole",
+         R"({"Name": "level_show_rate", "TypeVariable": "LongValue", "DefaultValueLong": 6.5})",
          "(level_show_rate): field 'DefaultValueLong': expected a whole number"},
         {"listed twice",
          R"({"Name": "open_ad_on_off", "TypeVariable": "BooleanValue", "DefaultValueBoolean": true},
@@ -167,13 +171,14 @@ TEST(RemoteVariableInfoSO, RejectsBadEntriesNamingTheFileTheEntryAndTheField)
     {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto so = RemoteVariableInfoSO::FromJsonText(std::string(R"({"RemoteVariableInfos": [)") + c.entries + "]}",
-                                                     "t.json", &error);
+        auto so = RemoteVariableInfoSO::FromJsonText(
+            std::string(R"({"RemoteVariableInfos": [)") + c.entries + "]}", "t.json", &error);
         EXPECT_FALSE(so);
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_FALSE(RemoteVariableInfoSO::FromJsonText(std::string(70, '[') + std::string(70, ']'), "deep.json", &error));
+    EXPECT_FALSE(
+        RemoteVariableInfoSO::FromJsonText(std::string(70, '[') + std::string(70, ']'), "deep.json", &error));
     EXPECT_NE(error.find("deep.json"), std::string::npos) << error;
 }
 
@@ -189,8 +194,7 @@ TEST(RemoteConfigControl, FirstRunOfflineReadsTheDefaultsAndWritesNoKey)
     {
         SCOPED_TRACE(info.Name);
         RemoteValue expected = info.GetDefaultValue();
-        if (IsCredentialVariable(info.Type))
-            expected = Sdk().Settings().remoteUnitIds.at(info.Name);
+        if (IsCredentialVariable(info.Type)) expected = Sdk().Settings().remoteUnitIds.at(info.Name);
         EXPECT_EQ(ValueText(RemoteConfigControl::Instance->GetValue(info.Type)), ValueText(expected));
         EXPECT_FALSE(Saves().HasKey(info.Key()));
     }
@@ -226,7 +230,8 @@ TEST(RemoteConfigControl, ASuccessfulFetchStoresEveryVariableAndTheNextRunOfflin
     EXPECT_EQ(Saves().Load<bool>("RemoteVariable_inter_ad_on_off", true), false);
     EXPECT_EQ(Saves().Load<bool>("RemoteVariable_banner_ad_on_off", false), true);
     EXPECT_EQ(Saves().Load<std::int64_t>("RemoteVariable_level_show_rate", std::int64_t{0}), 9);
-    EXPECT_EQ(Saves().Load<std::int64_t>("RemoteVariable_inter_ad_capping_time_user_paid", std::int64_t{0}), 12);
+    EXPECT_EQ(Saves().Load<std::int64_t>("RemoteVariable_inter_ad_capping_time_user_paid", std::int64_t{0}),
+              12);
 
     // Second run without network: the stored values from the start; the unit id falls back to
     // the settings.
@@ -263,10 +268,13 @@ TEST(RemoteConfigControl, AFetchThatDoesNotSucceedChangesNothingAndStillRaisesOn
         ASSERT_TRUE(run.RunUntilFetched());
 
         LogCapture log;
-        run.Boot({}, dir.Path(), [&] {
-            Sdk().SandboxRemoteConfigSdk().SetServerValues({{"level_show_rate", 3}, {"inter_ad_on_off", true}});
-            Sdk().SandboxRemoteConfigSdk().ScriptNextFetch(c.outcome, 600.0);
-        });
+        run.Boot({}, dir.Path(),
+                 [&]
+                 {
+                     Sdk().SandboxRemoteConfigSdk().SetServerValues(
+                         {{"level_show_rate", 3}, {"inter_ad_on_off", true}});
+                     Sdk().SandboxRemoteConfigSdk().ScriptNextFetch(c.outcome, 600.0);
+                 });
         ASSERT_TRUE(run.RunUntilFetched());
         run.h->RunSeconds(2.0);
         EXPECT_EQ(run.fetchesDone, 1);
@@ -330,15 +338,17 @@ TEST(AnalyticsManager, ASecondaryPaidEventIsSentOnlyWithItsResponseInformation)
     EXPECT_EQ(Sdk().Sink().Count(RecordKind::AdRevenue), 0u);
 
     ResponseInfo info;
-    info.loadedAdapter = AdapterResponseInfo{.adSourceId = "5450213213286189855", .adSourceName = "AdMob Network"};
+    info.loadedAdapter =
+        AdapterResponseInfo{.adSourceId = "5450213213286189855", .adSourceName = "AdMob Network"};
     analytics->LogAdImpressionAdmob("NATIVE", value, info);
     const AnalyticsRecord* e = Sdk().Sink().Last(RecordKind::Event, "ad_impression_admob");
     ASSERT_NE(e, nullptr);
     std::vector<std::string> names;
     for (const auto& p : e->params)
         names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"ad_platform", "ad_source_id", "ad_source_name", "mediation_group_name",
-                                               "value", "precision", "currency", "ad_format"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ad_platform", "ad_source_id", "ad_source_name",
+                                               "mediation_group_name", "value", "precision", "currency",
+                                               "ad_format"}));
     EXPECT_EQ(e->Text("mediation_group_name"), "unknown");
     EXPECT_DOUBLE_EQ(e->Number("value"), 0.012);
     EXPECT_EQ(e->Text("precision"), "Precise");
@@ -389,7 +399,8 @@ TEST(AnalyticsManager, DaysPlayedCountsStartsOnANewDayOfTheMonth)
         {"again the same day", t(2025, 3, 1, 9), t(2025, 3, 10, 9), 4, t(2025, 3, 10, 23), "4", "9"},
         {"the next day, an hour later", t(2025, 3, 1, 9), t(2025, 3, 10, 23), 4, t(2025, 3, 11, 0), "5", "9"},
         // Only the day of the month counts, for both numbers.
-        {"a month later, same day of the month", t(2025, 3, 10, 9), t(2025, 3, 10, 9), 4, t(2025, 4, 10, 9), "4", "0"},
+        {"a month later, same day of the month", t(2025, 3, 10, 9), t(2025, 3, 10, 9), 4, t(2025, 4, 10, 9),
+         "4", "0"},
     };
     for (const Case& c : cases)
     {
@@ -469,7 +480,8 @@ TEST(AppsFlyerManager, TheInstallSourceIsDecidedFromTheFirstValidConversionData)
         {"organic, no media source", R"({"af_status": "Organic", "is_first_launch": true})", true, true},
         {"paid network", R"({"af_status": "Non-organic", "media_source": "googleadwords_int"})", true, false},
         {"Facebook", R"({"af_status": "Non-organic", "media_source": "Facebook Ads"})", true, false},
-        {"a source not on the paid list", R"({"af_status": "Non-organic", "media_source": "facebook ads"})", true, true},
+        {"a source not on the paid list", R"({"af_status": "Non-organic", "media_source": "facebook ads"})",
+         true, true},
         {"no af_status", R"({"media_source": "googleadwords_int"})", false, false},
         {"not JSON", R"(af_status=Organic)", false, false},
     };

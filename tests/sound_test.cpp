@@ -22,8 +22,7 @@ SoundController* MakeController()
 float OneShotVolume(AudioSource* source)
 {
     for (const AudioVoiceInfo& v : source->Voices())
-        if (v.oneShot)
-            return v.volume;
+        if (v.oneShot) return v.volume;
     return -1.0f;
 }
 } // namespace
@@ -92,10 +91,11 @@ TEST(SoundController, MissingClipLogsItsLineAndPlaysNothing)
     SoundController* sound = MakeController();
     sound->effectSoundData.soundCollection.erase(SoundType::Crown);
     std::vector<std::string> errors;
-    int listener = AddLogListener([&](LogLevel level, std::string_view line) {
-        if (level == LogLevel::Error)
-            errors.emplace_back(line);
-    });
+    int listener = AddLogListener(
+        [&](LogLevel level, std::string_view line)
+        {
+            if (level == LogLevel::Error) errors.emplace_back(line);
+        });
     sound->PlayOneShot(SoundType::Crown);
     RemoveLogListener(listener);
     EXPECT_EQ(errors, std::vector<std::string>{"SoundCollection does not have Crown"});
@@ -109,8 +109,7 @@ TEST(SoundController, EveryEffectAndMusicHasAClip)
     for (int i = 0; i < kSoundTypeCount; ++i)
     {
         auto type = static_cast<SoundType>(i);
-        if (type == SoundType::None)
-            continue;
+        if (type == SoundType::None) continue;
         bool music = i <= static_cast<int>(SoundType::BGEmoji);
         const SoundData& table = music ? sound->musicData : sound->effectSoundData;
         auto it = table.soundCollection.find(type);

@@ -25,7 +25,10 @@ std::vector<int> RankTable()
 }
 
 int g_today = 5;
-int Today() { return g_today; }
+int Today()
+{
+    return g_today;
+}
 
 GlobalConfig* MakeGlobalConfig(int days = 3)
 {
@@ -96,7 +99,8 @@ TEST(GlobalConfig, FirstRunGrantsAndDayRollover)
         EXPECT_TRUE(Saves().Load<bool>("SkinOwnerBrainrot", false));
         EXPECT_TRUE(Saves().Load<bool>("SkinOwnerEmojis", false));
         EXPECT_FALSE(Saves().Load<bool>("SkinOwnerBrainrotv2", false));
-        EXPECT_EQ(Saves().Load<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Emojis), TYPEEMOJI::Brainrot);
+        EXPECT_EQ(Saves().Load<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Emojis),
+                  TYPEEMOJI::Brainrot);
         EXPECT_FALSE(config->IsFirstOpenGame());
         EXPECT_EQ(DataManager::Ins()->user.TotalLoginDays(), 1);
         EXPECT_EQ(config->dailyToday[0].statsGiftDailyDay, StatsGiftDailyDay::Unlock);
@@ -145,20 +149,19 @@ std::vector<std::string> RunCount(test::Harness& h, const std::function<Routine(
     std::vector<std::string> seen;
     std::string last = text->GetText();
     bool done = false;
-    host->StartRoutine([](Routine r, bool* d) -> Routine {
-        co_await std::move(r);
-        *d = true;
-    }(make(*config, text), &done));
-    if (text->GetText() != last)
-        seen.push_back(last = text->GetText());
+    host->StartRoutine(
+        [](Routine r, bool* d) -> Routine
+        {
+            co_await std::move(r);
+            *d = true;
+        }(make(*config, text), &done));
+    if (text->GetText() != last) seen.push_back(last = text->GetText());
     for (int i = 0; i < 400 && !done; ++i)
     {
         h.RunFrames(1);
-        if (text->GetText() != last)
-            seen.push_back(last = text->GetText());
+        if (text->GetText() != last) seen.push_back(last = text->GetText());
     }
-    if (outText)
-        *outText = text;
+    if (outText) *outText = text;
     return seen;
 }
 } // namespace
@@ -197,7 +200,8 @@ TEST(GlobalConfig, CounterRoutinesStepEveryTwentiethSecondAndSettle)
     EXPECT_EQ(text->GetColor(), Color::White());
 
     // At once when there is nothing to count: the target shows and the text settles.
-    auto same = [](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencyMulti(120, 120, t, nullptr); };
+    auto same = [](GlobalConfig& c, Text* t)
+    { return c.IEShowAnimRunTextCurrencyMulti(120, 120, t, nullptr); };
     EXPECT_EQ(RunCount(h, same, &text), (std::vector<std::string>{"120"}));
 
     auto down = [](GlobalConfig& c, Text* t) { return c.IEShowAnimRunTextCurrencySubtract(500, 350, t); };
@@ -207,7 +211,8 @@ TEST(GlobalConfig, CounterRoutinesStepEveryTwentiethSecondAndSettle)
     EXPECT_EQ(text->GetColor(), Color::White());
 
     // The one-time kind ends on the colour the text had, at its own scale.
-    auto once = [](GlobalConfig& c, Text* t) {
+    auto once = [](GlobalConfig& c, Text* t)
+    {
         t->SetColor(Color::Hex(0x336699));
         t->Owner()->SetLocalScale({2, 2, 1});
         return c.IEShowAnimRunTextCurrencyOneTimes(0, 50, t, nullptr);

@@ -88,26 +88,57 @@ TEST(RectTransform, WorldCornersFollowAnchorsPivotsAndSizes)
         const char* name;
         ui::RectDef parent; // under the root canvas; the child goes under it
         ui::RectDef child;
-        Vec2 min, max;      // the child's expected span, canvas units
+        Vec2 min, max; // the child's expected span, canvas units
         std::function<void(RectTransform& parent)> after = nullptr;
     };
     const ui::RectDef full = ui::Stretch();
     const std::vector<Case> cases = {
         {"centred", full, ui::Centered({0, 0}, {100, 50}), {-50, -25}, {50, 25}},
-        {"top-left anchor and pivot", full, ui::Anchored({0, 1}, {20, -30}, {200, 100}), {-520, 830}, {-320, 930}},
+        {"top-left anchor and pivot",
+         full,
+         ui::Anchored({0, 1}, {20, -30}, {200, 100}),
+         {-520, 830},
+         {-320, 930}},
         {"stretched with an inset", full, ui::Stretch(20), {-520, -940}, {520, 940}},
         {"bottom band", full, {{0, 0}, {1, 0}, {0, 50}, {0, 200}, {0.5f, 0}}, {-540, -910}, {540, -710}},
-        {"partial anchors", full, {{0.25f, 0.5f}, {0.75f, 0.5f}, {10, 0}, {0, 80}, {0.5f, 0.5f}}, {-260, -40}, {280, 40}},
-        {"stretched in an offset parent", ui::Centered({100, 200}, {400, 300}), ui::Stretch(10), {-90, 60}, {290, 340}},
-        {"corner of a parent pivoted at its corner", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 300}, {0, 0}},
-         ui::Anchored({1, 1}, {0, 0}, {50, 50}), {350, 250}, {400, 300}},
-        {"under a scaled parent", ui::Centered({0, 0}, {100, 100}), ui::Centered({10, 0}, {20, 10}), {0, -10}, {40, 10},
-         [](RectTransform& p) { p.Owner()->SetLocalScale({2, 2, 1}); }},
-        {"parent resized after the child was placed", ui::Centered({0, 0}, {100, 100}), ui::Stretch(10), {-90, -40},
-         {90, 40}, [](RectTransform& p) { p.SetSizeDelta({200, 100}); }},
-        {"parent re-anchored after the child was placed", ui::Centered({0, 0}, {100, 100}),
-         ui::Anchored({0, 0}, {0, 0}, {10, 10}), {-540, -960}, {-530, -950},
+        {"partial anchors",
+         full,
+         {{0.25f, 0.5f}, {0.75f, 0.5f}, {10, 0}, {0, 80}, {0.5f, 0.5f}},
+         {-260, -40},
+         {280, 40}},
+        {"stretched in an offset parent",
+         ui::Centered({100, 200}, {400, 300}),
+         ui::Stretch(10),
+         {-90, 60},
+         {290, 340}},
+        {"corner of a parent pivoted at its corner",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 300}, {0, 0}},
+         ui::Anchored({1, 1}, {0, 0}, {50, 50}),
+         {350, 250},
+         {400, 300}},
+        {"under a scaled parent",
+         ui::Centered({0, 0}, {100, 100}),
+         ui::Centered({10, 0}, {20, 10}),
+         {0, -10},
+         {40, 10},
          [](RectTransform& p) {
+             p.Owner()->SetLocalScale({2, 2, 1});
+         }},
+        {"parent resized after the child was placed",
+         ui::Centered({0, 0}, {100, 100}),
+         ui::Stretch(10),
+         {-90, -40},
+         {90, 40},
+         [](RectTransform& p) {
+             p.SetSizeDelta({200, 100});
+         }},
+        {"parent re-anchored after the child was placed",
+         ui::Centered({0, 0}, {100, 100}),
+         ui::Anchored({0, 0}, {0, 0}, {10, 10}),
+         {-540, -960},
+         {-530, -950},
+         [](RectTransform& p)
+         {
              p.SetPivot({0, 0});
              p.SetAnchors({0, 0}, {0, 0});
          }},
@@ -119,8 +150,7 @@ TEST(RectTransform, WorldCornersFollowAnchorsPivotsAndSizes)
         Canvas* canvas = ui::CreateCanvas("Canvas", 0);
         RectTransform* parent = ui::CreateRect("Parent", canvas, c.parent);
         RectTransform* child = ui::CreateRect("Child", parent, c.child);
-        if (c.after)
-            c.after(*parent);
+        if (c.after) c.after(*parent);
         ExpectSpan(*child, c.min, c.max);
         Destroy(canvas->Owner());
     }
@@ -130,15 +160,19 @@ TEST(UiBuild, CanvasIsLaidOutWhileTheSceneIsBuilt)
 {
     test::Harness h;
     Vec2 cornerAtBuild, canvasSize;
-    h.Engine().RegisterScene(40, "Ui", [&](Scene&) {
-        Canvas* canvas = ui::CreateCanvas("Main", 3);
-        RectTransform* corner = ui::CreateRect("Corner", canvas, ui::Anchored({1, 1}, {0, 0}, {100, 100}));
-        canvasSize = canvas->Owner()->Rect()->Size();
-        cornerAtBuild = CanvasCorners(*corner)[2];
-        // A builder may move a canvas on purpose (a second jar above the first); creation keeps it.
-        Canvas* moved = ui::CreateCanvas("Moved", 0);
-        moved->Owner()->SetLocalPosition({0, 19.2f, 0});
-    });
+    h.Engine().RegisterScene(40, "Ui",
+                             [&](Scene&)
+                             {
+                                 Canvas* canvas = ui::CreateCanvas("Main", 3);
+                                 RectTransform* corner = ui::CreateRect(
+                                     "Corner", canvas, ui::Anchored({1, 1}, {0, 0}, {100, 100}));
+                                 canvasSize = canvas->Owner()->Rect()->Size();
+                                 cornerAtBuild = CanvasCorners(*corner)[2];
+                                 // A builder may move a canvas on purpose (a second jar above the first);
+                                 // creation keeps it.
+                                 Canvas* moved = ui::CreateCanvas("Moved", 0);
+                                 moved->Owner()->SetLocalPosition({0, 19.2f, 0});
+                             });
     ASSERT_TRUE(h.Engine().LoadSceneNow(40));
     h.RunFrames(1);
 
@@ -169,57 +203,70 @@ TEST(EventSystem, TopmostRaycastTargetTakesTheHit)
     auto image = [](test::Harness& h, const char* path) { return h.Find(path)->GetComponent<Image>(); };
     const std::vector<Case> cases = {
         {"higher sorting order", [](test::Harness&) {}, "HighImage"},
-        {"orders swapped", [](test::Harness& h) { h.Find("High")->GetComponent<Canvas>()->SetSortingOrder(-1); },
-         "LowImage"},
+        {"orders swapped",
+         [](test::Harness& h) { h.Find("High")->GetComponent<Canvas>()->SetSortingOrder(-1); }, "LowImage"},
         {"override canvas lifted out of the lower canvas",
-         [](test::Harness& h) { ui::CreateImage("Lifted", ui::CreateCanvas("Lift", 20, h.Find("Low")), ui::Stretch()); },
+         [](test::Harness& h)
+         { ui::CreateImage("Lifted", ui::CreateCanvas("Lift", 20, h.Find("Low")), ui::Stretch()); },
          "Lifted"},
         {"nested canvas without override stays in its parent",
-         [](test::Harness& h) {
+         [](test::Harness& h)
+         {
              Canvas* inner = ui::CreateCanvas("Inner", 20, h.Find("Low"));
              inner->SetOverrideSorting(false);
              ui::CreateImage("Inline", inner, ui::Stretch());
          },
          "HighImage"},
-        {"later sibling", [](test::Harness& h) { ui::CreateImage("HighLater", h.Find("High"), ui::Stretch()); },
-         "HighLater"},
-        {"child over its parent", [](test::Harness& h) { ui::CreateImage("HighChild", h.Find("High/HighImage"), ui::Stretch()); },
+        {"later sibling",
+         [](test::Harness& h) { ui::CreateImage("HighLater", h.Find("High"), ui::Stretch()); }, "HighLater"},
+        {"child over its parent",
+         [](test::Harness& h) { ui::CreateImage("HighChild", h.Find("High/HighImage"), ui::Stretch()); },
          "HighChild"},
         {"group that does not block raycasts",
-         [](test::Harness& h) { h.Find("High")->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); }, "LowImage"},
+         [](test::Harness& h) { h.Find("High")->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); },
+         "LowImage"},
         {"non-interactable group still blocks",
-         [](test::Harness& h) { h.Find("High")->AddComponent<CanvasGroup>()->SetInteractable(false); }, "HighImage"},
+         [](test::Harness& h) { h.Find("High")->AddComponent<CanvasGroup>()->SetInteractable(false); },
+         "HighImage"},
         {"raycast target off",
          [image](test::Harness& h) { image(h, "High/HighImage")->SetRaycastTarget(false); }, "LowImage"},
         {"clear image and transparent group still take taps",
-         [image](test::Harness& h) {
+         [image](test::Harness& h)
+         {
              image(h, "High/HighImage")->SetAlpha(0.0f);
              h.Find("High")->AddComponent<CanvasGroup>()->SetAlpha(0.0f);
          },
          "HighImage"},
         {"inactive object", [](test::Harness& h) { h.Find("High/HighImage")->SetActive(false); }, "LowImage"},
-        {"disabled image", [image](test::Harness& h) { image(h, "High/HighImage")->SetEnabled(false); }, "LowImage"},
-        {"disabled canvas", [](test::Harness& h) { h.Find("High")->GetComponent<Canvas>()->SetEnabled(false); },
+        {"disabled image", [image](test::Harness& h) { image(h, "High/HighImage")->SetEnabled(false); },
          "LowImage"},
+        {"disabled canvas",
+         [](test::Harness& h) { h.Find("High")->GetComponent<Canvas>()->SetEnabled(false); }, "LowImage"},
         {"text is not a target by default",
          [](test::Harness& h) { ui::CreateText("Label", ui::CreateCanvas("Top", 50), ui::Stretch(), "hi"); },
          "HighImage"},
         {"outside a mask",
-         [](test::Harness& h) {
-             auto* mask = ui::CreateRect("Mask", ui::CreateCanvas("Top", 50), ui::Centered({0, 0}, {100, 100}));
+         [](test::Harness& h)
+         {
+             auto* mask =
+                 ui::CreateRect("Mask", ui::CreateCanvas("Top", 50), ui::Centered({0, 0}, {100, 100}));
              mask->Owner()->AddComponent<RectMask2D>();
              ui::CreateImage("Masked", mask, ui::Centered({0, 0}, {1000, 1000}));
          },
          "HighImage"},
         {"inside a mask",
-         [](test::Harness& h) {
-             auto* mask = ui::CreateRect("Mask", ui::CreateCanvas("Top", 50), ui::Centered({0, 0}, {100, 100}));
+         [](test::Harness& h)
+         {
+             auto* mask =
+                 ui::CreateRect("Mask", ui::CreateCanvas("Top", 50), ui::Centered({0, 0}, {100, 100}));
              mask->Owner()->AddComponent<RectMask2D>();
              ui::CreateImage("Masked", mask, ui::Centered({0, 0}, {1000, 1000}));
          },
-         "Masked", {10, 10}},
+         "Masked",
+         {10, 10}},
         {"nothing there",
-         [](test::Harness& h) {
+         [](test::Harness& h)
+         {
              h.Find("High")->SetActive(false);
              h.Find("Low")->SetActive(false);
          },
@@ -281,11 +328,20 @@ TEST(Button, PointerEventsComeInOrder)
     };
     const Vec2 on{0, 0}, off{0, -600};
     const std::vector<Case> cases = {
-        {"tap", nullptr, [&](test::Harness& h) { test::Tap(h, on); }, {"enter", "down", "up", "click", "exit"}, 1},
-        {"released outside", nullptr, [&](test::Harness& h) { test::Drag(h, on, off, 3); },
-         {"enter", "down", "exit", "up"}, 0},
-        {"slid out and back in", nullptr,
-         [&](test::Harness& h) {
+        {"tap",
+         nullptr,
+         [&](test::Harness& h) { test::Tap(h, on); },
+         {"enter", "down", "up", "click", "exit"},
+         1},
+        {"released outside",
+         nullptr,
+         [&](test::Harness& h) { test::Drag(h, on, off, 3); },
+         {"enter", "down", "exit", "up"},
+         0},
+        {"slid out and back in",
+         nullptr,
+         [&](test::Harness& h)
+         {
              Input::InjectTouch(0, TouchPhase::Began, Input::CanvasToScreen(on));
              h.RunFrames(1);
              Input::InjectTouch(0, TouchPhase::Moved, Input::CanvasToScreen(off));
@@ -295,38 +351,57 @@ TEST(Button, PointerEventsComeInOrder)
              Input::InjectTouch(0, TouchPhase::Ended, Input::CanvasToScreen(on));
              h.RunFrames(1);
          },
-         {"enter", "down", "exit", "enter", "up", "click", "exit"}, 1},
-        {"pressed elsewhere, released on it", nullptr, [&](test::Harness& h) { test::Drag(h, off, on, 3); },
-         {"enter", "exit"}, 0},
-        {"mouse hovers, clicks, leaves", nullptr,
-         [&](test::Harness& h) {
+         {"enter", "down", "exit", "enter", "up", "click", "exit"},
+         1},
+        {"pressed elsewhere, released on it",
+         nullptr,
+         [&](test::Harness& h) { test::Drag(h, off, on, 3); },
+         {"enter", "exit"},
+         0},
+        {"mouse hovers, clicks, leaves",
+         nullptr,
+         [&](test::Harness& h)
+         {
              test::MouseClick(h, on);
              test::MouseMove(h, off);
          },
-         {"enter", "down", "up", "click", "exit"}, 1},
-        {"not interactable", [](test::Harness&, Button& b) { b.SetInteractable(false); },
-         [&](test::Harness& h) { test::Tap(h, on); }, {"enter", "down", "up", "click", "exit"}, 0},
+         {"enter", "down", "up", "click", "exit"},
+         1},
+        {"not interactable",
+         [](test::Harness&, Button& b) { b.SetInteractable(false); },
+         [&](test::Harness& h) { test::Tap(h, on); },
+         {"enter", "down", "up", "click", "exit"},
+         0},
         {"in a non-interactable group",
-         [](test::Harness&, Button& b) { b.Owner()->Parent()->AddComponent<CanvasGroup>()->SetInteractable(false); },
-         [&](test::Harness& h) { test::Tap(h, on); }, {"enter", "down", "up", "click", "exit"}, 0},
-        {"disabled button", [](test::Harness&, Button& b) { b.SetEnabled(false); },
-         [&](test::Harness& h) { test::Tap(h, on); }, {"enter", "down", "up", "click", "exit"}, 0},
+         [](test::Harness&, Button& b)
+         { b.Owner()->Parent()->AddComponent<CanvasGroup>()->SetInteractable(false); },
+         [&](test::Harness& h) { test::Tap(h, on); },
+         {"enter", "down", "up", "click", "exit"},
+         0},
+        {"disabled button",
+         [](test::Harness&, Button& b) { b.SetEnabled(false); },
+         [&](test::Harness& h) { test::Tap(h, on); },
+         {"enter", "down", "up", "click", "exit"},
+         0},
         {"covered by a clear image on a higher canvas",
-         [](test::Harness&, Button&) { ui::CreateImage("Cover", ui::CreateCanvas("Cover", 5), ui::Stretch(), nullptr, Color::Clear()); },
-         [&](test::Harness& h) { test::Tap(h, on); }, {}, 0},
+         [](test::Harness&, Button&)
+         { ui::CreateImage("Cover", ui::CreateCanvas("Cover", 5), ui::Stretch(), nullptr, Color::Clear()); },
+         [&](test::Harness& h) { test::Tap(h, on); },
+         {},
+         0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         test::Harness h;
         ui::CreateImage("Background", ui::CreateCanvas("Canvas", 0), ui::Stretch());
-        Button* button = ui::CreateButton("Play", h.Find("Canvas"), ui::Centered({0, 0}, {300, 120}), nullptr);
+        Button* button =
+            ui::CreateButton("Play", h.Find("Canvas"), ui::Centered({0, 0}, {300, 120}), nullptr);
         std::vector<std::string> log;
         button->Owner()->AddComponent<PointerLog>()->log = &log;
         int clicks = 0;
         button->onClick.AddListener([&clicks] { ++clicks; });
-        if (c.setup)
-            c.setup(h, *button);
+        if (c.setup) c.setup(h, *button);
         h.RunFrames(1);
         c.act(h);
         EXPECT_EQ(log, c.events);
@@ -337,8 +412,8 @@ TEST(Button, PointerEventsComeInOrder)
 TEST(Button, TintFollowsItsState)
 {
     test::Harness h;
-    Button* button = ui::CreateButton("Play", ui::CreateCanvas("Canvas", 0), ui::Centered({0, 0}, {300, 120}), nullptr,
-                                      Color::Red());
+    Button* button = ui::CreateButton("Play", ui::CreateCanvas("Canvas", 0), ui::Centered({0, 0}, {300, 120}),
+                                      nullptr, Color::Red());
     button->colors.fadeDuration = 0.0f;
     Graphic* image = button->targetGraphic.Get();
     h.RunFrames(1);
@@ -368,7 +443,8 @@ TEST(Button, ClickButtonReportsWhatCoversIt)
     ui::CreateImage("Panel", ui::CreateCanvas("Popup", 5), ui::Stretch());
     ::testing::AssertionResult covered = test::ClickButton(h, "Play");
     EXPECT_FALSE(covered);
-    EXPECT_NE(std::string(covered.message()).find("covered by 'Popup/Panel'"), std::string::npos) << covered.message();
+    EXPECT_NE(std::string(covered.message()).find("covered by 'Popup/Panel'"), std::string::npos)
+        << covered.message();
 }
 
 TEST(GridLayoutGroup, PlacesActiveChildrenInOrder)
@@ -377,11 +453,13 @@ TEST(GridLayoutGroup, PlacesActiveChildrenInOrder)
     {
         const char* name;
         std::function<void(GridLayoutGroup&)> set;
-        std::vector<Vec2> topLefts; // of the placed children, from the grid's top-left corner (x right, y down)
+        std::vector<Vec2>
+            topLefts; // of the placed children, from the grid's top-left corner (x right, y down)
     };
     const std::vector<Case> cases = {
         {"three columns with padding and spacing",
-         [](GridLayoutGroup& g) {
+         [](GridLayoutGroup& g)
+         {
              g.cellSize = {100, 50};
              g.spacing = {10, 20};
              g.padding = {5, 0, 7, 0};
@@ -390,7 +468,8 @@ TEST(GridLayoutGroup, PlacesActiveChildrenInOrder)
          },
          {{5, 7}, {115, 7}, {225, 7}, {5, 77}}},
         {"starting at the lower right",
-         [](GridLayoutGroup& g) {
+         [](GridLayoutGroup& g)
+         {
              g.cellSize = {100, 50};
              g.constraint = GridConstraint::FixedColumnCount;
              g.constraintCount = 3;
@@ -398,7 +477,8 @@ TEST(GridLayoutGroup, PlacesActiveChildrenInOrder)
          },
          {{200, 50}, {100, 50}, {0, 50}, {200, 0}}},
         {"columns first, two rows",
-         [](GridLayoutGroup& g) {
+         [](GridLayoutGroup& g)
+         {
              g.cellSize = {100, 50};
              g.startAxis = GridAxis::Vertical;
              g.constraint = GridConstraint::FixedRowCount;
@@ -406,13 +486,15 @@ TEST(GridLayoutGroup, PlacesActiveChildrenInOrder)
          },
          {{0, 0}, {0, 50}, {100, 0}, {100, 50}}},
         {"flexible: as many columns as fit the width",
-         [](GridLayoutGroup& g) {
+         [](GridLayoutGroup& g)
+         {
              g.cellSize = {120, 120};
              g.spacing = {10, 10};
          },
          {{0, 0}, {130, 0}, {260, 0}, {0, 130}}},
         {"centred block",
-         [](GridLayoutGroup& g) {
+         [](GridLayoutGroup& g)
+         {
              g.constraint = GridConstraint::FixedColumnCount;
              g.constraintCount = 2;
              g.childAlignment = LayoutAlignment::MiddleCenter;
@@ -423,10 +505,12 @@ TEST(GridLayoutGroup, PlacesActiveChildrenInOrder)
     {
         SCOPED_TRACE(c.name);
         test::Harness h;
-        RectTransform* gridRect = ui::CreateRect("Grid", ui::CreateCanvas("Canvas", 0), ui::Centered({0, 0}, {400, 400}));
+        RectTransform* gridRect =
+            ui::CreateRect("Grid", ui::CreateCanvas("Canvas", 0), ui::Centered({0, 0}, {400, 400}));
         std::vector<RectTransform*> children;
         for (int i = 0; i < 5; ++i)
-            children.push_back(ui::CreateRect("Cell" + std::to_string(i), gridRect, ui::Centered({0, 0}, {10, 10})));
+            children.push_back(
+                ui::CreateRect("Cell" + std::to_string(i), gridRect, ui::Centered({0, 0}, {10, 10})));
         children[2]->Owner()->SetActive(false);
         children.erase(children.begin() + 2);
         GridLayoutGroup* grid = gridRect->Owner()->AddComponent<GridLayoutGroup>();
@@ -603,15 +687,15 @@ TEST(Slider, ValueIsCleanedAndReported)
         float value;
     };
     const std::vector<Case> cases = {
-        {"inside", false, 3.6f, 3.6f},   {"below", false, -2.0f, 0.0f}, {"above", false, 12.0f, 10.0f},
-        {"rounded", true, 3.6f, 4.0f},   {"rounded down", true, 3.4f, 3.0f},
+        {"inside", false, 3.6f, 3.6f}, {"below", false, -2.0f, 0.0f},      {"above", false, 12.0f, 10.0f},
+        {"rounded", true, 3.6f, 4.0f}, {"rounded down", true, 3.4f, 3.0f},
     };
     test::Harness h;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Slider* slider = ui::CreateSlider("Slider", ui::CreateCanvas("Canvas", 0), ui::Centered({0, 0}, {500, 40}),
-                                          Color::Black(), Color::Green());
+        Slider* slider = ui::CreateSlider("Slider", ui::CreateCanvas("Canvas", 0),
+                                          ui::Centered({0, 0}, {500, 40}), Color::Black(), Color::Green());
         slider->SetRange(0, 10);
         slider->SetWholeNumbers(c.whole);
         std::vector<float> reported;
@@ -634,8 +718,8 @@ TEST(Slider, ValueIsCleanedAndReported)
 TEST(Slider, FollowsThePointer)
 {
     test::Harness h;
-    Slider* slider = ui::CreateSlider("Slider", ui::CreateCanvas("Canvas", 0), ui::Centered({0, 0}, {400, 40}),
-                                      Color::Black(), Color::Green());
+    Slider* slider = ui::CreateSlider("Slider", ui::CreateCanvas("Canvas", 0),
+                                      ui::Centered({0, 0}, {400, 40}), Color::Black(), Color::Green());
     slider->SetRange(0, 100);
     h.RunFrames(1);
     Input::InjectTouch(0, TouchPhase::Began, Input::CanvasToScreen({100, 0})); // three quarters along
@@ -710,24 +794,27 @@ TEST(IntInputField, SetTextKeepsAnInteger)
         int value;
     };
     const std::vector<Case> cases = {
-        {"-45x", "-45", true, -45},         {"4-5", "45", true, 45},       {"abc", "", false, 0},
-        {"-", "-", false, 0},               {"2147483647", "2147483647", true, 2147483647},
+        {"-45x", "-45", true, -45},
+        {"4-5", "45", true, 45},
+        {"abc", "", false, 0},
+        {"-", "-", false, 0},
+        {"2147483647", "2147483647", true, 2147483647},
         {"2147483648", "2147483648", false, 0},
     };
     test::Harness h;
-    IntInputField* field = ui::CreateIntInputField("Field", ui::CreateCanvas("Canvas", 0), ui::Stretch(), nullptr,
-                                                   Color::White());
+    IntInputField* field = ui::CreateIntInputField("Field", ui::CreateCanvas("Canvas", 0), ui::Stretch(),
+                                                   nullptr, Color::White());
     // A listener that filters and writes back (as a validating caller does) must not loop.
     int calls = 0;
-    field->onValueChanged.AddListener(field, [&calls](IntInputField& f, const std::string& s) {
-        ++calls;
-        std::string digits;
-        for (char ch : s)
-            if (ch >= '0' && ch <= '9')
-                digits += ch;
-        if (digits != s)
-            f.SetText(digits);
-    });
+    field->onValueChanged.AddListener(field,
+                                      [&calls](IntInputField& f, const std::string& s)
+                                      {
+                                          ++calls;
+                                          std::string digits;
+                                          for (char ch : s)
+                                              if (ch >= '0' && ch <= '9') digits += ch;
+                                          if (digits != s) f.SetText(digits);
+                                      });
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -772,11 +859,13 @@ TEST(UiEvent, ListenersFollowTheirTargets)
     UiEvent<> event;
     int ran = 0;
     ListenerId second = 0;
-    event.AddListener([&] {
-        ++ran;
-        event.RemoveListener(second);
-        event.AddListener([&] { ran += 100; });
-    });
+    event.AddListener(
+        [&]
+        {
+            ++ran;
+            event.RemoveListener(second);
+            event.AddListener([&] { ran += 100; });
+        });
     second = event.AddListener([&] { ran += 10; });
     event.Invoke();
     EXPECT_EQ(ran, 1);

@@ -22,8 +22,7 @@ void AdsConsentController::OnStarted()
         StartRoutine(FreezeFallback());
     }
     // A consent given in an earlier run already allows ads: no need to wait for the form.
-    if (s->SecondaryAds().CanRequestAds())
-        StartAds();
+    if (s->SecondaryAds().CanRequestAds()) StartAds();
     GatherConsent();
 }
 
@@ -33,22 +32,23 @@ void AdsConsentController::GatherConsent()
     // Whatever the outcome, gathering ends with the ads started: a failed form must not keep the
     // game without ads (or frozen).
     sdk::SdkSystem::Current()->SecondaryAds().RequestConsentInfoUpdate(
-        {}, [self](const std::optional<sdk::FormError>& updateError) {
+        {},
+        [self](const std::optional<sdk::FormError>& updateError)
+        {
             AdsConsentController* controller = self.Get();
-            if (!controller)
-                return;
+            if (!controller) return;
             if (updateError)
             {
-                LogWarning(Str("Consent: the consent information could not be updated (", updateError->errorCode,
-                               ": ", updateError->message, ")"));
+                LogWarning(Str("Consent: the consent information could not be updated (",
+                               updateError->errorCode, ": ", updateError->message, ")"));
                 controller->StartAds();
                 return;
             }
             sdk::SdkSystem::Current()->SecondaryAds().LoadAndShowConsentFormIfRequired(
-                [self](const std::optional<sdk::FormError>& formError) {
+                [self](const std::optional<sdk::FormError>& formError)
+                {
                     AdsConsentController* c = self.Get();
-                    if (!c)
-                        return;
+                    if (!c) return;
                     if (formError)
                         LogWarning(Str("Consent: the consent form failed (", formError->errorCode, ": ",
                                        formError->message, ")"));
@@ -59,14 +59,13 @@ void AdsConsentController::GatherConsent()
 
 void AdsConsentController::StartAds()
 {
-    if (m_adsStarted)
-        return;
+    if (m_adsStarted) return;
     m_adsStarted = true;
     LogDebug("Consent: starting the ad SDKs");
     Time::SetScale(1.0f);
-    if (AdsManager* ads = AdsManager::Instance.Get())
-        ads->Init();
-    sdk::SdkSystem::Current()->SecondaryAds().Initialize([](const sdk::InitializationStatus&) { AdmobHook::Init(); });
+    if (AdsManager* ads = AdsManager::Instance.Get()) ads->Init();
+    sdk::SdkSystem::Current()->SecondaryAds().Initialize([](const sdk::InitializationStatus&)
+                                                         { AdmobHook::Init(); });
 }
 
 Routine AdsConsentController::FreezeFallback()

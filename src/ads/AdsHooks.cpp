@@ -4,8 +4,7 @@ void AdmobHook::Init() {}
 
 void AdmobHook::ShowInterstitial(std::function<void()> callBackClose)
 {
-    if (callBackClose)
-        callBackClose();
+    if (callBackClose) callBackClose();
 }
 
 void AdmobHook::ShowRewarded(std::function<void()>) {}

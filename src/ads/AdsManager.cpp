@@ -22,18 +22,23 @@ using platform::sdk::AdViewPosition;
 
 namespace
 {
-sdk::SdkSystem* Sdk() { return sdk::SdkSystem::Current(); }
+sdk::SdkSystem* Sdk()
+{
+    return sdk::SdkSystem::Current();
+}
 
 // Delays of the load retries: 2, 4, 8, 16, 32, then 64 s for as long as loads keep failing.
-float RetryDelay(int attempt) { return static_cast<float>(std::pow(2.0, std::min(6, attempt))); }
+float RetryDelay(int attempt)
+{
+    return static_cast<float>(std::pow(2.0, std::min(6, attempt)));
+}
 
-constexpr float kReloadDelay = 0.5f;   // s after an ad closed or failed to display
+constexpr float kReloadDelay = 0.5f;     // s after an ad closed or failed to display
 constexpr float kViewCreateDelay = 0.5f; // s after the SDK is up, for rewarded, banner and MREC
 
 void Call(const std::function<void()>& fn)
 {
-    if (fn)
-        fn();
+    if (fn) fn();
 }
 } // namespace
 
@@ -49,10 +54,11 @@ void AdsManager::OnCreated()
         return;
     }
     Handle<AdsManager> self(this);
-    m_connections.Add(s->Mediation().onSdkInitialized.Connect([self](const sdk::SdkConfiguration&) {
-        if (AdsManager* ads = self.Get())
-            ads->OnSdkInitialized();
-    }));
+    m_connections.Add(s->Mediation().onSdkInitialized.Connect(
+        [self](const sdk::SdkConfiguration&)
+        {
+            if (AdsManager* ads = self.Get()) ads->OnSdkInitialized();
+        }));
     s->Mediation().SetUserId(s->Attribution().GetAppsFlyerId());
     s->Mediation().SetSdkKey(s->Settings().mediationSdkKey);
     _screenSize = s->Mediation().SafeAreaPixels();
@@ -63,28 +69,24 @@ void AdsManager::OnStarted()
     _timeCloseAds = -999.0;
     Saves().Save<int>(kCountOpenGame, Saves().Load<int>(kCountOpenGame, 0) + 1);
     _isCanShowAOAWhenBackToGame = true;
-    if (IsCanShowAOA())
-        AdmobAOAHook::LoadAd();
+    if (IsCanShowAOA()) AdmobAOAHook::LoadAd();
 }
 
 void AdsManager::OnDestroyed()
 {
     m_connections.Clear();
-    if (Instance == this)
-        Instance.Reset();
+    if (Instance == this) Instance.Reset();
 }
 
 void AdsManager::Init()
 {
-    if (sdk::SdkSystem* s = Sdk())
-        s->Mediation().Initialize();
+    if (sdk::SdkSystem* s = Sdk()) s->Mediation().Initialize();
 }
 
 void AdsManager::TryToReInit()
 {
     sdk::SdkSystem* s = Sdk();
-    if (s && CheckInternet() && !s->Mediation().IsInitialized())
-        s->Mediation().Initialize();
+    if (s && CheckInternet() && !s->Mediation().IsInitialized()) s->Mediation().Initialize();
 }
 
 bool AdsManager::CheckInternet() const
@@ -95,17 +97,15 @@ bool AdsManager::CheckInternet() const
 
 void AdsManager::OnSdkInitialized()
 {
-    if (AppsFlyerManager* appsFlyer = AppsFlyerManager::Instance.Get())
-        appsFlyer->Init();
+    if (AppsFlyerManager* appsFlyer = AppsFlyerManager::Instance.Get()) appsFlyer->Init();
     // A second start (after the network came back) must not register every handler twice.
-    if (m_sdkEventsRegistered)
-        return;
+    if (m_sdkEventsRegistered) return;
     m_sdkEventsRegistered = true;
     sdk::MediationSdk& mediation = Sdk()->Mediation();
     Handle<AdsManager> self(this);
-    auto revenue = [self](const std::string& adUnitId, const AdInfo& info) {
-        if (AdsManager* ads = self.Get())
-            ads->OnAdRevenuePaidEvent(adUnitId, info);
+    auto revenue = [self](const std::string& adUnitId, const AdInfo& info)
+    {
+        if (AdsManager* ads = self.Get()) ads->OnAdRevenuePaidEvent(adUnitId, info);
     };
     m_connections.Add(mediation.interstitialEvents.onAdRevenuePaid.Connect(revenue));
     m_connections.Add(mediation.rewardedEvents.onAdRevenuePaid.Connect(revenue));
@@ -138,7 +138,8 @@ void AdsManager::OnSdkInitialized()
 
 // --- interstitial
 
-void AdsManager::ShowInterstitial(std::function<void()> actionDone, const std::string& placement, bool ignoreCapping)
+void AdsManager::ShowInterstitial(std::function<void()> actionDone, const std::string& placement,
+                                  bool ignoreCapping)
 {
     bool isOn = false;
     std::int64_t cap = 0;
@@ -186,25 +187,24 @@ void AdsManager::ShowInterstitial(std::function<void()> actionDone, const std::s
     if (_isUseAdmobIntersBackFill)
     {
         Handle<AdsManager> self(this);
-        AdmobHook::ShowInterstitial([self, actionDone = std::move(actionDone)] {
-            if (AdsManager* ads = self.Get())
-                ads->_timeCloseAds = Time::RealTime();
-            Call(actionDone);
-        });
+        AdmobHook::ShowInterstitial(
+            [self, actionDone = std::move(actionDone)]
+            {
+                if (AdsManager* ads = self.Get()) ads->_timeCloseAds = Time::RealTime();
+                Call(actionDone);
+            });
         return;
     }
     // The caller's flow goes on at once; the fake interstitial, if any, comes after it.
     Call(actionDone);
-    if (_isShowMRECWhenIntersFailed)
-        ShowIntersFake();
+    if (_isShowMRECWhenIntersFailed) ShowIntersFake();
 }
 
 void AdsManager::LoadInterstitial()
 {
     LogDebug("Load Full Ads");
     sdk::SdkSystem* s = Sdk();
-    if (!s || !s->Mediation().IsInitialized())
-        return;
+    if (!s || !s->Mediation().IsInitialized()) return;
     if (s->Mediation().IsInterstitialReady(s->Settings().interstitialAdUnitId))
     {
         LogDebug("Load Full Ads - AdsIsReady - Not Load");
@@ -217,40 +217,45 @@ void AdsManager::RegisterInterstitialEvents()
 {
     sdk::FullScreenAdEvents& events = Sdk()->Mediation().interstitialEvents;
     Handle<AdsManager> self(this);
-    auto on = [self](auto handler) {
-        return [self, handler](const auto&... args) {
-            if (AdsManager* ads = self.Get())
-                handler(*ads, args...);
+    auto on = [self](auto handler)
+    {
+        return [self, handler](const auto&... args)
+        {
+            if (AdsManager* ads = self.Get()) handler(*ads, args...);
         };
     };
-    m_connections.Add(events.onAdLoaded.Connect(on([](AdsManager& ads, const std::string&, const AdInfo&) {
-        ads._interstitialRetryAttempt = 0;
-    })));
-    m_connections.Add(events.onAdLoadFailed.Connect(on([](AdsManager& ads, const std::string&, const AdError&) {
-        ads._interstitialRetryAttempt += 1;
-        ads.Invoke("LoadInterstitial", RetryDelay(ads._interstitialRetryAttempt), [&ads] { ads.LoadInterstitial(); });
-    })));
-    m_connections.Add(events.onAdDisplayed.Connect(on([](AdsManager& ads, const std::string&, const AdInfo&) {
-        ads.SendAdEvent("inters_displayed", ads._intersPlacement);
-    })));
+    m_connections.Add(events.onAdLoaded.Connect(
+        on([](AdsManager& ads, const std::string&, const AdInfo&) { ads._interstitialRetryAttempt = 0; })));
+    m_connections.Add(events.onAdLoadFailed.Connect(on(
+        [](AdsManager& ads, const std::string&, const AdError&)
+        {
+            ads._interstitialRetryAttempt += 1;
+            ads.Invoke("LoadInterstitial", RetryDelay(ads._interstitialRetryAttempt),
+                       [&ads] { ads.LoadInterstitial(); });
+        })));
     m_connections.Add(
-        events.onAdDisplayFailed.Connect(on([](AdsManager& ads, const std::string&, const AdError&, const AdInfo&) {
+        events.onAdDisplayed.Connect(on([](AdsManager& ads, const std::string&, const AdInfo&)
+                                        { ads.SendAdEvent("inters_displayed", ads._intersPlacement); })));
+    m_connections.Add(events.onAdDisplayFailed.Connect(on(
+        [](AdsManager& ads, const std::string&, const AdError&, const AdInfo&)
+        {
             std::function<void()> done = std::move(ads._callBackInters);
             ads._callBackInters = nullptr;
             ads._isCanShowAOAWhenBackToGame = true;
             ads.Invoke("LoadInterstitial", kReloadDelay, [&ads] { ads.LoadInterstitial(); });
             Call(done);
         })));
-    m_connections.Add(events.onAdHidden.Connect(on([](AdsManager& ads, const std::string&, const AdInfo&) {
-        std::function<void()> done = std::move(ads._callBackInters);
-        ads._callBackInters = nullptr;
-        // The clock is set before the continuation runs, so a request made from inside it is capped.
-        if (done)
-            ads._timeCloseAds = Time::RealTime();
-        ads._isCanShowAOAWhenBackToGame = true;
-        ads.Invoke("LoadInterstitial", kReloadDelay, [&ads] { ads.LoadInterstitial(); });
-        Call(done);
-    })));
+    m_connections.Add(events.onAdHidden.Connect(on(
+        [](AdsManager& ads, const std::string&, const AdInfo&)
+        {
+            std::function<void()> done = std::move(ads._callBackInters);
+            ads._callBackInters = nullptr;
+            // The clock is set before the continuation runs, so a request made from inside it is capped.
+            if (done) ads._timeCloseAds = Time::RealTime();
+            ads._isCanShowAOAWhenBackToGame = true;
+            ads.Invoke("LoadInterstitial", kReloadDelay, [&ads] { ads.LoadInterstitial(); });
+            Call(done);
+        })));
 }
 
 // --- rewarded
@@ -278,56 +283,66 @@ void AdsManager::ShowRewarded(std::function<void()> callBack, const std::string&
     if (_isUseAdmobRewardBackFill)
     {
         Handle<AdsManager> self(this);
-        AdmobHook::ShowRewarded([self, callBack = std::move(callBack)] {
-            Call(callBack);
-            if (AdsManager* ads = self.Get())
-                ads->_timeCloseAds = Time::RealTime();
-        });
+        AdmobHook::ShowRewarded(
+            [self, callBack = std::move(callBack)]
+            {
+                Call(callBack);
+                if (AdsManager* ads = self.Get()) ads->_timeCloseAds = Time::RealTime();
+            });
     }
 }
 
 void AdsManager::LoadRewardedAd()
 {
     sdk::SdkSystem* s = Sdk();
-    if (s && s->Mediation().IsInitialized())
-        s->Mediation().LoadRewardedAd(s->Settings().rewardedAdUnitId);
+    if (s && s->Mediation().IsInitialized()) s->Mediation().LoadRewardedAd(s->Settings().rewardedAdUnitId);
 }
 
 void AdsManager::RegisterRewardedEvents()
 {
     sdk::RewardedAdEvents& events = Sdk()->Mediation().rewardedEvents;
     Handle<AdsManager> self(this);
-    auto on = [self](auto handler) {
-        return [self, handler](const auto&... args) {
-            if (AdsManager* ads = self.Get())
-                handler(*ads, args...);
+    auto on = [self](auto handler)
+    {
+        return [self, handler](const auto&... args)
+        {
+            if (AdsManager* ads = self.Get()) handler(*ads, args...);
         };
     };
-    m_connections.Add(events.onAdLoaded.Connect(on([](AdsManager& ads, const std::string&, const AdInfo&) {
-        LogDebug("Rewarded ad loaded");
-        ads._rewardedRetryAttempt = 0;
-    })));
-    m_connections.Add(events.onAdLoadFailed.Connect(on([](AdsManager& ads, const std::string&, const AdError&) {
-        ads._rewardedRetryAttempt += 1;
-        ads.Invoke("LoadRewardedAd", RetryDelay(ads._rewardedRetryAttempt), [&ads] { ads.LoadRewardedAd(); });
-    })));
-    m_connections.Add(events.onAdDisplayed.Connect(on([](AdsManager& ads, const std::string&, const AdInfo&) {
-        ads.SendAdEvent("rewarded_ad_displayed", ads._rewardPlacement);
-    })));
-    m_connections.Add(
-        events.onAdDisplayFailed.Connect(on([](AdsManager& ads, const std::string&, const AdError&, const AdInfo&) {
+    m_connections.Add(events.onAdLoaded.Connect(on(
+        [](AdsManager& ads, const std::string&, const AdInfo&)
+        {
+            LogDebug("Rewarded ad loaded");
+            ads._rewardedRetryAttempt = 0;
+        })));
+    m_connections.Add(events.onAdLoadFailed.Connect(on(
+        [](AdsManager& ads, const std::string&, const AdError&)
+        {
+            ads._rewardedRetryAttempt += 1;
+            ads.Invoke("LoadRewardedAd", RetryDelay(ads._rewardedRetryAttempt),
+                       [&ads] { ads.LoadRewardedAd(); });
+        })));
+    m_connections.Add(events.onAdDisplayed.Connect(
+        on([](AdsManager& ads, const std::string&, const AdInfo&)
+           { ads.SendAdEvent("rewarded_ad_displayed", ads._rewardPlacement); })));
+    m_connections.Add(events.onAdDisplayFailed.Connect(on(
+        [](AdsManager& ads, const std::string&, const AdError&, const AdInfo&)
+        {
             ads.Invoke("LoadRewardedAd", kReloadDelay, [&ads] { ads.LoadRewardedAd(); });
             ads._isCanShowAOAWhenBackToGame = true;
         })));
     m_connections.Add(events.onAdClicked.Connect(
         on([](AdsManager&, const std::string&, const AdInfo&) { LogDebug("Rewarded ad clicked"); })));
-    m_connections.Add(events.onAdHidden.Connect(on([](AdsManager& ads, const std::string&, const AdInfo&) {
-        ads._timeCloseAds = Time::RealTime();
-        ads.Invoke("LoadRewardedAd", kReloadDelay, [&ads] { ads.LoadRewardedAd(); });
-        ads._isCanShowAOAWhenBackToGame = true;
-    })));
-    m_connections.Add(events.onAdReceivedReward.Connect(
-        on([](AdsManager& ads, const std::string&, const sdk::AdReward&, const AdInfo&) {
+    m_connections.Add(events.onAdHidden.Connect(on(
+        [](AdsManager& ads, const std::string&, const AdInfo&)
+        {
+            ads._timeCloseAds = Time::RealTime();
+            ads.Invoke("LoadRewardedAd", kReloadDelay, [&ads] { ads.LoadRewardedAd(); });
+            ads._isCanShowAOAWhenBackToGame = true;
+        })));
+    m_connections.Add(events.onAdReceivedReward.Connect(on(
+        [](AdsManager& ads, const std::string&, const sdk::AdReward&, const AdInfo&)
+        {
             // Kept, not cleared: the next rewarded ad shown replaces it. Called through a copy, as
             // the reward may itself ask for the next rewarded ad.
             const std::function<void()> reward = ads._callBackReward;
@@ -346,8 +361,14 @@ bool AdsManager::IsRemoveAds() const
     return Saves().Load<bool>(kIsRemoveAds, false);
 }
 
-void AdsManager::RemoveAds() { Saves().Save<bool>(kIsRemoveAds, true); }
-void AdsManager::ResetRemoveAds() { Saves().Save<bool>(kIsRemoveAds, false); }
+void AdsManager::RemoveAds()
+{
+    Saves().Save<bool>(kIsRemoveAds, true);
+}
+void AdsManager::ResetRemoveAds()
+{
+    Saves().Save<bool>(kIsRemoveAds, false);
+}
 
 bool AdsManager::IsCanShowAOA() const
 {
@@ -360,8 +381,7 @@ bool AdsManager::IsCanShowAOA() const
 void AdsManager::CreateBanner()
 {
     sdk::SdkSystem* s = Sdk();
-    if (!s)
-        return;
+    if (!s) return;
     sdk::MediationSdk& mediation = s->Mediation();
     const std::string& id = s->Settings().bannerAdUnitId;
     mediation.CreateBanner(id, _defaultBannerPosition);
@@ -379,43 +399,45 @@ void AdsManager::CreateBanner()
 void AdsManager::RegisterMrecEvents()
 {
     Handle<AdsManager> self(this);
-    m_connections.Add(Sdk()->Mediation().mrecEvents.onAdLoaded.Connect([self](const std::string&, const AdInfo&) {
-        if (AdsManager* ads = self.Get())
-            ads->_isMrecLoaded = true;
-    }));
+    m_connections.Add(Sdk()->Mediation().mrecEvents.onAdLoaded.Connect(
+        [self](const std::string&, const AdInfo&)
+        {
+            if (AdsManager* ads = self.Get()) ads->_isMrecLoaded = true;
+        }));
 }
 
-std::string AdsManager::MrecAdUnitId() const { return RemoteConfigControl::GetString(EnumRemoteVarible::MREC_AD_UNIT_ID); }
+std::string AdsManager::MrecAdUnitId() const
+{
+    return RemoteConfigControl::GetString(EnumRemoteVarible::MREC_AD_UNIT_ID);
+}
 
 void AdsManager::LoadMREC()
 {
-    if (sdk::SdkSystem* s = Sdk())
-        s->Mediation().CreateMRec(MrecAdUnitId(), _defaultMRECPosition);
+    if (sdk::SdkSystem* s = Sdk()) s->Mediation().CreateMRec(MrecAdUnitId(), _defaultMRECPosition);
 }
 
 void AdsManager::ShowBanner()
 {
-    if (IsRemoveAds())
-        return;
+    if (IsRemoveAds()) return;
     if (RemoteConfigControl::GetBool(EnumRemoteVarible::banner_ad_on_off))
         NativeBannerHook::ShowNativeBanner();
 }
 
-void AdsManager::HideBanner() { NativeBannerHook::HideNativeBanner(); }
+void AdsManager::HideBanner()
+{
+    NativeBannerHook::HideNativeBanner();
+}
 
 void AdsManager::ShowMRec()
 {
-    if (IsRemoveAds() || !RemoteConfigControl::GetBool(EnumRemoteVarible::mrec_ad_on_off))
-        return;
-    if (sdk::SdkSystem* s = Sdk())
-        s->Mediation().ShowMRec(MrecAdUnitId());
+    if (IsRemoveAds() || !RemoteConfigControl::GetBool(EnumRemoteVarible::mrec_ad_on_off)) return;
+    if (sdk::SdkSystem* s = Sdk()) s->Mediation().ShowMRec(MrecAdUnitId());
     IsMrecShow = true;
 }
 
 void AdsManager::HideMRec()
 {
-    if (sdk::SdkSystem* s = Sdk())
-        s->Mediation().HideMRec(MrecAdUnitId());
+    if (sdk::SdkSystem* s = Sdk()) s->Mediation().HideMRec(MrecAdUnitId());
     IsMrecShow = false;
     ShowBanner();
 }
@@ -424,14 +446,11 @@ void AdsManager::HideMRec()
 
 void AdsManager::ShowIntersFake()
 {
-    if (!_isMrecLoaded)
-        return;
+    if (!_isMrecLoaded) return;
     Time::SetScale(0.0f);
     _timeCloseAds = Time::RealTime();
-    if (GameObject* button = _btnCloseMrecFake.Get())
-        button->SetActive(false);
-    if (GameObject* panel = _panelIntersFake.Get())
-        panel->SetActive(true);
+    if (GameObject* button = _btnCloseMrecFake.Get()) button->SetActive(false);
+    if (GameObject* panel = _panelIntersFake.Get()) panel->SetActive(true);
     if (sdk::SdkSystem* s = Sdk())
     {
         // Straight through the SDK: IsMrecShow stays as it is.
@@ -444,16 +463,14 @@ void AdsManager::ShowIntersFake()
 Routine AdsManager::ShowBtnCloseIntersFake()
 {
     co_await WaitRealSeconds(_timeDelayShowBtnCloseIntersFake);
-    if (GameObject* button = _btnCloseMrecFake.Get())
-        button->SetActive(true);
+    if (GameObject* button = _btnCloseMrecFake.Get()) button->SetActive(true);
 }
 
 void AdsManager::CloseIntersFake_OnClick()
 {
     Time::SetScale(1.0f);
     HideMRec();
-    if (GameObject* panel = _panelIntersFake.Get())
-        panel->SetActive(false);
+    if (GameObject* panel = _panelIntersFake.Get()) panel->SetActive(false);
     _timeCloseAds = Time::RealTime();
 }
 
@@ -461,8 +478,7 @@ void AdsManager::CloseIntersFake_OnClick()
 
 void AdsManager::SendAdEvent(const std::string& name, const std::string& placement)
 {
-    if (sdk::SdkSystem* s = Sdk())
-        s->Attribution().SendEvent("af_" + name);
+    if (sdk::SdkSystem* s = Sdk()) s->Attribution().SendEvent("af_" + name);
     if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get())
         analytics->LogAdsEvent(name, placement, "");
 }
@@ -472,8 +488,7 @@ void AdsManager::OnAdRevenuePaidEvent(const std::string& adUnitId, const AdInfo&
     const std::string format = sdk::AdFormatLabel(impressionData.format);
     const double revenue = impressionData.revenue;
     sdk::SdkSystem* s = Sdk();
-    if (!s)
-        return;
+    if (!s) return;
     try
     {
         s->Analytics().LogEvent("ad_impression", {{"ad_platform", "AppLovin"},
@@ -488,12 +503,13 @@ void AdsManager::OnAdRevenuePaidEvent(const std::string& adUnitId, const AdInfo&
     {
         LogError(Str("AdsManager: ad_impression: ", e.what()));
     }
-    s->Attribution().LogAdRevenue({impressionData.networkName, sdk::MediationNetwork::ApplovinMax, "USD", revenue},
-                                      {{"ad_platform", "AppLovin"},
-                                       {"ad_source", impressionData.networkName},
-                                       {"ad_unit_name", adUnitId},
-                                       {"ad_format", format},
-                                       {"placement", impressionData.placement},
-                                       {"value", RevenueText(revenue)},
-                                       {"currency", "USD"}});
+    s->Attribution().LogAdRevenue(
+        {impressionData.networkName, sdk::MediationNetwork::ApplovinMax, "USD", revenue},
+        {{"ad_platform", "AppLovin"},
+         {"ad_source", impressionData.networkName},
+         {"ad_unit_name", adUnitId},
+         {"ad_format", format},
+         {"placement", impressionData.placement},
+         {"value", RevenueText(revenue)},
+         {"currency", "USD"}});
 }

@@ -9,29 +9,31 @@
 
 using namespace platform;
 
-SoundController* SoundController::Ins() { return Singleton<SoundController>::Ins(); }
+SoundController* SoundController::Ins()
+{
+    return Singleton<SoundController>::Ins();
+}
 
 void SoundController::OnCreated()
 {
     Singleton<SoundController>::Register(this);
     // Outputs the scene did not provide are made here, so a controller made on demand works too.
-    if (!soundSource)
-        soundSource = MakeOutput("SoundSource", AudioOutputKind::Effects);
-    if (!soundSourceInGame)
-        soundSourceInGame = MakeOutput("SoundSourceInGame", AudioOutputKind::Effects);
+    if (!soundSource) soundSource = MakeOutput("SoundSource", AudioOutputKind::Effects);
+    if (!soundSourceInGame) soundSourceInGame = MakeOutput("SoundSourceInGame", AudioOutputKind::Effects);
     if (!musicSource)
     {
         musicSource = MakeOutput("MusicSource", AudioOutputKind::Music);
         musicSource->SetLoop(true);
     }
-    if (musicData.soundCollection.empty())
-        musicData = SoundData::LoadMusic();
-    if (effectSoundData.soundCollection.empty())
-        effectSoundData = SoundData::LoadEffects();
+    if (musicData.soundCollection.empty()) musicData = SoundData::LoadMusic();
+    if (effectSoundData.soundCollection.empty()) effectSoundData = SoundData::LoadEffects();
     Init();
 }
 
-void SoundController::OnDestroyed() { Singleton<SoundController>::Unregister(this); }
+void SoundController::OnDestroyed()
+{
+    Singleton<SoundController>::Unregister(this);
+}
 
 AudioSource* SoundController::MakeOutput(const char* name, AudioOutputKind kind)
 {
@@ -71,18 +73,15 @@ void SoundController::Init()
 void SoundController::SetSoundOn(bool on)
 {
     IsSoundOn(on);
-    if (AudioSource* s = soundSource.Get())
-        s->SetEnabled(on);
-    if (AudioSource* s = soundSourceInGame.Get())
-        s->SetEnabled(on);
+    if (AudioSource* s = soundSource.Get()) s->SetEnabled(on);
+    if (AudioSource* s = soundSourceInGame.Get()) s->SetEnabled(on);
 }
 
 void SoundController::SetMusicOn(bool on)
 {
     IsMusicOn(on);
     AudioSource* music = musicSource.Get();
-    if (!music)
-        return;
+    if (!music) return;
     music->SetEnabled(on);
     if (on)
         music->Play();
@@ -99,10 +98,8 @@ void SoundController::SetVibrationOn(bool on)
 void SoundController::PlayOneShot(SoundType type, float volumeScale)
 {
     AudioSource* out = soundSource.Get();
-    if (!out || !out->IsActiveAndEnabled() || !isSoundOn)
-        return;
-    if (type == SoundType::SFXButton)
-        PlayHaptic();
+    if (!out || !out->IsActiveAndEnabled() || !isSoundOn) return;
+    if (type == SoundType::SFXButton) PlayHaptic();
     if (AudioClipRef clip = effectSoundData.GetSound(type))
     {
         out->SetVolume(volumeScale);
@@ -113,8 +110,7 @@ void SoundController::PlayOneShot(SoundType type, float volumeScale)
 void SoundController::PlayOneShotInGame(SoundType type, float volumeScale)
 {
     AudioSource* out = soundSourceInGame.Get();
-    if (!out || !out->IsActiveAndEnabled() || !isSoundOn)
-        return;
+    if (!out || !out->IsActiveAndEnabled() || !isSoundOn) return;
     if (AudioClipRef clip = effectSoundData.GetSound(type))
     {
         out->SetVolume(volumeScale);
@@ -125,38 +121,31 @@ void SoundController::PlayOneShotInGame(SoundType type, float volumeScale)
 void SoundController::StopIfPlaying(SoundType type)
 {
     AudioSource* out = soundSource.Get();
-    if (!out || !out->IsPlaying())
-        return;
+    if (!out || !out->IsPlaying()) return;
     auto it = effectSoundData.soundCollection.find(type);
-    if (it != effectSoundData.soundCollection.end() && out->Clip() == it->second)
-        out->Stop();
+    if (it != effectSoundData.soundCollection.end() && out->Clip() == it->second) out->Stop();
 }
 
 void SoundController::StopAllSoundFx()
 {
-    if (AudioSource* s = soundSource.Get())
-        s->Stop();
-    if (AudioSource* s = soundSourceInGame.Get())
-        s->Stop();
+    if (AudioSource* s = soundSource.Get()) s->Stop();
+    if (AudioSource* s = soundSourceInGame.Get()) s->Stop();
 }
 
 void SoundController::PauseAllSoundInGameFx()
 {
-    if (AudioSource* s = soundSourceInGame.Get(); s && s->IsPlaying())
-        s->Pause();
+    if (AudioSource* s = soundSourceInGame.Get(); s && s->IsPlaying()) s->Pause();
 }
 
 void SoundController::ResumeAllSoundFxInGame()
 {
-    if (AudioSource* s = soundSourceInGame.Get())
-        s->UnPause();
+    if (AudioSource* s = soundSourceInGame.Get()) s->UnPause();
     LogDebug("Choi lai sound");
 }
 
 void SoundController::PlayHaptic(int)
 {
-    if (!isVibrationOn)
-        return;
+    if (!isVibrationOn) return;
     Haptics::LightImpact();
     LogDebug("PlayHaptic");
 }
@@ -167,10 +156,8 @@ AudioSource* SoundController::PrepareMusic(SoundType type)
 {
     AudioSource* music = musicSource.Get();
     AudioClipRef clip = musicData.GetSound(type);
-    if (music && clip)
-        music->SetClip(clip);
-    if (!music || !music->IsActiveAndEnabled() || !clip)
-        return nullptr;
+    if (music && clip) music->SetClip(clip);
+    if (!music || !music->IsActiveAndEnabled() || !clip) return nullptr;
     m_currentMusic = clip;
     if (!isMusicOn)
     {
@@ -183,8 +170,7 @@ AudioSource* SoundController::PrepareMusic(SoundType type)
 void SoundController::PlayMusic(SoundType type, float volume, std::function<void()> finishedAction)
 {
     AudioSource* music = PrepareMusic(type);
-    if (!music)
-        return;
+    if (!music) return;
     music->Play();
     StopRoutine(m_musicRoutine);
     m_musicRoutine = StartRoutine(WaitMusicEnd(std::move(finishedAction), volume));
@@ -193,8 +179,7 @@ void SoundController::PlayMusic(SoundType type, float volume, std::function<void
 void SoundController::PlayMusic(SoundType type, float volume)
 {
     AudioSource* music = PrepareMusic(type);
-    if (!music)
-        return;
+    if (!music) return;
     music->SetVolume(volume);
     music->Play();
 }
@@ -214,8 +199,7 @@ Routine SoundController::WaitMusicEnd(std::function<void()> finishedAction, floa
 void SoundController::ChangeBackgroundMusic(const AudioClipRef& audio, float volume, bool)
 {
     AudioSource* music = musicSource.Get();
-    if (!music || !music->IsActiveAndEnabled() || !audio)
-        return;
+    if (!music || !music->IsActiveAndEnabled() || !audio) return;
     if (audio->LoadState() == AudioClipState::Unloaded || audio->LoadState() == AudioClipState::Failed)
         audio->RequestLoad();
     StartRoutine(CrossFade(audio, volume, true));
@@ -223,21 +207,22 @@ void SoundController::ChangeBackgroundMusic(const AudioClipRef& audio, float vol
 
 Routine SoundController::CrossFade(AudioClipRef clip, float volume, bool loop)
 {
-    std::function<bool()> loaded = [clip] {
-        return clip->LoadState() != AudioClipState::Loading && clip->LoadState() != AudioClipState::Unloaded;
-    };
+    std::function<bool()> loaded = [clip]
+    { return clip->LoadState() != AudioClipState::Loading && clip->LoadState() != AudioClipState::Unloaded; };
     co_await WaitUntil(loaded);
     AudioSource* music = musicSource.Get();
-    if (!music)
-        co_return;
+    if (!music) co_return;
     music->SetLoop(loop);
     Handle<AudioSource> handle(music);
-    DoFade(music, 0.1f, 1.0f).OnComplete([handle, clip, volume] {
-        if (AudioSource* m = handle.Get())
-        {
-            m->SetClip(clip);
-            m->Play();
-            DoFade(m, volume, 1.0f);
-        }
-    });
+    DoFade(music, 0.1f, 1.0f)
+        .OnComplete(
+            [handle, clip, volume]
+            {
+                if (AudioSource* m = handle.Get())
+                {
+                    m->SetClip(clip);
+                    m->Play();
+                    DoFade(m, volume, 1.0f);
+                }
+            });
 }

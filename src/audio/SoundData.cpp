@@ -20,20 +20,20 @@ SoundData LoadKinds(bool music)
     }
     for (const auto& entry : (*index)["soundTypes"])
     {
-        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("file") ||
-            !entry["file"].is_string())
+        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+            !entry.contains("file") || !entry["file"].is_string())
             continue;
         SoundType type;
         if (!ParseSoundType(entry["name"].get<std::string>(), &type))
         {
-            platform::LogWarning("SOUND: " + indexPath + ": unknown sound " + entry["name"].get<std::string>());
+            platform::LogWarning("SOUND: " + indexPath + ": unknown sound " +
+                                 entry["name"].get<std::string>());
             continue;
         }
         bool isMusic = entry.value("kind", std::string()) == "music";
-        if (isMusic != music)
-            continue;
-        data.soundCollection[type] =
-            platform::AudioClip::FromAsset("sounds/" + entry["file"].get<std::string>(), /*streamed=*/isMusic);
+        if (isMusic != music) continue;
+        data.soundCollection[type] = platform::AudioClip::FromAsset(
+            "sounds/" + entry["file"].get<std::string>(), /*streamed=*/isMusic);
     }
     return data;
 }
@@ -50,5 +50,11 @@ platform::AudioClipRef SoundData::GetSound(SoundType type) const
     return it->second;
 }
 
-SoundData SoundData::LoadMusic() { return LoadKinds(true); }
-SoundData SoundData::LoadEffects() { return LoadKinds(false); }
+SoundData SoundData::LoadMusic()
+{
+    return LoadKinds(true);
+}
+SoundData SoundData::LoadEffects()
+{
+    return LoadKinds(false);
+}

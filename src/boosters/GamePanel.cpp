@@ -21,22 +21,26 @@ using namespace platform;
 
 namespace
 {
-bool TutDone() { return Saves().Load<bool>(UltillityString::TutDone, false); }
+bool TutDone()
+{
+    return Saves().Load<bool>(UltillityString::TutDone, false);
+}
 
 void SetActive(const Handle<GameObject>& o, bool on)
 {
-    if (GameObject* g = o.Get())
-        g->SetActive(on);
+    if (GameObject* g = o.Get()) g->SetActive(on);
 }
 
 void SetActive(const Handle<Text>& t, bool on)
 {
-    if (Text* text = t.Get())
-        text->Owner()->SetActive(on);
+    if (Text* text = t.Get()) text->Owner()->SetActive(on);
 }
 } // namespace
 
-GamePanel* GamePanel::Ins() { return Singleton<GamePanel>::Ins(); }
+GamePanel* GamePanel::Ins()
+{
+    return Singleton<GamePanel>::Ins();
+}
 
 void GamePanel::OnCreated()
 {
@@ -51,9 +55,9 @@ void GamePanel::OnCreated()
     if (Image* image = gameBG.Get(); image && bg >= 0 && bg < static_cast<int>(config->spritesBG.size()))
         image->SetSprite(config->spritesBG[static_cast<size_t>(bg)]);
 
-    auto wire = [this](const Handle<Button>& button, void (GamePanel::*handler)()) {
-        if (Button* b = button.Get())
-            b->onClick.AddListener([this, handler] { (this->*handler)(); });
+    auto wire = [this](const Handle<Button>& button, void (GamePanel::*handler)())
+    {
+        if (Button* b = button.Get()) b->onClick.AddListener([this, handler] { (this->*handler)(); });
     };
     wire(btnSpEmojiMix, &GamePanel::OnClickedBtnSpEmojiMix);
     wire(btnSpRemoveEmojiRandom, &GamePanel::OnClickedBtnSpRemoveEmoji);
@@ -82,23 +86,23 @@ void GamePanel::OnCreated()
 void GamePanel::OnStarted()
 {
     GlobalConfig* config = GlobalConfig::Ins();
-    if (GameObject* loading = config->panelLoading.Get())
-        loading->SetActive(false);
+    if (GameObject* loading = config->panelLoading.Get()) loading->SetActive(false);
     ModeCoreControll::Ins()->GameStart();
     Setup();
 }
 
-void GamePanel::OnDestroyed() { Singleton<GamePanel>::Unregister(this); }
+void GamePanel::OnDestroyed()
+{
+    Singleton<GamePanel>::Unregister(this);
+}
 
 void GamePanel::Setup()
 {
     DataSkinInfo* skins = GlobalConfig::Ins()->ManagerSkin.get();
     Skin* skin = skins ? skins->EquippedSkin() : nullptr;
-    if (!skin)
-        return;
+    if (!skin) return;
     for (size_t i = 0; i < listsEmoji.size() && i < skin->emojiIn.size(); ++i)
-        if (Image* icon = listsEmoji[i].Get())
-            icon->SetSprite(skin->emojiIn[i].emojisSprite);
+        if (Image* icon = listsEmoji[i].Get()) icon->SetSprite(skin->emojiIn[i].emojisSprite);
 }
 
 void GamePanel::UpdateLevelChalleng()
@@ -112,35 +116,34 @@ void GamePanel::UpdateScore(int valueStart, int scoree)
     StopRoutine(AnimScore);
     AnimScore = 0;
     if (IsActiveAndEnabled())
-        AnimScore = StartRoutine(
-            GlobalConfig::Ins()->IEShowAnimRunTextCurrencyMulti(valueStart, scoree, txtScore.Get(), goScore.Get()));
+        AnimScore = StartRoutine(GlobalConfig::Ins()->IEShowAnimRunTextCurrencyMulti(
+            valueStart, scoree, txtScore.Get(), goScore.Get()));
     bool badgeShown = m_topShown || (imageTop && imageTop->ActiveSelf());
     int best = Saves().Load<int>(std::string(UltillityString::RankPlayer) + "0", 0);
     if (!badgeShown && best < scoree)
     {
         m_topShown = true;
-        if (ParticleEffect* fx = effectTopScore.Get())
-            fx->Play();
+        if (ParticleEffect* fx = effectTopScore.Get()) fx->Play();
         Invoke("ActiveImageTopScore", 0.5f, [this] { ActiveImageTopScore(); });
     }
 }
 
-void GamePanel::ActiveImageTopScore() { SetActive(imageTop, true); }
+void GamePanel::ActiveImageTopScore()
+{
+    SetActive(imageTop, true);
+}
 
 void GamePanel::UpdateObjectHadMerged(int id)
 {
-    if (id < 0 || id >= static_cast<int>(listsEmoji.size()))
-        return;
+    if (id < 0 || id >= static_cast<int>(listsEmoji.size())) return;
     Image* icon = listsEmoji[static_cast<size_t>(id)].Get();
-    if (!icon)
-        return;
+    if (!icon) return;
     icon->SetColor(Color::White());
     GameObject* fx = SpawnFxOpenNewChar(icon->Owner()->Parent(), icon->Owner()->Position());
     if (fx)
     {
         fx->SetActive(true);
-        if (auto* particles = fx->GetComponent<ParticleEffect>())
-            particles->Play();
+        if (auto* particles = fx->GetComponent<ParticleEffect>()) particles->Play();
     }
 }
 
@@ -149,8 +152,7 @@ GameObject* GamePanel::SpawnFxOpenNewChar(GameObject* pr, Vec3 pos)
     if (poolFx.empty())
     {
         GameObject* templ = fxOpenNewChar.Get();
-        if (!templ)
-            return nullptr;
+        if (!templ) return nullptr;
         GameObject* copy = Instantiate(*templ, pr);
         copy->SetPosition(pos);
         copy->SetLocalEuler({});
@@ -158,19 +160,20 @@ GameObject* GamePanel::SpawnFxOpenNewChar(GameObject* pr, Vec3 pos)
     }
     GameObject* fx = poolFx.front().Get();
     poolFx.erase(poolFx.begin());
-    if (fx)
-        fx->SetPosition(pos);
+    if (fx) fx->SetPosition(pos);
     return fx;
 }
 
-void GamePanel::BackPool(GameObject* fx) { poolFx.emplace_back(fx); }
+void GamePanel::BackPool(GameObject* fx)
+{
+    poolFx.emplace_back(fx);
+}
 
 void GamePanel::SetActivePopupGiveSkin(bool, std::function<void()> actionNext)
 {
     ActivatePopup(popupGiveSkin.Get(), "skin gift");
     // The gift popup's set-up comes with the shop; until then the caller goes on.
-    if (!popupGiveSkin && actionNext)
-        actionNext();
+    if (!popupGiveSkin && actionNext) actionNext();
 }
 
 void GamePanel::UpdateUISp()
@@ -209,8 +212,7 @@ void GamePanel::OnClickedBtnSpRemoveEmoji()
         UseSpEmojiLaser();
         return;
     }
-    if (!CanUseScreenButtons())
-        return;
+    if (!CanUseScreenButtons()) return;
     SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
     if (openBoosterOffer)
         openBoosterOffer([this] { UseSpEmojiLaser(); }, "Randomly destroy 4 objects", true);
@@ -225,8 +227,7 @@ void GamePanel::OnClickedBtnSpEmojiMix()
         UseSpEmojiShuffle();
         return;
     }
-    if (!CanUseScreenButtons())
-        return;
+    if (!CanUseScreenButtons()) return;
     SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
     if (openBoosterOffer)
         openBoosterOffer([this] { UseSpEmojiShuffle(); }, "Shuffle all objects", false);
@@ -250,12 +251,14 @@ void GamePanel::UseSpEmojiShuffle()
         LogDebug("GamePanel: the shuffle booster is not in this build yet");
 }
 
-void GamePanel::MixItem() { ModeCoreControll::Ins()->MixEmoji(); }
+void GamePanel::MixItem()
+{
+    ModeCoreControll::Ins()->MixEmoji();
+}
 
 void GamePanel::OnClickedBtnSetting()
 {
-    if (!CanUseScreenButtons())
-        return;
+    if (!CanUseScreenButtons()) return;
     SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
     UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
     ActivatePopup(ui ? ui->popupSetting.Get() : nullptr, "settings");
@@ -263,11 +266,11 @@ void GamePanel::OnClickedBtnSetting()
 
 void GamePanel::OnClickedBtnDoc()
 {
-    if (!CanUseScreenButtons())
-        return;
+    if (!CanUseScreenButtons()) return;
     SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
     Handle<GamePanel> self(this);
-    auto open = [self] {
+    auto open = [self]
+    {
         if (GamePanel* panel = self.Get())
         {
             UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
@@ -283,8 +286,7 @@ void GamePanel::OnClickedBtnDoc()
 
 void GamePanel::OnClickedBtnRanking()
 {
-    if (!CanUseScreenButtons())
-        return;
+    if (!CanUseScreenButtons()) return;
     SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
     UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
     ActivatePopup(ui ? ui->rank.Get() : nullptr, "ranking");

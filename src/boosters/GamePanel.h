@@ -41,7 +41,7 @@ public:
     platform::Handle<platform::Text> txtLevel;
     platform::Handle<platform::GameObject> popupGiveSkin;
     std::vector<platform::Handle<platform::Image>> listsEmoji; // index = level
-    platform::Handle<platform::GameObject> fxOpenNewChar;       // burst template
+    platform::Handle<platform::GameObject> fxOpenNewChar;      // burst template
     std::vector<platform::Handle<platform::GameObject>> poolFx;
     platform::RoutineId AnimScore = 0;
 
@@ -68,8 +68,10 @@ public:
 
     // Hooks that the booster, popup and ad layers set when they exist; until then the buttons
     // log what they would open and the game goes on.
-    static inline std::function<void(std::function<void()> use, const std::string& text, bool laser)> openBoosterOffer;
-    static inline std::function<void(std::function<void()> done, const std::string& placement, bool ignoreCapping)>
+    static inline std::function<void(std::function<void()> use, const std::string& text, bool laser)>
+        openBoosterOffer;
+    static inline std::function<void(std::function<void()> done, const std::string& placement,
+                                     bool ignoreCapping)>
         showInterstitial;
     static inline std::function<void()> useLaser;
     static inline std::function<void()> useShuffle;

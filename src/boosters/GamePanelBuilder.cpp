@@ -22,10 +22,12 @@ constexpr Color kButton = Color::Hex(0xFFD27A);
 constexpr Color kButtonBorder = Color::Hex(0xC98A2E);
 constexpr Color kIconDim = Color{0.25f, 0.25f, 0.3f, 0.45f};
 
-Button* RoundButton(const char* name, GameObject* parent, const RectDef& def, const char* glyph, float glyphSize)
+Button* RoundButton(const char* name, GameObject* parent, const RectDef& def, const char* glyph,
+                    float glyphSize)
 {
     Button* button = CreateButton(name, parent, def, Sprite::Circle(kButton, kButtonBorder, 6.0f));
-    CreateImage("Icon", button->Owner(), Centered({0, 0}, {glyphSize, glyphSize}), Sprite::Emoji(glyph, glyphSize))
+    CreateImage("Icon", button->Owner(), Centered({0, 0}, {glyphSize, glyphSize}),
+                Sprite::Emoji(glyph, glyphSize))
         ->SetRaycastTarget(false);
     return button;
 }
@@ -37,10 +39,11 @@ Button* BoosterButton(const char* name, GameObject* parent, Vec2 pos, const char
 {
     Button* button = CreateButton(name, parent, Centered(pos, {300, 110}),
                                   Sprite::RoundedRect(kButton, 50, kButtonBorder, 6.0f));
-    CreateImage("Icon", button->Owner(), Anchored({0, 0.5f}, {24, 0}, {96, 96}, {0, 0.5f}), Sprite::Emoji(glyph, 96))
+    CreateImage("Icon", button->Owner(), Anchored({0, 0.5f}, {24, 0}, {96, 96}, {0, 0.5f}),
+                Sprite::Emoji(glyph, 96))
         ->SetRaycastTarget(false);
-    Text* text = CreateText("Label", button->Owner(), Anchored({1, 0.5f}, {-20, 0}, {170, 100}, {1, 0.5f}), label, 40,
-                            kInk, TextAlign::Center);
+    Text* text = CreateText("Label", button->Owner(), Anchored({1, 0.5f}, {-20, 0}, {170, 100}, {1, 0.5f}),
+                            label, 40, kInk, TextAlign::Center);
     text->SetStyle(FontStyle::Bold);
     Text* count = CreateText("Amount", button->Owner(), Anchored({1, 1}, {0, 0}, {60, 60}), "", 32, kInk);
     count->Owner()->SetActive(false);
@@ -48,8 +51,10 @@ Button* BoosterButton(const char* name, GameObject* parent, Vec2 pos, const char
 
     Image* coverImage = CreateImage(std::string(name) + "Hide", parent, Centered(pos, {300, 110}),
                                     Sprite::RoundedRect(Color{0.2f, 0.2f, 0.25f, 0.6f}, 50));
-    CreateImage("Lock", coverImage->Owner(), Centered({0, 0}, {70, 70}), Sprite::Emoji("🔒", 70))->SetRaycastTarget(false);
-    Text* hideCount = CreateText("Amount", coverImage->Owner(), Anchored({1, 1}, {0, 0}, {60, 60}), "", 32, Color::White());
+    CreateImage("Lock", coverImage->Owner(), Centered({0, 0}, {70, 70}), Sprite::Emoji("🔒", 70))
+        ->SetRaycastTarget(false);
+    Text* hideCount =
+        CreateText("Amount", coverImage->Owner(), Anchored({1, 1}, {0, 0}, {60, 60}), "", 32, Color::White());
     hideCount->Owner()->SetActive(false);
     *amountHide = hideCount;
     *cover = coverImage->Owner();
@@ -82,35 +87,41 @@ GamePanel* BuildGamePanel(GameObject* canvasRoot)
     GameObject* root = canvas->Owner();
     GamePanel* panel = root->AddComponent<GamePanel>();
 
-    if (GameObject* bg = canvasRoot->FindChild("GameBG"))
-        panel->gameBG = bg->GetComponent<Image>();
+    if (GameObject* bg = canvasRoot->FindChild("GameBG")) panel->gameBG = bg->GetComponent<Image>();
 
     // --- top card: buttons left and right, score (or level) in the middle
     Image* card = CreateImage("TopCard", root, Anchored({0.5f, 1}, {0, -10}, {1040, 200}),
                               Sprite::RoundedRect(kCard, 40, kCardBorder, 5.0f));
     card->SetRaycastTarget(false);
     GameObject* top = card->Owner();
-    panel->btnSetting = RoundButton("btnSetting", top, Anchored({0, 0.5f}, {24, 0}, {120, 120}, {0, 0.5f}), "⚙", 76);
+    panel->btnSetting =
+        RoundButton("btnSetting", top, Anchored({0, 0.5f}, {24, 0}, {120, 120}, {0, 0.5f}), "⚙", 76);
     panel->btnDoc = RoundButton("btnDoc", top, Anchored({0, 0.5f}, {160, 0}, {100, 100}, {0, 0.5f}), "❓", 60);
-    panel->btnRanking = RoundButton("btnRanking", top, Anchored({1, 0.5f}, {-24, 0}, {120, 120}, {1, 0.5f}), "🏆", 76);
+    panel->btnRanking =
+        RoundButton("btnRanking", top, Anchored({1, 0.5f}, {-24, 0}, {120, 120}, {1, 0.5f}), "🏆", 76);
 
     // The count-up ends on white (green while counting): the number sits on a dark pill.
     RectTransform* score = CreateRect("goScore", top, Centered({0, 0}, {480, 170}));
-    CreateImage("Pill", score, Centered({0, -18}, {340, 112}), Sprite::RoundedRect(kInk, 56))->SetRaycastTarget(false);
-    CreateText("Caption", score, Anchored({0.5f, 1}, {0, 4}, {400, 46}), "SCORE", 34, kInk)->SetStyle(FontStyle::Bold);
+    CreateImage("Pill", score, Centered({0, -18}, {340, 112}), Sprite::RoundedRect(kInk, 56))
+        ->SetRaycastTarget(false);
+    CreateText("Caption", score, Anchored({0.5f, 1}, {0, 4}, {400, 46}), "SCORE", 34, kInk)
+        ->SetStyle(FontStyle::Bold);
     Text* txtScore = CreateText("txtScore", score, Centered({0, -18}, {840, 220}), "0", 200, Color::White());
     txtScore->SetStyle(FontStyle::Bold);
     txtScore->Owner()->SetLocalScale({0.5f, 0.5f, 1});
     panel->goScore = score->Owner();
     panel->txtScore = txtScore;
 
-    Image* badge = CreateImage("imageTop", top, Anchored({0.5f, 0.5f}, {272, 14}, {90, 90}), Sprite::Emoji("👑", 90));
+    Image* badge =
+        CreateImage("imageTop", top, Anchored({0.5f, 0.5f}, {272, 14}, {90, 90}), Sprite::Emoji("👑", 90));
     badge->SetRaycastTarget(false);
-    CreateText("Label", badge->Owner(), Anchored({0.5f, 0}, {0, -20}, {200, 40}), "NEW BEST", 28, Color::Hex(0xD9480F))
+    CreateText("Label", badge->Owner(), Anchored({0.5f, 0}, {0, -20}, {200, 40}), "NEW BEST", 28,
+               Color::Hex(0xD9480F))
         ->SetStyle(FontStyle::Bold);
     badge->Owner()->SetActive(false);
     panel->imageTop = badge->Owner();
-    GameObject* topFx = CreateRect("effectTopScore", top, Anchored({0.5f, 0.5f}, {272, 14}, {10, 10}))->Owner();
+    GameObject* topFx =
+        CreateRect("effectTopScore", top, Anchored({0.5f, 0.5f}, {272, 14}, {10, 10}))->Owner();
     panel->effectTopScore = Sparkle(topFx, 24, 0.45f, Color::Hex(0xFFD43B));
 
     RectTransform* level = CreateRect("gOLevel", top, Centered({0, 0}, {480, 170}));
@@ -140,10 +151,13 @@ GamePanel* BuildGamePanel(GameObject* canvasRoot)
     panel->fxOpenNewChar = burst;
 
     // --- boosters under the jar
-    GameObject* bottom = CreateRect("Boosters", root, Anchored({0.5f, 0}, {0, 6}, {1040, 116}, {0.5f, 0}))->Owner();
-    panel->btnSpRemoveEmojiRandom = BoosterButton("btnSpRemoveEmojiRandom", bottom, {-200, 0}, "🎯", "Laser",
-                                                  &panel->btnRemoveHide, &panel->txtAmountLaser, &panel->txtAmountLaserHide);
-    panel->btnSpEmojiMix = BoosterButton("btnSpEmojiMix", bottom, {200, 0}, "🌀", "Shuffle", &panel->btnMixHide,
-                                         &panel->txtAmountShuflle, &panel->txtAmountShuflleHide);
+    GameObject* bottom =
+        CreateRect("Boosters", root, Anchored({0.5f, 0}, {0, 6}, {1040, 116}, {0.5f, 0}))->Owner();
+    panel->btnSpRemoveEmojiRandom =
+        BoosterButton("btnSpRemoveEmojiRandom", bottom, {-200, 0}, "🎯", "Laser", &panel->btnRemoveHide,
+                      &panel->txtAmountLaser, &panel->txtAmountLaserHide);
+    panel->btnSpEmojiMix =
+        BoosterButton("btnSpEmojiMix", bottom, {200, 0}, "🌀", "Shuffle", &panel->btnMixHide,
+                      &panel->txtAmountShuflle, &panel->txtAmountShuflleHide);
     return panel;
 }

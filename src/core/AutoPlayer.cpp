@@ -31,7 +31,8 @@ float AutoPlayer::ChooseTarget() const
     const float left = cat->LimitLeft();
     const float right = cat->LimitRight();
     EmojiControl* ready = cat->emojiReady.Get();
-    const float dropY = cat->emojiReadyParent ? cat->emojiReadyParent->Position().y : cat->Owner()->Position().y;
+    const float dropY =
+        cat->emojiReadyParent ? cat->emojiReadyParent->Position().y : cat->Owner()->Position().y;
     if (ready)
     {
         EmojiControl* best = nullptr;
@@ -42,18 +43,16 @@ float AutoPlayer::ChooseTarget() const
                 continue;
             Vec3 p = piece->Owner()->Position();
             float radius = piece->sizeEmoji.x * 0.5f / kCanvasUnitsPerWorldUnit;
-            if (std::clamp(p.x, left, right) != p.x && std::fabs(std::clamp(p.x, left, right) - p.x) > radius * 0.6f)
+            if (std::clamp(p.x, left, right) != p.x &&
+                std::fabs(std::clamp(p.x, left, right) - p.x) > radius * 0.6f)
                 continue;
             // Open from above: a ray straight down from the drop height meets this piece first.
             RaycastHit2D hit = Physics2D::Raycast(Vec2{p.x, dropY}, Vec2{0.0f, -1.0f}, dropY - p.y + radius,
                                                   Physics2D::kDefaultRaycastLayers);
-            if (!hit || hit.Object() != piece->Owner())
-                continue;
-            if (!best || p.y > best->Owner()->Position().y)
-                best = piece;
+            if (!hit || hit.Object() != piece->Owner()) continue;
+            if (!best || p.y > best->Owner()->Position().y) best = piece;
         }
-        if (best)
-            return std::clamp(best->Owner()->Position().x, left, right);
+        if (best) return std::clamp(best->Owner()->Position().x, left, right);
     }
     return Random::Range(left, right);
 }
@@ -79,8 +78,7 @@ void AutoPlayer::OnFrame()
     {
     case Phase::Pressed:
         // Held for a couple of frames so the cat's physics-step aim reaches the pointer.
-        if (++m_heldFrames >= 3)
-            Release();
+        if (++m_heldFrames >= 3) Release();
         return;
     case Phase::Released:
         m_phase = Phase::Idle;
@@ -88,8 +86,7 @@ void AutoPlayer::OnFrame()
     case Phase::Idle:
         break;
     }
-    if (Time::GameTime() < m_nextDrop || !CanPlay())
-        return;
+    if (Time::GameTime() < m_nextDrop || !CanPlay()) return;
     // The first game teaches the swap after the first drop; a player taps the cat then.
     if (!TutHook::IsTutDone() && !TutHook::StatusIsNone() && !cat->isDoingChangeEmoji)
     {
@@ -97,8 +94,7 @@ void AutoPlayer::OnFrame()
         m_nextDrop = Time::GameTime() + dropInterval;
         return;
     }
-    if (!cat->CanDrop())
-        return;
+    if (!cat->CanDrop()) return;
     Press(Vec2{ChooseTarget(), pressY});
     m_nextDrop = Time::GameTime() + dropInterval;
 }

@@ -12,30 +12,30 @@
 
 using namespace platform;
 
-void BarCheckGame::OnCreated() { SetUp(); }
+void BarCheckGame::OnCreated()
+{
+    SetUp();
+}
 
-void BarCheckGame::SetUp() { timeCAl = timeCheck; }
+void BarCheckGame::SetUp()
+{
+    timeCAl = timeCheck;
+}
 
 bool BarCheckGame::IsHeld() const
 {
     GlobalConfig* config = GlobalConfig::Ins();
-    if (config->isSortEmoji)
-        return true;
-    if (!Physics2D::AutoSimulation())
-        return true;
-    if (ModeCoreControll::Ins()->isGameComplete)
-        return true;
-    if (config->popupOpening != PopupOpening::None)
-        return true;
-    if (CatController::Ins()->usingSpItem)
-        return true;
+    if (config->isSortEmoji) return true;
+    if (!Physics2D::AutoSimulation()) return true;
+    if (ModeCoreControll::Ins()->isGameComplete) return true;
+    if (config->popupOpening != PopupOpening::None) return true;
+    if (CatController::Ins()->usingSpItem) return true;
     return config->modeCurr == ModePlay::Challenge && ChallengeHook::IsNextChallenge();
 }
 
 void BarCheckGame::OnFrame()
 {
-    if (IsHeld())
-        return;
+    if (IsHeld()) return;
     GameObject* origin = posCheck ? posCheck.Get() : Owner();
     hit = Physics2D::Raycast(origin->Position().XY(), Vec2{2000.0f, 0.0f}, static_cast<float>(emojiLayer));
     GameObject* other = hit ? hit.Object() : nullptr;

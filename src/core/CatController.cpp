@@ -26,16 +26,31 @@ using namespace platform;
 
 namespace
 {
-GamePanel* Panel() { return Singleton<GamePanel>::Find(); }
+GamePanel* Panel()
+{
+    return Singleton<GamePanel>::Find();
+}
 
-bool IsChallenge() { return GlobalConfig::Ins()->modeCurr == ModePlay::Challenge; }
+bool IsChallenge()
+{
+    return GlobalConfig::Ins()->modeCurr == ModePlay::Challenge;
+}
 
-Vec2 PointerWorld() { return Input::ScreenToWorld(Input::MousePosition()); }
+Vec2 PointerWorld()
+{
+    return Input::ScreenToWorld(Input::MousePosition());
+}
 } // namespace
 
-CatController* CatController::Ins() { return Singleton<CatController>::Ins(); }
+CatController* CatController::Ins()
+{
+    return Singleton<CatController>::Ins();
+}
 
-RectTransform* CatController::rect() const { return Owner()->Rect(); }
+RectTransform* CatController::rect() const
+{
+    return Owner()->Rect();
+}
 
 void CatController::OnCreated()
 {
@@ -43,12 +58,14 @@ void CatController::OnCreated()
     TutHook::ResetForScene();
 }
 
-void CatController::OnDestroyed() { Singleton<CatController>::Unregister(this); }
+void CatController::OnDestroyed()
+{
+    Singleton<CatController>::Unregister(this);
+}
 
 void CatController::OnDisabled()
 {
-    if (GameObject* r = rotate.Get())
-        Tweens::Kill(r);
+    if (GameObject* r = rotate.Get()) Tweens::Kill(r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -75,18 +92,19 @@ void CatController::Setup()
     typeAppear.clear();
     EmojiSetup();
     scoreControl = 0;
-    if (GamePanel* panel = Panel())
-        panel->UpdateScore(0, 0);
+    if (GamePanel* panel = Panel()) panel->UpdateScore(0, 0);
     Input::SetMultiTouchEnabled(false);
     if (GlobalConfig::Ins()->sceneGame == SceneGame::Game && IsChallenge())
     {
         LoadEmojiChallenge();
-        if (GamePanel* panel = Panel())
-            panel->UpdateUISp();
+        if (GamePanel* panel = Panel()) panel->UpdateUISp();
     }
 }
 
-void CatController::CheckListEmojiCurrent() { listEmojiCurr = EmojiManager::Ins()->emojisList; }
+void CatController::CheckListEmojiCurrent()
+{
+    listEmojiCurr = EmojiManager::Ins()->emojisList;
+}
 
 void CatController::EmojiSetup()
 {
@@ -104,35 +122,33 @@ void CatController::EmojiSetup()
     if (EmojiControl* ready = emojiReady.Get(); ready && emojiReadyParent)
         ready->Owner()->SetPosition(emojiReadyParent->Position());
     ShowGuide(true);
-    if (EmojiControl* next = emojiNext.Get())
-        next->OnCat();
-    if (EmojiControl* ready = emojiReady.Get())
-        ready->OnCat();
+    if (EmojiControl* next = emojiNext.Get()) next->OnCat();
+    if (EmojiControl* ready = emojiReady.Get()) ready->OnCat();
     typeAppear.clear();
 }
 
 EmojiControl* CatController::SpawnEmoji(int type, GameObject* posSpawn)
 {
-    if (type < 0 || type >= static_cast<int>(listEmojiCurr.size()) || !posSpawn)
-        return nullptr;
-    EmojiControl* piece =
-        ModeCoreControll::Ins()->SpawnEmojiPooling(listEmojiCurr, listEmojiCurr[static_cast<size_t>(type)].Get(), posSpawn);
-    if (piece)
-        piece->Appear(false);
+    if (type < 0 || type >= static_cast<int>(listEmojiCurr.size()) || !posSpawn) return nullptr;
+    EmojiControl* piece = ModeCoreControll::Ins()->SpawnEmojiPooling(
+        listEmojiCurr, listEmojiCurr[static_cast<size_t>(type)].Get(), posSpawn);
+    if (piece) piece->Appear(false);
     emojiSpawn = piece;
     return piece;
 }
 
 void CatController::ShowGuide(bool on)
 {
-    if (GameObject* guide = lineTut.Get())
-        guide->SetActive(on);
+    if (GameObject* guide = lineTut.Get()) guide->SetActive(on);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Drop, refill, swap
 
-bool CatController::CanDrop() const { return emojiReady && !isDoingChangeEmoji; }
+bool CatController::CanDrop() const
+{
+    return emojiReady && !isDoingChangeEmoji;
+}
 
 void CatController::DropReady()
 {
@@ -147,14 +163,12 @@ void CatController::DropReady()
         TutHook::DeActiveTut1();
         TutHook::ActionTut2();
     }
-    if (GamePanel* panel = Panel())
-        panel->UpdateUISp();
+    if (GamePanel* panel = Panel()) panel->UpdateUISp();
 }
 
 void CatController::DropEmoji()
 {
-    if (!emojiReady)
-        return;
+    if (!emojiReady) return;
     emojiReady->Drop();
     emojiReady.Reset();
     ++m_drops;
@@ -179,8 +193,7 @@ void CatController::InvertedEmoji()
     else
         level = EmojiManager::Ins()->RandomFollowRate();
     emojiNext = SpawnEmoji(level, emojiNextParent.Get());
-    if (EmojiControl* next = emojiNext.Get())
-        next->OnCat();
+    if (EmojiControl* next = emojiNext.Get()) next->OnCat();
     ShowGuide(true);
 }
 
@@ -188,37 +201,35 @@ void CatController::PlacePiecesOnRotate()
 {
     EmojiControl* ready = emojiReady.Get();
     EmojiControl* next = emojiNext.Get();
-    if (!ready || !next || !posReady || !posNext)
-        return;
+    if (!ready || !next || !posReady || !posNext) return;
     next->Owner()->SetPosition(posNext->Position());
     ready->Owner()->SetPosition(posReady->Position());
 }
 
 void CatController::Rotate()
 {
-    if (!TutHook::IsTutDone())
-        TutHook::ActionTut3();
+    if (!TutHook::IsTutDone()) TutHook::ActionTut3();
     GameObject* turner = rotate.Get();
-    if (!turner)
-        return;
+    if (!turner) return;
     Tweens::Kill(turner);
     isDoingChangeEmoji = true;
     Handle<CatController> self(this);
     DoLocalRotate(turner, Vec3{0.0f, 0.0f, 180.0f}, 0.3f)
         .SetUpdate(true)
-        .OnUpdate([self] {
-            if (CatController* cat = self.Get())
-                cat->PlacePiecesOnRotate();
-        })
-        .OnComplete([self] {
-            CatController* cat = self.Get();
-            if (!cat)
-                return;
-            cat->ChangePosEmoji();
-            if (GameObject* r = cat->rotate.Get())
-                r->SetLocalEuler(Vec3{});
-            cat->isDoingChangeEmoji = false;
-        });
+        .OnUpdate(
+            [self]
+            {
+                if (CatController* cat = self.Get()) cat->PlacePiecesOnRotate();
+            })
+        .OnComplete(
+            [self]
+            {
+                CatController* cat = self.Get();
+                if (!cat) return;
+                cat->ChangePosEmoji();
+                if (GameObject* r = cat->rotate.Get()) r->SetLocalEuler(Vec3{});
+                cat->isDoingChangeEmoji = false;
+            });
 }
 
 void CatController::ChangePosEmoji()
@@ -226,12 +237,9 @@ void CatController::ChangePosEmoji()
     SoundController::Ins()->PlayOneShot(SoundType::SwitchEmoji);
     EmojiControl* ready = emojiReady.Get();
     EmojiControl* next = emojiNext.Get();
-    if (!ready || !next)
-        return;
-    if (GameObject* slot = emojiNextParent.Get())
-        ready->Owner()->SetParent(slot, true);
-    if (GameObject* slot = emojiReadyParent.Get())
-        next->Owner()->SetParent(slot, true);
+    if (!ready || !next) return;
+    if (GameObject* slot = emojiNextParent.Get()) ready->Owner()->SetParent(slot, true);
+    if (GameObject* slot = emojiReadyParent.Get()) next->Owner()->SetParent(slot, true);
     emojiReady = next;
     emojiNext = ready;
 }
@@ -246,8 +254,7 @@ void CatController::GetNewEmoji(int typeInEmoji)
         ModeCoreControll::AddUnique(controller->listEmojisPool, next);
     }
     emojiNext = SpawnEmoji(typeInEmoji, emojiNextParent.Get());
-    if (EmojiControl* next = emojiNext.Get())
-        next->OnCat();
+    if (EmojiControl* next = emojiNext.Get()) next->OnCat();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,8 +262,7 @@ void CatController::GetNewEmoji(int typeInEmoji)
 
 void CatController::AdInAppeared(EmojiControl* emoji, bool isSpawnFromSaved)
 {
-    if (!emoji)
-        return;
+    if (!emoji) return;
     const int level = emoji->Level();
     if (level <= ToInt(TYPEEINMOJI::SEVEN) && level >= emojiMaxCurr)
     {
@@ -265,7 +271,8 @@ void CatController::AdInAppeared(EmojiControl* emoji, bool isSpawnFromSaved)
     }
     if (emoji->soundType != SoundType::None)
         SoundController::Ins()->PlayOneShotInGame(emoji->soundType, 1.0f);
-    if (!GlobalConfig::Ins()->isCheatGame && !isShowedRate && !isCheckRated && RateHook::ShouldConsider(level))
+    if (!GlobalConfig::Ins()->isCheatGame && !isShowedRate && !isCheckRated &&
+        RateHook::ShouldConsider(level))
     {
         if (GlobalConfig::NumberCallRatingAgain % 3 == 0)
         {
@@ -273,10 +280,11 @@ void CatController::AdInAppeared(EmojiControl* emoji, bool isSpawnFromSaved)
                 UIGameManager::Show(ui->panelRating, "panelRating");
             isShowedRate = true;
             Handle<CatController> self(this);
-            RateHook::ShowPopup([self, level, isSpawnFromSaved] {
-                if (CatController* cat = self.Get())
-                    cat->CheckNewObject(level, isSpawnFromSaved);
-            });
+            RateHook::ShowPopup(
+                [self, level, isSpawnFromSaved]
+                {
+                    if (CatController* cat = self.Get()) cat->CheckNewObject(level, isSpawnFromSaved);
+                });
         }
         else
             CheckNewObject(level, isSpawnFromSaved);
@@ -289,41 +297,37 @@ void CatController::AdInAppeared(EmojiControl* emoji, bool isSpawnFromSaved)
 
 void CatController::CheckNewObject(int type, bool isSpawnFromSaved)
 {
-    if (type <= ToInt(TYPEEINMOJI::TWO))
-        return;
+    if (type <= ToInt(TYPEEINMOJI::TWO)) return;
     const auto level = static_cast<TYPEEINMOJI>(type);
-    if (std::find(typeAppear.begin(), typeAppear.end(), level) != typeAppear.end())
-        return;
+    if (std::find(typeAppear.begin(), typeAppear.end(), level) != typeAppear.end()) return;
     typeAppear.push_back(level);
-    if (GamePanel* panel = Panel())
-        panel->UpdateObjectHadMerged(type);
+    if (GamePanel* panel = Panel()) panel->UpdateObjectHadMerged(type);
     if (type >= ToInt(TYPEEINMOJI::SIX) && !GlobalConfig::Ins()->isCheatGame && !isSpawnFromSaved)
     {
         UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
         // Only a popup that is there resumes the voices when it closes.
-        if (ui && ui->popupNewEmoji)
-            SoundController::Ins()->PauseAllSoundInGameFx();
-        if (ui)
-            UIGameManager::Show(ui->popupNewEmoji, "popupNewEmoji");
+        if (ui && ui->popupNewEmoji) SoundController::Ins()->PauseAllSoundInGameFx();
+        if (ui) UIGameManager::Show(ui->popupNewEmoji, "popupNewEmoji");
         NewEmojiPopupHook::SetUp(ToInt(EquippedSkinSet()), type);
     }
 }
 
 void CatController::AddAppearSaved(TYPEEINMOJI type)
 {
-    if (std::find(typeAppear.begin(), typeAppear.end(), type) == typeAppear.end())
-        typeAppear.push_back(type);
+    if (std::find(typeAppear.begin(), typeAppear.end(), type) == typeAppear.end()) typeAppear.push_back(type);
 }
 
 void CatController::AddScore(int value)
 {
     int old = scoreControl;
     scoreControl += value;
-    if (GamePanel* panel = Panel())
-        panel->UpdateScore(old, scoreControl);
+    if (GamePanel* panel = Panel()) panel->UpdateScore(old, scoreControl);
 }
 
-void CatController::AddCoinInGame(int coin) { coinEarned += coin; }
+void CatController::AddCoinInGame(int coin)
+{
+    coinEarned += coin;
+}
 
 void CatController::AddAmountEmojiMerge(int amount, int type)
 {
@@ -331,36 +335,33 @@ void CatController::AddAmountEmojiMerge(int amount, int type)
         amountEmoji[static_cast<size_t>(type)] += amount;
 }
 
-void CatController::SetAmountEmojiMerged() { amountEmoji = std::vector<int>(kLevelCount, 0); }
+void CatController::SetAmountEmojiMerged()
+{
+    amountEmoji = std::vector<int>(kLevelCount, 0);
+}
 
 void CatController::PlayVFXShuffle()
 {
     usingSpItem = true;
-    if (ParticleEffect* e = effectShuffle.Get())
-        e->Play();
+    if (ParticleEffect* e = effectShuffle.Get()) e->Play();
 }
 
 void CatController::PlayVFXLaser()
 {
     usingSpItem = true;
     for (auto* eye : {&eyeLaserCat, &eyeLaserCat1})
-        if (ParticleEffect* e = eye->Get())
-            e->Play();
+        if (ParticleEffect* e = eye->Get()) e->Play();
 }
 
 EmojiControl* CatController::SpawnEmojiSaved(int type, Vec3 pos, bool useCollider)
 {
-    if (listEmojiCurr.empty())
-        CheckListEmojiCurrent();
-    if (type < 0 || type >= static_cast<int>(listEmojiCurr.size()))
-        return nullptr;
+    if (listEmojiCurr.empty()) CheckListEmojiCurrent();
+    if (type < 0 || type >= static_cast<int>(listEmojiCurr.size())) return nullptr;
     ModeCoreControll* controller = ModeCoreControll::Ins();
     EmojiControl* piece = controller->SpawnEmojiSavedPooling(
         listEmojiCurr, listEmojiCurr[static_cast<size_t>(type)].Get(), containEmoji.Get(), pos);
-    if (!piece)
-        return nullptr;
-    if (useCollider)
-        piece->ActiveDropCol();
+    if (!piece) return nullptr;
+    if (useCollider) piece->ActiveDropCol();
     piece->isOnSpawnFromSaved = true;
     ModeCoreControll::AddUnique(controller->listEmojiActive, piece);
     return piece;
@@ -384,21 +385,25 @@ void CatController::LoadEmojiChallenge()
 
 bool CatController::IsOnUI() const
 {
-    if (Input::TouchCount() > 0)
-        return EventSystem::IsPointerOverUI(Input::GetTouch(0).fingerId);
+    if (Input::TouchCount() > 0) return EventSystem::IsPointerOverUI(Input::GetTouch(0).fingerId);
     return EventSystem::IsPointerOverUI(kMousePointerId);
 }
 
-float CatController::LimitLeft() const { return rangeLeft ? rangeLeft->Position().x : -Physics2D::kInfinity; }
+float CatController::LimitLeft() const
+{
+    return rangeLeft ? rangeLeft->Position().x : -Physics2D::kInfinity;
+}
 
-float CatController::LimitRight() const { return rangeRight ? rangeRight->Position().x : Physics2D::kInfinity; }
+float CatController::LimitRight() const
+{
+    return rangeRight ? rangeRight->Position().x : Physics2D::kInfinity;
+}
 
 void CatController::AimAt(float worldX)
 {
     Vec3 p = Owner()->Position();
     float x = std::clamp(worldX, LimitLeft(), LimitRight());
-    if (x != p.x)
-        Owner()->SetPosition(Vec3{x, p.y, p.z});
+    if (x != p.x) Owner()->SetPosition(Vec3{x, p.y, p.z});
 }
 
 void CatController::PointerDown(Vec2 world, bool overUI)
@@ -410,40 +415,32 @@ void CatController::PointerDown(Vec2 world, bool overUI)
     }
     isTaped = true;
     RaycastHit2D hit = Physics2D::CircleCast(world, 0.01f, Vec2{}, 0.0f, catLayer);
-    if (!hit)
-        return;
+    if (!hit) return;
     isTouchCat = true;
-    if (!TutHook::IsTutDone() && TutHook::StatusIsNone())
-        return;
-    if (isDoingChangeEmoji)
-        return;
+    if (!TutHook::IsTutDone() && TutHook::StatusIsNone()) return;
+    if (isDoingChangeEmoji) return;
     Rotate();
     LogDebug("Thay doi vi tri 2 qua");
 }
 
 void CatController::PointerUp(bool overUI)
 {
-    if (TutHook::IsHand2On() || !isTaped)
-        return;
+    if (TutHook::IsHand2On() || !isTaped) return;
     isTaped = false;
-    if (overUI || !emojiReady)
-        return;
+    if (overUI || !emojiReady) return;
     if (isTouchCat)
     {
         isTouchCat = false;
         return;
     }
-    if (isDoingChangeEmoji)
-        return;
+    if (isDoingChangeEmoji) return;
     DropReady();
 }
 
 void CatController::ReadPointer()
 {
-    if (Input::GetMouseButtonDown(kMouseLeft))
-        PointerDown(PointerWorld(), IsOnUI());
-    if (Input::GetMouseButtonUp(kMouseLeft))
-        PointerUp(IsOnUI());
+    if (Input::GetMouseButtonDown(kMouseLeft)) PointerDown(PointerWorld(), IsOnUI());
+    if (Input::GetMouseButtonUp(kMouseLeft)) PointerUp(IsOnUI());
 }
 
 void CatController::ReadKeys()
@@ -454,14 +451,10 @@ void CatController::ReadKeys()
         Time::Scale() == 0.0f || !Physics2D::AutoSimulation() || TutHook::IsHand2On())
         return;
     float dir = 0.0f;
-    if (Input::GetKey(Key::Left) || Input::GetKey(Key::A))
-        dir -= 1.0f;
-    if (Input::GetKey(Key::Right) || Input::GetKey(Key::D))
-        dir += 1.0f;
-    if (dir != 0.0f && !isDoingChangeEmoji)
-        AimAt(Owner()->Position().x + dir * keyAimSpeed * Time::Delta());
-    if (Input::GetKeyDown(Key::Space) && CanDrop())
-        DropReady();
+    if (Input::GetKey(Key::Left) || Input::GetKey(Key::A)) dir -= 1.0f;
+    if (Input::GetKey(Key::Right) || Input::GetKey(Key::D)) dir += 1.0f;
+    if (dir != 0.0f && !isDoingChangeEmoji) AimAt(Owner()->Position().x + dir * keyAimSpeed * Time::Delta());
+    if (Input::GetKeyDown(Key::Space) && CanDrop()) DropReady();
     if ((Input::GetKeyDown(Key::Tab) || Input::GetKeyDown(Key::S)) && !isDoingChangeEmoji &&
         !(!TutHook::IsTutDone() && TutHook::StatusIsNone()))
     {
@@ -472,16 +465,14 @@ void CatController::ReadKeys()
 
 void CatController::OnFrame()
 {
-    if (IsChallenge() && ChallengeHook::IsNextingChallenge())
-        return;
+    if (IsChallenge() && ChallengeHook::IsNextingChallenge()) return;
     ReadPointer();
     ReadKeys();
 }
 
 void CatController::OnStep()
 {
-    if (TutHook::IsHand2On() || !isTaped || isDoingChangeEmoji)
-        return;
+    if (TutHook::IsHand2On() || !isTaped || isDoingChangeEmoji) return;
     if (IsOnUI())
     {
         isTaped = false;

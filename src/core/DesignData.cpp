@@ -16,8 +16,7 @@ std::optional<DesignData> g_data;
 bool LoadSkins(const std::string& path, DesignData& out, std::string* error)
 {
     auto json = platform::LoadJsonFile(path, error);
-    if (!json)
-        return false;
+    if (!json) return false;
     DataReader r(path);
     out.showLevelNumber = r.BoolOr(*json, "", "showLevelNumber", false);
     const Json* sets = r.Array(*json, "", "sets", kSkinSetCount, kSkinSetCount);
@@ -30,13 +29,13 @@ bool LoadSkins(const std::string& path, DesignData& out, std::string* error)
             set.name = r.String(s, entry, "name");
             if (r.Ok() && set.name != TypeEmojiName(static_cast<TYPEEMOJI>(i)))
                 r.Fail(entry, "name",
-                       "expected \"" + std::string(TypeEmojiName(static_cast<TYPEEMOJI>(i))) + "\" at this position");
+                       "expected \"" + std::string(TypeEmojiName(static_cast<TYPEEMOJI>(i))) +
+                           "\" at this position");
             set.displayName = r.String(s, entry, "displayName");
             set.price = r.Int(s, entry, "price", 0, 1000000);
             set.icon = r.String(s, entry, "icon");
             const Json* pieces = r.Array(s, entry, "pieces", kLevelCount, kLevelCount);
-            if (!pieces)
-                break;
+            if (!pieces) break;
             for (int l = 0; l < kLevelCount && r.Ok(); ++l)
             {
                 const Json& p = (*pieces)[l];
@@ -61,16 +60,14 @@ bool LoadSkins(const std::string& path, DesignData& out, std::string* error)
                     r.Fail(pe, "size", "must not be smaller than the level below");
             }
         }
-    if (!r.Ok())
-        *error = r.Error();
+    if (!r.Ok()) *error = r.Error();
     return r.Ok();
 }
 
 bool LoadSpawn(const std::string& path, DesignData& out, std::string* error)
 {
     auto json = platform::LoadJsonFile(path, error);
-    if (!json)
-        return false;
+    if (!json) return false;
     DataReader r(path);
     const Json* rows = r.Array(*json, "", "rate", 6);
     if (rows)
@@ -78,8 +75,9 @@ bool LoadSpawn(const std::string& path, DesignData& out, std::string* error)
         {
             std::string entry = "rate[" + std::to_string(i) + "]";
             RateEmoji row;
-            static const char* kFields[RateEmoji::kCount] = {"emoji1Rate", "emoji2Rate", "emoji3Rate", "emoji4Rate",
-                                                             "emoji5Rate", "emoji6Rate", "emoji7Rate"};
+            static const char* kFields[RateEmoji::kCount] = {"emoji1Rate", "emoji2Rate", "emoji3Rate",
+                                                             "emoji4Rate", "emoji5Rate", "emoji6Rate",
+                                                             "emoji7Rate"};
             bool anyPositive = false;
             for (int l = 0; l < RateEmoji::kCount; ++l)
             {
@@ -87,20 +85,17 @@ bool LoadSpawn(const std::string& path, DesignData& out, std::string* error)
                 anyPositive = anyPositive || row.At(l) > 0.0f;
             }
             // A row with no positive rate would make the draw loop for ever.
-            if (r.Ok() && !anyPositive)
-                r.Fail(entry, "", "needs at least one positive rate");
+            if (r.Ok() && !anyPositive) r.Fail(entry, "", "needs at least one positive rate");
             out.spawnRows.push_back(row);
         }
-    if (!r.Ok())
-        *error = r.Error();
+    if (!r.Ok()) *error = r.Error();
     return r.Ok();
 }
 
 bool LoadPhysics(const std::string& path, DesignData& out, std::string* error)
 {
     auto json = platform::LoadJsonFile(path, error);
-    if (!json)
-        return false;
+    if (!json) return false;
     DataReader r(path);
     PhysicsData& p = out.physics;
     p.gravity = static_cast<float>(r.Number(*json, "", "gravity", 0.1, 200));
@@ -140,16 +135,14 @@ bool LoadPhysics(const std::string& path, DesignData& out, std::string* error)
     p.forceScale = static_cast<float>(r.NumberOr(*json, "", "forceScale", 0, 1000, 1.0));
     if (r.Ok() && p.overflowLineHeight >= p.jarHeight)
         r.Fail("", "overflowLineHeight", "must be below the jar height");
-    if (!r.Ok())
-        *error = r.Error();
+    if (!r.Ok()) *error = r.Error();
     return r.Ok();
 }
 
 bool LoadBackgrounds(const std::string& path, DesignData& out, std::string* error)
 {
     auto json = platform::LoadJsonFile(path, error);
-    if (!json)
-        return false;
+    if (!json) return false;
     DataReader r(path);
     const Json* list = r.Array(*json, "", "backgrounds", 1);
     if (list)
@@ -186,8 +179,7 @@ bool LoadBackgrounds(const std::string& path, DesignData& out, std::string* erro
             }
             out.backgrounds.push_back(std::move(bg));
         }
-    if (!r.Ok())
-        *error = r.Error();
+    if (!r.Ok()) *error = r.Error();
     return r.Ok();
 }
 
@@ -216,18 +208,17 @@ DesignData Fallback()
     row.emoji2Rate = 0.4f;
     row.emoji3Rate = 0.2f;
     d.spawnRows.assign(6, row);
-    d.backgrounds.push_back({"Plain", 0, {platform::Color::Hex(0xFFF4E0), platform::Color::Hex(0xFFE1C2)}, 0, {}});
+    d.backgrounds.push_back(
+        {"Plain", 0, {platform::Color::Hex(0xFFF4E0), platform::Color::Hex(0xFFE1C2)}, 0, {}});
     return d;
 }
 } // namespace
 
 bool ParseHexColor(const std::string& text, platform::Color* out)
 {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
-        return false;
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
     for (size_t i = 1; i < text.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
-            return false;
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
     unsigned long v = std::strtoul(text.c_str() + 1, nullptr, 16);
     *out = platform::Color::Hex(static_cast<unsigned>(v), text.size() == 9);
     return true;
@@ -237,7 +228,8 @@ std::optional<DesignData> DesignData::Load(const std::string& dataDir, std::stri
 {
     DesignData d;
     if (!LoadSkins(dataDir + "/skins.json", d, error) || !LoadSpawn(dataDir + "/spawn.json", d, error) ||
-        !LoadPhysics(dataDir + "/physics.json", d, error) || !LoadBackgrounds(dataDir + "/backgrounds.json", d, error))
+        !LoadPhysics(dataDir + "/physics.json", d, error) ||
+        !LoadBackgrounds(dataDir + "/backgrounds.json", d, error))
         return std::nullopt;
     return d;
 }
@@ -258,4 +250,7 @@ const DesignData& DesignData::Get()
     return *g_data;
 }
 
-void DesignData::SetForTests(std::optional<DesignData> data) { g_data = std::move(data); }
+void DesignData::SetForTests(std::optional<DesignData> data)
+{
+    g_data = std::move(data);
+}

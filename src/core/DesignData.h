@@ -19,13 +19,13 @@ struct PieceData
     float size = 100.0f;     // diameter, canvas units
     int scoreEmoji = 0;
     int coinEmoji = 0;
-    std::string voice;       // what the voice clip says
+    std::string voice; // what the voice clip says
     SoundType soundType = SoundType::None;
 };
 
 struct SkinSetData
 {
-    std::string name;        // the TYPEEMOJI name
+    std::string name; // the TYPEEMOJI name
     std::string displayName;
     int price = 0;
     std::string icon;

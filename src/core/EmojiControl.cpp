@@ -27,26 +27,36 @@ using namespace platform;
 
 namespace
 {
-float ForceScale() { return DesignData::Get().physics.forceScale; }
+float ForceScale()
+{
+    return DesignData::Get().physics.forceScale;
+}
 
 void PlayEffect(const Handle<ParticleEffect>& effect)
 {
-    if (ParticleEffect* e = effect.Get())
-        e->Play();
+    if (ParticleEffect* e = effect.Get()) e->Play();
 }
 
 void StopEffect(const Handle<ParticleEffect>& effect)
 {
-    if (ParticleEffect* e = effect.Get())
-        e->Stop();
+    if (ParticleEffect* e = effect.Get()) e->Stop();
 }
 
-bool IsChallenge() { return GlobalConfig::Ins()->modeCurr == ModePlay::Challenge; }
+bool IsChallenge()
+{
+    return GlobalConfig::Ins()->modeCurr == ModePlay::Challenge;
+}
 
-void LightHaptic() { SoundController::Ins()->PlayHaptic(); }
+void LightHaptic()
+{
+    SoundController::Ins()->PlayHaptic();
+}
 } // namespace
 
-Canvas* EmojiControl::m_Canvas() const { return canvas.Get(); }
+Canvas* EmojiControl::m_Canvas() const
+{
+    return canvas.Get();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
@@ -54,8 +64,7 @@ Canvas* EmojiControl::m_Canvas() const { return canvas.Get(); }
 void EmojiControl::OnCreated()
 {
     canvas = Owner()->GetComponent<Canvas>();
-    if (RectTransform* r = rect.Get())
-        sizeEmoji = r->SizeDelta();
+    if (RectTransform* r = rect.Get()) sizeEmoji = r->SizeDelta();
 }
 
 void EmojiControl::OnEnabled()
@@ -78,20 +87,21 @@ void EmojiControl::OnEnabled()
     ResetAnchorPos();
 }
 
-void EmojiControl::OnStarted() { body = rb; }
+void EmojiControl::OnStarted()
+{
+    body = rb;
+}
 
 void EmojiControl::OnDisabled()
 {
     StopEffect(effTarget);
-    if (Collider2D* c = collLast.Get())
-        c->SetEnabled(false);
+    if (Collider2D* c = collLast.Get()) c->SetEnabled(false);
     isCombo = false;
     StopEffect(effAppear);
     StopEffect(effEmoji);
     CancelInvoke();
     StopAllRoutines();
-    if (RectTransform* r = rect.Get())
-        Tweens::Kill(r);
+    if (RectTransform* r = rect.Get()) Tweens::Kill(r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -99,17 +109,14 @@ void EmojiControl::OnDisabled()
 
 void EmojiControl::SetSortingOrder(int order)
 {
-    if (Canvas* c = canvas.Get())
-        c->SetSortingOrder(order);
+    if (Canvas* c = canvas.Get()) c->SetSortingOrder(order);
 }
 
 void EmojiControl::OnCat()
 {
     isOnCat = true;
-    if (Rigidbody2D* b = rb.Get())
-        b->SetType(BodyType::Static);
-    if (Collider2D* c = collLast.Get())
-        c->SetEnabled(false);
+    if (Rigidbody2D* b = rb.Get()) b->SetType(BodyType::Static);
+    if (Collider2D* c = collLast.Get()) c->SetEnabled(false);
 }
 
 void EmojiControl::Drop()
@@ -126,32 +133,26 @@ void EmojiControl::Drop()
         // step and nothing moves fast enough to need it.
         b->SetBullet(Level() <= DesignData::Get().physics.bulletUpToLevel);
     }
-    if (GameObject* contain = CatController::Ins()->containEmoji.Get())
-        Owner()->SetParent(contain, true);
+    if (GameObject* contain = CatController::Ins()->containEmoji.Get()) Owner()->SetParent(contain, true);
     Invoke("ActiveDropCol", 0.3f, [this] { ActiveDropCol(); });
     ScaleSize(0.5f, 1.0f);
 }
 
 void EmojiControl::ActiveDropCol()
 {
-    if (Collider2D* c = collLast.Get())
-        c->SetEnabled(true);
-    if (Rigidbody2D* b = rb.Get())
-        b->SetType(BodyType::Dynamic);
+    if (Collider2D* c = collLast.Get()) c->SetEnabled(true);
+    if (Rigidbody2D* b = rb.Get()) b->SetType(BodyType::Dynamic);
 }
 
 void EmojiControl::Appear(bool isUpgrade)
 {
-    if (RectTransform* r = rect.Get())
-        r->SetSizeDelta(Vec2{0.0f, 0.0f});
-    if (ParticleEffect* e = effAppear.Get())
-        e->Owner()->SetActive(true);
+    if (RectTransform* r = rect.Get()) r->SetSizeDelta(Vec2{0.0f, 0.0f});
+    if (ParticleEffect* e = effAppear.Get()) e->Owner()->SetActive(true);
     if (isUpgrade)
     {
         ScaleSize(0.4f, 1.0f);
         PlayEffect(effAppear);
-        if (Rigidbody2D* b = rb.Get())
-            b->AddForce(Vec2{0.0f, 200.0f * ForceScale()}, ForceMode::Force);
+        if (Rigidbody2D* b = rb.Get()) b->AddForce(Vec2{0.0f, 200.0f * ForceScale()}, ForceMode::Force);
     }
     else
     {
@@ -165,8 +166,7 @@ void EmojiControl::ScaleSize(float timeDuring, float ratioSize)
     StopEffect(effAppear);
     StopEffect(effEmoji);
     RectTransform* r = rect.Get();
-    if (!r)
-        return;
+    if (!r) return;
     Tweens::Kill(r);
     Vec2 full = sizeEmoji * ratioSize;
     Sequence seq = Tweens::NewSequence();
@@ -180,8 +180,7 @@ void EmojiControl::ScaleSizeOnCharecter(float timeDuring)
     StopEffect(effAppear);
     StopEffect(effEmoji);
     RectTransform* r = rect.Get();
-    if (!r)
-        return;
+    if (!r) return;
     Tweens::Kill(r);
     Vec2 to = sizeEmoji.x > 100.0f ? Vec2{100.0f, 100.0f} : sizeEmoji;
     DoSizeDelta(r, to, timeDuring).SetEase(Ease::Linear).OnComplete([this] { ResetAnchorPos(); });
@@ -190,8 +189,7 @@ void EmojiControl::ScaleSizeOnCharecter(float timeDuring)
 void EmojiControl::ResetAnchorPos()
 {
     Vec3 p = Owner()->LocalPosition();
-    if (p.z != 0.0f)
-        Owner()->SetLocalPosition(Vec3{p.x, p.y, 0.0f});
+    if (p.z != 0.0f) Owner()->SetLocalPosition(Vec3{p.x, p.y, 0.0f});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -228,20 +226,16 @@ void EmojiControl::OnCollisionEnter(const Collision2D& collision)
 {
     // A piece reused from the pool in this very step may still be sent the contacts of its
     // previous life; none of them is its own.
-    if (m_activatedStep >= 0.0 && Time::GameTime() == m_activatedStep)
-        return;
+    if (m_activatedStep >= 0.0 && Time::GameTime() == m_activatedStep) return;
     isPermitUseFeature = true;
-    if (Rigidbody2D* b = rb.Get(); b && b->IsBullet())
-        b->SetBullet(false);
+    if (Rigidbody2D* b = rb.Get(); b && b->IsBullet()) b->SetBullet(false);
     if (GlobalConfig::Ins()->modeCurr == ModePlay::Challenge && ChallengeHook::IsNextChallenge())
-        if (auto top = ChallengeHook::PosTopBinhY(); top && Owner()->Position().y < *top)
-            return;
+        if (auto top = ChallengeHook::PosTopBinhY(); top && Owner()->Position().y < *top) return;
     GameObject* otherObject = collision.gameObject;
     if (ModeCoreControll::Ins()->isGameComplete || isColed || !otherObject || otherObject->tag != "Emoji")
         return;
     EmojiControl* other = otherObject->GetComponent<EmojiControl>();
-    if (!other)
-        return;
+    if (!other) return;
     if (isFirstAppear)
     {
         Vec2 d = (Owner()->Position() - otherObject->Position()).XY();
@@ -250,12 +244,12 @@ void EmojiControl::OnCollisionEnter(const Collision2D& collision)
         AddTorqueImpulse(std::atan2(dir.y, dir.x) * kRad2Deg);
         isFirstAppear = false;
     }
-    if (other->type.typeInEmoji != type.typeInEmoji || isColed || other->isColed)
-        return;
+    if (other->type.typeInEmoji != type.typeInEmoji || isColed || other->isColed) return;
     isColed = true;
     other->isColed = true;
-    Vec2 contact = collision.contactCount > 0 ? collision.GetContact(0).point
-                                              : (Owner()->Position().XY() + otherObject->Position().XY()) * 0.5f;
+    Vec2 contact = collision.contactCount > 0
+                       ? collision.GetContact(0).point
+                       : (Owner()->Position().XY() + otherObject->Position().XY()) * 0.5f;
     Vec3 point{contact.x, contact.y, 0.0f};
     comboMerge = std::max(comboMerge, other->comboMerge);
     ModeCoreControll::Ins()->CountMerge();
@@ -274,10 +268,10 @@ void EmojiControl::OnCollisionEnter(const Collision2D& collision)
 
 void EmojiControl::UpgradeEmoji(Vec3 posSpawn)
 {
-    emoji = ModeCoreControll::Ins()->SpawnEmojiPoolingUpgrade(EmojiManager::Ins()->emojisList, this, posSpawn);
+    emoji =
+        ModeCoreControll::Ins()->SpawnEmojiPoolingUpgrade(EmojiManager::Ins()->emojisList, this, posSpawn);
     EmojiControl* made = emoji.Get();
-    if (!made)
-        return;
+    if (!made) return;
     made->CheckNewEmojiMerge();
     if (!RateHook::IsShowing() || !IsChallenge())
     {
@@ -285,17 +279,17 @@ void EmojiControl::UpgradeEmoji(Vec3 posSpawn)
         return;
     }
     Handle<EmojiControl> self(this);
-    RateHook::AddCallBackHide([self, posSpawn] {
-        if (EmojiControl* piece = self.Get())
-            piece->CheckNextLevel(posSpawn);
-    });
+    RateHook::AddCallBackHide(
+        [self, posSpawn]
+        {
+            if (EmojiControl* piece = self.Get()) piece->CheckNextLevel(posSpawn);
+        });
 }
 
 void EmojiControl::CheckNextLevel(Vec3 posSpawn)
 {
     EmojiControl* made = emoji.Get();
-    if (!made)
-        return;
+    if (!made) return;
     made->ActiveDropCol();
     made->Appear(true);
     SoundController::Ins()->PlayOneShot(SoundType::Merge);
@@ -324,16 +318,21 @@ void EmojiControl::CheckNextLevel(Vec3 posSpawn)
             if (TextScore* text = TextPooling::Ins()->SpawnText(posSpawn))
                 text->SetUpScore(made->scoreEmoji, 1);
     }
-    if (challenge)
-        ChallengeHook::PerformMission(*made);
+    if (challenge) ChallengeHook::PerformMission(*made);
     made->SetupCombo();
     ModeCoreControll::AddUnique(ModeCoreControll::Ins()->listEmojiActive, made);
     made->ResetAnchorPos();
 }
 
-void EmojiControl::CheckNewEmojiMerge() { CatController::Ins()->AdInAppeared(this, isOnSpawnFromSaved); }
+void EmojiControl::CheckNewEmojiMerge()
+{
+    CatController::Ins()->AdInAppeared(this, isOnSpawnFromSaved);
+}
 
-void EmojiControl::FinishEmoji(Vec3 pos) { ModeCoreControll::Ins()->SpawnEmojiFinish(pos); }
+void EmojiControl::FinishEmoji(Vec3 pos)
+{
+    ModeCoreControll::Ins()->SpawnEmojiFinish(pos);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Removal and shuffle
@@ -393,14 +392,16 @@ void EmojiControl::CheckLockDrop(Vec3 posMove)
     Handle<EmojiControl> self(this);
     DoMove(Owner(), Vec3{0.0f, 2.0f, 0.0f}, 0.6f)
         .SetEase(Ease::Flash)
-        .OnUpdate([self] {
-            if (EmojiControl* e = self.Get())
-                e->SetSortingOrder(5);
-        })
-        .OnComplete([self, posMove] {
-            if (EmojiControl* e = self.Get())
-                RunDetached(e->MoveToLock(posMove));
-        });
+        .OnUpdate(
+            [self]
+            {
+                if (EmojiControl* e = self.Get()) e->SetSortingOrder(5);
+            })
+        .OnComplete(
+            [self, posMove]
+            {
+                if (EmojiControl* e = self.Get()) RunDetached(e->MoveToLock(posMove));
+            });
 }
 
 Routine EmojiControl::MoveToLock(Vec3 posMove)
@@ -408,23 +409,27 @@ Routine EmojiControl::MoveToLock(Vec3 posMove)
     Handle<EmojiControl> self(this);
     co_await DelayMs(200);
     EmojiControl* e = self.Get();
-    if (!e)
-        co_return;
-    DoMove(e->Owner(), posMove, 0.3f).SetEase(Ease::Linear).OnComplete([self] {
-        EmojiControl* piece = self.Get();
-        if (!piece)
-            return;
-        ModeCoreControll::Remove(ModeCoreControll::Ins()->listEmojiActive, piece);
-        piece->Owner()->SetActive(false);
-        ChallengeLockHook::Arrived();
-    });
+    if (!e) co_return;
+    DoMove(e->Owner(), posMove, 0.3f)
+        .SetEase(Ease::Linear)
+        .OnComplete(
+            [self]
+            {
+                EmojiControl* piece = self.Get();
+                if (!piece) return;
+                ModeCoreControll::Remove(ModeCoreControll::Ins()->listEmojiActive, piece);
+                piece->Owner()->SetActive(false);
+                ChallengeLockHook::Arrived();
+            });
     if (RectTransform* r = e->rect.Get())
     {
         Vec2 size = ChallengeLockHook::TargetSize().value_or(r->SizeDelta());
-        DoSizeDelta(r, size, 1.0f).OnComplete([self] {
-            if (EmojiControl* piece = self.Get())
-                piece->SetSortingOrder(2);
-        });
+        DoSizeDelta(r, size, 1.0f)
+            .OnComplete(
+                [self]
+                {
+                    if (EmojiControl* piece = self.Get()) piece->SetSortingOrder(2);
+                });
     }
 }
 
@@ -445,4 +450,7 @@ void EmojiFinish::Explosion()
     Invoke("DeActice", 3.0f, [this] { DeActice(); });
 }
 
-void EmojiFinish::DeActice() { Owner()->SetActive(false); }
+void EmojiFinish::DeActice()
+{
+    Owner()->SetActive(false);
+}

@@ -26,13 +26,13 @@ public:
     platform::Handle<platform::ParticleEffect> effTarget;
     platform::Handle<platform::Rigidbody2D> rb;
     platform::Handle<platform::CircleCollider2D> collLast;
-    platform::Vec2 sizeEmoji;  // full UI size, canvas units
+    platform::Vec2 sizeEmoji; // full UI size, canvas units
     TypeEmoji type;
     platform::Handle<platform::RectTransform> rect;
     int scoreEmoji = 0;
     int coinEmoji = 0;
-    int comboMerge = 1;        // ComboMerge units
-    float timeCombo = 0.0f;    // seconds left in the combo window
+    int comboMerge = 1;     // ComboMerge units
+    float timeCombo = 0.0f; // seconds left in the combo window
     bool isCombo = false;
     bool isFirstAppear = true;
     bool isOnCat = false;

@@ -16,16 +16,24 @@ namespace
 constexpr int kRowForLevel[RateEmoji::kCount] = {0, 0, 1, 2, 3, 4, 5};
 } // namespace
 
-EmojiManager* EmojiManager::Ins() { return Singleton<EmojiManager>::Ins(); }
+EmojiManager* EmojiManager::Ins()
+{
+    return Singleton<EmojiManager>::Ins();
+}
 
-void EmojiManager::OnCreated() { Singleton<EmojiManager>::Register(this); }
+void EmojiManager::OnCreated()
+{
+    Singleton<EmojiManager>::Register(this);
+}
 
-void EmojiManager::OnDestroyed() { Singleton<EmojiManager>::Unregister(this); }
+void EmojiManager::OnDestroyed()
+{
+    Singleton<EmojiManager>::Unregister(this);
+}
 
 GlobalConfig* EmojiManager::Config()
 {
-    if (!globalConfig)
-        globalConfig = GlobalConfig::Ins();
+    if (!globalConfig) globalConfig = GlobalConfig::Ins();
     return globalConfig.Get();
 }
 
@@ -38,8 +46,7 @@ void EmojiManager::UpdateSkin()
         return;
     }
     Skin* skin = config->ManagerSkin->EquippedSkin();
-    if (!skin)
-        return;
+    if (!skin) return;
     GameObject* holder = Owner()->ChildCount() > 0 ? Owner()->Child(0) : Owner();
     for (const ISkin& entry : skin->emojiIn)
     {
@@ -76,8 +83,7 @@ void EmojiManager::SetupRateStart()
 
 void EmojiManager::UpdateRate(int typeAppear)
 {
-    if (checkRateCur > typeAppear || checkRateCur > 5)
-        return;
+    if (checkRateCur > typeAppear || checkRateCur > 5) return;
     if (typeAppear >= 0 && typeAppear <= 6)
     {
         const RateEmoji& row = Row(kRowForLevel[typeAppear]);
@@ -123,10 +129,8 @@ int EmojiManager::RandomFollowRate()
 
 SpriteRef EmojiManager::GetSkinRandom(int indexList)
 {
-    if (indexList < 0 || indexList >= static_cast<int>(listIconSkin.size()))
-        return nullptr;
+    if (indexList < 0 || indexList >= static_cast<int>(listIconSkin.size())) return nullptr;
     const auto& sprites = listIconSkin[static_cast<size_t>(indexList)].spritePreview;
-    if (sprites.empty())
-        return nullptr;
+    if (sprites.empty()) return nullptr;
     return sprites[static_cast<size_t>(Random::Range(0, static_cast<int>(sprites.size())))];
 }

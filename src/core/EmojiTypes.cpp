@@ -6,18 +6,22 @@ namespace
 {
 constexpr const char* kSetNames[kSkinSetCount] = {"Emojis",    "Animals", "Fruits",   "Balls",
                                                   "Christmas", "Memes",   "Brainrot", "Brainrotv2"};
-constexpr const char* kLevelNames[kLevelCount] = {"ONE", "TWO",   "THREE", "FOR", "FIVE",   "SIX",
+constexpr const char* kLevelNames[kLevelCount] = {"ONE",   "TWO",   "THREE", "FOR", "FIVE",   "SIX",
                                                   "SEVEN", "EIGHT", "NIGHT", "TEN", "ELEVEN", "TWELVE"};
 } // namespace
 
 float& RateEmoji::At(int level)
 {
     assert(level >= 0 && level < kCount && "RateEmoji: level out of range");
-    float* fields[kCount] = {&emoji1Rate, &emoji2Rate, &emoji3Rate, &emoji4Rate, &emoji5Rate, &emoji6Rate, &emoji7Rate};
+    float* fields[kCount] = {&emoji1Rate, &emoji2Rate, &emoji3Rate, &emoji4Rate,
+                             &emoji5Rate, &emoji6Rate, &emoji7Rate};
     return *fields[level];
 }
 
-float RateEmoji::At(int level) const { return const_cast<RateEmoji*>(this)->At(level); }
+float RateEmoji::At(int level) const
+{
+    return const_cast<RateEmoji*>(this)->At(level);
+}
 
 const char* TypeEmojiName(TYPEEMOJI set)
 {

@@ -79,5 +79,11 @@ const char* LevelName(TYPEEINMOJI level);
 bool ParseTypeEmoji(std::string_view name, TYPEEMOJI* out);
 bool ParseLevel(std::string_view name, TYPEEINMOJI* out);
 
-inline int ToInt(TYPEEINMOJI level) { return static_cast<int>(level); }
-inline int ToInt(TYPEEMOJI set) { return static_cast<int>(set); }
+inline int ToInt(TYPEEINMOJI level)
+{
+    return static_cast<int>(level);
+}
+inline int ToInt(TYPEEMOJI set)
+{
+    return static_cast<int>(set);
+}

@@ -21,33 +21,65 @@ enum class TutStatus
 TutStatus g_tutStatus = TutStatus::None;
 } // namespace
 
-bool TutHook::IsTutDone() { return Saves().Load<bool>(UltillityString::TutDone, false); }
-bool TutHook::StatusIsNone() { return g_tutStatus == TutStatus::None; }
-bool TutHook::IsHand2On() { return false; }
+bool TutHook::IsTutDone()
+{
+    return Saves().Load<bool>(UltillityString::TutDone, false);
+}
+bool TutHook::StatusIsNone()
+{
+    return g_tutStatus == TutStatus::None;
+}
+bool TutHook::IsHand2On()
+{
+    return false;
+}
 void TutHook::DeActiveTut1() {}
-void TutHook::ActionTut2() { g_tutStatus = TutStatus::Tut1Done; }
+void TutHook::ActionTut2()
+{
+    g_tutStatus = TutStatus::Tut1Done;
+}
 
 void TutHook::ActionTut3()
 {
     g_tutStatus = TutStatus::Tut2Done;
     Saves().Save<bool>(UltillityString::TutDone, true);
     if (ModeCoreControll* game = Singleton<ModeCoreControll>::Find())
-        if (GameObject* pause = game->pause.Get())
-            pause->SetActive(true);
+        if (GameObject* pause = game->pause.Get()) pause->SetActive(true);
 }
 
-void TutHook::ResetForScene() { g_tutStatus = TutStatus::None; }
+void TutHook::ResetForScene()
+{
+    g_tutStatus = TutStatus::None;
+}
 
-bool RateHook::IsShowing() { return false; }
-bool RateHook::ShouldConsider(int) { return false; }
+bool RateHook::IsShowing()
+{
+    return false;
+}
+bool RateHook::ShouldConsider(int)
+{
+    return false;
+}
 void RateHook::ShowPopup(std::function<void()>) {}
 void RateHook::AddCallBackHide(std::function<void()>) {}
 
-bool ChallengeHook::IsNextingChallenge() { return false; }
-bool ChallengeHook::IsNextChallenge() { return false; }
-std::optional<float> ChallengeHook::PosTopBinhY() { return std::nullopt; }
+bool ChallengeHook::IsNextingChallenge()
+{
+    return false;
+}
+bool ChallengeHook::IsNextChallenge()
+{
+    return false;
+}
+std::optional<float> ChallengeHook::PosTopBinhY()
+{
+    return std::nullopt;
+}
 void ChallengeHook::PerformMission(EmojiControl&) {}
-bool ChallengeHook::DeferWin(std::function<void()>) { return false; }
+bool ChallengeHook::DeferWin(std::function<void()>)
+{
+    return false;
+}
 
 void LaserHook::ClearListTargetLaser() {}
 void LaserHook::AddListAimLaser(EmojiControl&) {}
@@ -63,8 +95,17 @@ void NewEmojiPopupHook::SetUp(int skin, int level)
     LogDebug(Str("PopupNewEmoji.SetUp skin ", skin, " level ", level));
 }
 
-bool CheatHook::IsOnCheatSelectObject() { return false; }
-int CheatHook::ObjectSelectedNext() { return 0; }
+bool CheatHook::IsOnCheatSelectObject()
+{
+    return false;
+}
+int CheatHook::ObjectSelectedNext()
+{
+    return 0;
+}
 
-std::optional<Vec2> ChallengeLockHook::TargetSize() { return std::nullopt; }
+std::optional<Vec2> ChallengeLockHook::TargetSize()
+{
+    return std::nullopt;
+}
 void ChallengeLockHook::Arrived() {}

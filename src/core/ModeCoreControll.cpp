@@ -1,6 +1,7 @@
 #include "core/ModeCoreControll.h"
 
 #include "audio/SoundController.h"
+#include "boosters/GamePanel.h"
 #include "core/BarCheckGame.h"
 #include "core/CatController.h"
 #include "core/EmojiControl.h"
@@ -12,34 +13,36 @@
 #include "platform/time/Random.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"
-#include "boosters/GamePanel.h"
 #include "state/GlobalConfig.h"
 
 #include <algorithm>
 
 using namespace platform;
 
-ModeCoreControll* ModeCoreControll::Ins() { return Singleton<ModeCoreControll>::Ins(); }
+ModeCoreControll* ModeCoreControll::Ins()
+{
+    return Singleton<ModeCoreControll>::Ins();
+}
 
 // ---------------------------------------------------------------------------------------------
 // List helpers
 
 bool ModeCoreControll::Contains(const EmojiList& list, const EmojiControl* emoji)
 {
-    return std::any_of(list.begin(), list.end(), [emoji](const Handle<EmojiControl>& h) { return h.Get() == emoji; });
+    return std::any_of(list.begin(), list.end(),
+                       [emoji](const Handle<EmojiControl>& h) { return h.Get() == emoji; });
 }
 
 void ModeCoreControll::AddUnique(EmojiList& list, EmojiControl* emoji)
 {
-    if (emoji && !Contains(list, emoji))
-        list.emplace_back(emoji);
+    if (emoji && !Contains(list, emoji)) list.emplace_back(emoji);
 }
 
 void ModeCoreControll::Remove(EmojiList& list, const EmojiControl* emoji)
 {
-    auto it = std::find_if(list.begin(), list.end(), [emoji](const Handle<EmojiControl>& h) { return h.Get() == emoji; });
-    if (it != list.end())
-        list.erase(it);
+    auto it = std::find_if(list.begin(), list.end(),
+                           [emoji](const Handle<EmojiControl>& h) { return h.Get() == emoji; });
+    if (it != list.end()) list.erase(it);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -49,34 +52,31 @@ void ModeCoreControll::OnCreated()
 {
     Singleton<ModeCoreControll>::Register(this);
     const bool core = GlobalConfig::Ins()->modeCurr == ModePlay::Core;
-    if (GameObject* o = gameCore.Get())
-        o->SetActive(core);
-    if (GameObject* o = gameChallenge.Get())
-        o->SetActive(!core);
+    if (GameObject* o = gameCore.Get()) o->SetActive(core);
+    if (GameObject* o = gameChallenge.Get()) o->SetActive(!core);
 }
 
 void ModeCoreControll::OnDisabled()
 {
     Tweens::KillAll();
-    if (SoundController* sound = Singleton<SoundController>::Find())
-        sound->StopAllSoundFx();
+    if (SoundController* sound = Singleton<SoundController>::Find()) sound->StopAllSoundFx();
 }
 
-void ModeCoreControll::OnDestroyed() { Singleton<ModeCoreControll>::Unregister(this); }
+void ModeCoreControll::OnDestroyed()
+{
+    Singleton<ModeCoreControll>::Unregister(this);
+}
 
 void ModeCoreControll::OnAppQuit()
 {
     const bool challenge = GlobalConfig::Ins()->modeCurr == ModePlay::Challenge;
-    if (isGameOver && challenge)
-        BoardSaveHook::DeleteAllSave();
-    if (!isGameComplete && !ChallengeHook::IsNextingChallenge() && challenge && !isGameOver)
-        SaveChallenge();
+    if (isGameOver && challenge) BoardSaveHook::DeleteAllSave();
+    if (!isGameComplete && !ChallengeHook::IsNextingChallenge() && challenge && !isGameOver) SaveChallenge();
 }
 
 void ModeCoreControll::OnAppPause(bool paused)
 {
-    if (!paused)
-        return;
+    if (!paused) return;
     if (!ChallengeHook::IsNextingChallenge() && GlobalConfig::Ins()->modeCurr == ModePlay::Challenge)
         SaveChallenge();
 }
@@ -87,8 +87,7 @@ void ModeCoreControll::OnAppPause(bool paused)
 void ModeCoreControll::GameStart()
 {
     if (!TutHook::IsTutDone())
-        if (GameObject* p = pause.Get())
-            p->SetActive(false);
+        if (GameObject* p = pause.Get()) p->SetActive(false);
     GameReset();
 }
 
@@ -110,8 +109,7 @@ void ModeCoreControll::GameComplete()
 
 void ModeCoreControll::ShowPopupLimitBoxReached()
 {
-    if (UIGameManager* ui = uIManager.Get())
-        UIGameManager::Show(ui->popupWarning, "popupWarning");
+    if (UIGameManager* ui = uIManager.Get()) UIGameManager::Show(ui->popupWarning, "popupWarning");
     isGamePrepare = false;
     isGameStart = false;
     isGameComplete = true;
@@ -124,12 +122,12 @@ void ModeCoreControll::ShowPopupChallengeWinLose(bool isWin)
     isGamePrepare = false;
     isGameStart = false;
     Handle<UIGameManager> ui = uIManager;
-    auto showWin = [ui] {
+    auto showWin = [ui]
+    {
         if (UIGameManager* u = ui.Get())
             UIGameManager::Show(u->levelChallengeComplete, "levelChallengeComplete");
     };
-    if (isWin && ChallengeHook::DeferWin(showWin))
-        return;
+    if (isWin && ChallengeHook::DeferWin(showWin)) return;
     if (isWin)
         showWin();
     else if (UIGameManager* u = ui.Get())
@@ -144,8 +142,7 @@ void ModeCoreControll::ReviveHalfRemoveEmoji()
 
 void ModeCoreControll::Revive()
 {
-    if (BarCheckGame* bar = barCheckGame.Get())
-        bar->SetUp();
+    if (BarCheckGame* bar = barCheckGame.Get()) bar->SetUp();
     isGamePrepare = false;
     isGameStart = true;
     isGameComplete = false;
@@ -159,8 +156,7 @@ Routine SaveBoard(Handle<ModeCoreControll> owner)
 {
     co_await DelayMs(10);
     ModeCoreControll* controller = owner.Get();
-    if (!controller)
-        co_return;
+    if (!controller) co_return;
     BoardSaveHook::ClearSave();
     for (auto& handle : controller->listEmojiActive)
     {
@@ -172,7 +168,10 @@ Routine SaveBoard(Handle<ModeCoreControll> owner)
 }
 } // namespace
 
-void ModeCoreControll::SaveChallenge() { RunDetached(SaveBoard(Handle<ModeCoreControll>(this))); }
+void ModeCoreControll::SaveChallenge()
+{
+    RunDetached(SaveBoard(Handle<ModeCoreControll>(this)));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Piece creation
@@ -224,8 +223,7 @@ EmojiControl* ModeCoreControll::CreatEmoji(const EmojiList& list, TypeEmoji type
 {
     Vec3 pos = contain->Position();
     EmojiControl* made = CopyTemplate(list, static_cast<int>(type.typeInEmoji), contain, pos);
-    if (made)
-        EmojiSetUpCreatNew(made, pos);
+    if (made) EmojiSetUpCreatNew(made, pos);
     return made;
 }
 
@@ -233,26 +231,25 @@ EmojiControl* ModeCoreControll::CreatEmojiUpgrade(const EmojiList& list, TypeEmo
 {
     GameObject* contain = CatController::Ins()->containEmoji.Get();
     EmojiControl* made = CopyTemplate(list, static_cast<int>(type.typeInEmoji) + 1, contain, posSpawn);
-    if (made)
-        EmojiSetUpCreatNew(made, posSpawn);
+    if (made) EmojiSetUpCreatNew(made, posSpawn);
     return made;
 }
 
-EmojiControl* ModeCoreControll::CreatEmoji(const EmojiList& list, TypeEmoji type, GameObject* contain, Vec3 pos)
+EmojiControl* ModeCoreControll::CreatEmoji(const EmojiList& list, TypeEmoji type, GameObject* contain,
+                                           Vec3 pos)
 {
     EmojiControl* made = CopyTemplate(list, static_cast<int>(type.typeInEmoji), contain, pos);
-    if (!made)
-        return nullptr;
+    if (!made) return nullptr;
     made->isFirstAppear = true;
     made->ActiveDropCol();
     EmojiSetUpCreatNew(made, pos);
     return made;
 }
 
-EmojiControl* ModeCoreControll::SpawnEmojiPooling(const EmojiList& list, EmojiControl* emoji, GameObject* contain)
+EmojiControl* ModeCoreControll::SpawnEmojiPooling(const EmojiList& list, EmojiControl* emoji,
+                                                  GameObject* contain)
 {
-    if (!emoji || !contain)
-        return nullptr;
+    if (!emoji || !contain) return nullptr;
     if (EmojiControl* idle = FindIdle(emoji->type.typeEmoji, static_cast<int>(emoji->type.typeInEmoji)))
     {
         EmojiSetUp(idle, contain, contain->Position());
@@ -261,10 +258,10 @@ EmojiControl* ModeCoreControll::SpawnEmojiPooling(const EmojiList& list, EmojiCo
     return CreatEmoji(list, emoji->type, contain);
 }
 
-EmojiControl* ModeCoreControll::SpawnEmojiPoolingUpgrade(const EmojiList& list, EmojiControl* emoji, Vec3 posSpawn)
+EmojiControl* ModeCoreControll::SpawnEmojiPoolingUpgrade(const EmojiList& list, EmojiControl* emoji,
+                                                         Vec3 posSpawn)
 {
-    if (!emoji)
-        return nullptr;
+    if (!emoji) return nullptr;
     if (EmojiControl* idle = FindIdle(emoji->type.typeEmoji, static_cast<int>(emoji->type.typeInEmoji) + 1))
     {
         EmojiSetUp(idle, CatController::Ins()->containEmoji.Get(), posSpawn);
@@ -276,8 +273,7 @@ EmojiControl* ModeCoreControll::SpawnEmojiPoolingUpgrade(const EmojiList& list, 
 EmojiControl* ModeCoreControll::SpawnEmojiSavedPooling(const EmojiList& list, EmojiControl* emoji,
                                                        GameObject* contain, Vec3 pos)
 {
-    if (!emoji)
-        return nullptr;
+    if (!emoji) return nullptr;
     if (EmojiControl* idle = FindIdle(emoji->type.typeEmoji, static_cast<int>(emoji->type.typeInEmoji)))
     {
         idle->isFirstAppear = true;
@@ -300,10 +296,9 @@ EmojiFinish* ModeCoreControll::SpawnEmojiFinish(Vec3 pos)
             return finish;
         }
     }
-    if (listEmojiFinishs.empty() || !listEmojiFinishs.front())
-        return nullptr;
-    GameObject* copy = Instantiate(*listEmojiFinishs.front()->Owner(), Vec3{pos.x, pos.y, 0.0f},
-                                   cointainEmojiFinish.Get());
+    if (listEmojiFinishs.empty() || !listEmojiFinishs.front()) return nullptr;
+    GameObject* copy =
+        Instantiate(*listEmojiFinishs.front()->Owner(), Vec3{pos.x, pos.y, 0.0f}, cointainEmojiFinish.Get());
     copy->SetLocalEuler(Vec3{});
     EmojiFinish* finish = copy->GetComponent<EmojiFinish>();
     listEmojiFinishs.emplace_back(finish);
@@ -318,8 +313,7 @@ EmojiFinish* ModeCoreControll::SpawnEmojiFinish(Vec3 pos)
 void ModeCoreControll::ChooseRandom(int amount)
 {
     listRemove.clear();
-    if (listEmojiActive.empty())
-        return;
+    if (listEmojiActive.empty()) return;
     std::vector<std::pair<float, Handle<EmojiControl>>> keyed;
     keyed.reserve(listEmojiActive.size());
     for (auto& handle : listEmojiActive)
@@ -340,8 +334,7 @@ void ModeCoreControll::RemoveEmoji()
 {
     LaserHook::ClearListTargetLaser();
     for (auto& handle : listRemove)
-        if (EmojiControl* piece = handle.Get())
-            piece->RemoveEmoji();
+        if (EmojiControl* piece = handle.Get()) piece->RemoveEmoji();
     LaserHook::ShootLaser();
 }
 
@@ -355,25 +348,28 @@ void ModeCoreControll::RemoveEmojiNoAnim()
 {
     LaserHook::ClearListTargetLaser();
     for (auto& handle : listRemove)
-        if (EmojiControl* piece = handle.Get())
-            piece->RemoveEmojiNoAnim();
+        if (EmojiControl* piece = handle.Get()) piece->RemoveEmojiNoAnim();
 }
 
 void ModeCoreControll::MixEmoji()
 {
     for (auto& handle : listEmojiActive)
-        if (EmojiControl* piece = handle.Get())
-            piece->Mix();
+        if (EmojiControl* piece = handle.Get()) piece->Mix();
     Invoke("ResetUseItem", 3.0f, [this] { ResetUseItem(); });
 }
 
 void ModeCoreControll::ResetUseItem()
 {
     CatController::Ins()->usingSpItem = false;
-    if (GamePanel* panel = Singleton<GamePanel>::Find())
-        panel->UpdateUISp();
+    if (GamePanel* panel = Singleton<GamePanel>::Find()) panel->UpdateUISp();
 }
 
-int ModeCoreControll::AmountItemActive() const { return static_cast<int>(listEmojiActive.size()); }
+int ModeCoreControll::AmountItemActive() const
+{
+    return static_cast<int>(listEmojiActive.size());
+}
 
-bool ModeCoreControll::CheckHadEmoji() const { return AmountItemActive() > 0; }
+bool ModeCoreControll::CheckHadEmoji() const
+{
+    return AmountItemActive() > 0;
+}

@@ -53,13 +53,16 @@ public:
     void SaveChallenge();
 
     // --- piece creation; list is the catalogue (index = level)
-    EmojiControl* SpawnEmojiPooling(const EmojiList& list, EmojiControl* emoji, platform::GameObject* contain);
-    EmojiControl* SpawnEmojiPoolingUpgrade(const EmojiList& list, EmojiControl* emoji, platform::Vec3 posSpawn);
-    EmojiControl* SpawnEmojiSavedPooling(const EmojiList& list, EmojiControl* emoji, platform::GameObject* contain,
-                                         platform::Vec3 pos);
+    EmojiControl* SpawnEmojiPooling(const EmojiList& list, EmojiControl* emoji,
+                                    platform::GameObject* contain);
+    EmojiControl* SpawnEmojiPoolingUpgrade(const EmojiList& list, EmojiControl* emoji,
+                                           platform::Vec3 posSpawn);
+    EmojiControl* SpawnEmojiSavedPooling(const EmojiList& list, EmojiControl* emoji,
+                                         platform::GameObject* contain, platform::Vec3 pos);
     EmojiControl* CreatEmoji(const EmojiList& list, TypeEmoji type, platform::GameObject* contain);
     EmojiControl* CreatEmojiUpgrade(const EmojiList& list, TypeEmoji type, platform::Vec3 posSpawn);
-    EmojiControl* CreatEmoji(const EmojiList& list, TypeEmoji type, platform::GameObject* contain, platform::Vec3 pos);
+    EmojiControl* CreatEmoji(const EmojiList& list, TypeEmoji type, platform::GameObject* contain,
+                             platform::Vec3 pos);
     void EmojiSetUp(EmojiControl* emoji, platform::GameObject* contain, platform::Vec3 posSpawn);
     void EmojiSetUpCreatNew(EmojiControl* emoji, platform::Vec3 posSpawn);
     EmojiFinish* SpawnEmojiFinish(platform::Vec3 pos);
@@ -94,7 +97,8 @@ protected:
 
 private:
     EmojiControl* FindIdle(TYPEEMOJI set, int level) const;
-    EmojiControl* CopyTemplate(const EmojiList& list, int level, platform::GameObject* parent, platform::Vec3 pos);
+    EmojiControl* CopyTemplate(const EmojiList& list, int level, platform::GameObject* parent,
+                               platform::Vec3 pos);
     void ChooseRandom(int amount);
 
     int m_created = 0;

@@ -6,11 +6,20 @@
 
 using namespace platform;
 
-TextPooling* TextPooling::Ins() { return Singleton<TextPooling>::Ins(); }
+TextPooling* TextPooling::Ins()
+{
+    return Singleton<TextPooling>::Ins();
+}
 
-void TextPooling::OnCreated() { Singleton<TextPooling>::Register(this); }
+void TextPooling::OnCreated()
+{
+    Singleton<TextPooling>::Register(this);
+}
 
-void TextPooling::OnDestroyed() { Singleton<TextPooling>::Unregister(this); }
+void TextPooling::OnDestroyed()
+{
+    Singleton<TextPooling>::Unregister(this);
+}
 
 TextScore* TextPooling::SpawnText(Vec3 pos)
 {
@@ -25,8 +34,7 @@ TextScore* TextPooling::SpawnText(Vec3 pos)
         }
     }
     TextScore* prefab = txtPrefab.Get();
-    if (!prefab)
-        return nullptr;
+    if (!prefab) return nullptr;
     GameObject* copy = Instantiate(*prefab->Owner(), pos, Owner());
     copy->SetLocalEuler(Vec3{});
     copy->SetActive(true);

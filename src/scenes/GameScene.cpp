@@ -65,8 +65,7 @@ class GameSceneStarter : public Component
 protected:
     void OnStarted() override
     {
-        if (Singleton<GamePanel>::Find())
-            return;
+        if (Singleton<GamePanel>::Find()) return;
         GlobalConfig::Ins()->sceneGame = SceneGame::Game;
         ModeCoreControll::Ins()->GameStart();
     }
@@ -79,8 +78,7 @@ protected:
     {
         ModeCoreControll* controller = Singleton<ModeCoreControll>::Find();
         CatController* cat = Singleton<CatController>::Find();
-        if (!controller || !cat)
-            return;
+        if (!controller || !cat) return;
         g_summary.score = cat->scoreControl;
         g_summary.merges = controller->MergeCount();
         g_summary.piecesInPlay = controller->AmountItemActive();
@@ -88,8 +86,7 @@ protected:
         g_summary.gameOver = controller->isGameOver;
         int highest = 0;
         for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
-            if (cat->amountEmoji[static_cast<size_t>(level)] > 0)
-                highest = level + 1;
+            if (cat->amountEmoji[static_cast<size_t>(level)] > 0) highest = level + 1;
         g_summary.highestLevel = highest;
     }
 };
@@ -114,9 +111,9 @@ void SolidBox(const std::string& name, GameObject* parent, Vec2 centre, Vec2 siz
 SpriteRef BackgroundSprite(int index)
 {
     const auto& list = DesignData::Get().backgrounds;
-    if (list.empty())
-        return Sprite::VerticalGradient(Color::Hex(0xFFF4E0), Color::Hex(0xFFE1C2));
-    const BackgroundData& bg = list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];
+    if (list.empty()) return Sprite::VerticalGradient(Color::Hex(0xFFF4E0), Color::Hex(0xFFE1C2));
+    const BackgroundData& bg =
+        list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];
     Color top = bg.colors.empty() ? Color::White() : bg.colors.front();
     Color bottom = bg.colors.empty() ? Color::White() : bg.colors.back();
     return Sprite::VerticalGradient(top, bottom);
@@ -124,10 +121,10 @@ SpriteRef BackgroundSprite(int index)
 
 struct JarFrame
 {
-    float floorY;     // canvas units, top of the floor
-    float rimY;       // top of the glass
-    float halfWidth;  // inner
-    float wall;       // thickness
+    float floorY;    // canvas units, top of the floor
+    float rimY;      // top of the glass
+    float halfWidth; // inner
+    float wall;      // thickness
 };
 
 void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physics)
@@ -144,14 +141,18 @@ void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physic
     Color rim{0.55f, 0.78f, 0.92f, 0.95f};
     Color rimEdge{0.32f, 0.52f, 0.70f, 1.0f};
     auto rimSprite = Sprite::RoundedRect(rim, jar.wall * 0.5f, rimEdge, 3.0f);
-    Decor("WallLeft", o, Centered(Vec2{-jar.halfWidth - jar.wall * 0.5f, centre.y}, Vec2{jar.wall, height + jar.wall}),
+    Decor("WallLeft", o,
+          Centered(Vec2{-jar.halfWidth - jar.wall * 0.5f, centre.y}, Vec2{jar.wall, height + jar.wall}),
           rimSprite);
-    Decor("WallRight", o, Centered(Vec2{jar.halfWidth + jar.wall * 0.5f, centre.y}, Vec2{jar.wall, height + jar.wall}),
+    Decor("WallRight", o,
+          Centered(Vec2{jar.halfWidth + jar.wall * 0.5f, centre.y}, Vec2{jar.wall, height + jar.wall}),
           rimSprite);
-    Decor("Floor", o, Centered(Vec2{0.0f, jar.floorY - jar.wall * 0.5f}, Vec2{outerHalf * 2.0f, jar.wall}), rimSprite);
+    Decor("Floor", o, Centered(Vec2{0.0f, jar.floorY - jar.wall * 0.5f}, Vec2{outerHalf * 2.0f, jar.wall}),
+          rimSprite);
     for (float side : {-1.0f, 1.0f})
         Decor(side < 0 ? "LipLeft" : "LipRight", o,
-              Centered(Vec2{side * (jar.halfWidth + jar.wall * 0.5f), jar.rimY}, Vec2{jar.wall * 2.2f, jar.wall * 0.9f}),
+              Centered(Vec2{side * (jar.halfWidth + jar.wall * 0.5f), jar.rimY},
+                       Vec2{jar.wall * 2.2f, jar.wall * 0.9f}),
               Sprite::RoundedRect(rim, jar.wall * 0.45f, rimEdge, 3.0f));
     Decor("Gleam", o, Centered(Vec2{-jar.halfWidth + 50.0f, centre.y + 80.0f}, Vec2{22.0f, height * 0.6f}),
           Sprite::RoundedRect(Color{1, 1, 1, 0.22f}, 11.0f));
@@ -161,8 +162,8 @@ void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physic
     const float top = Canvas::kReferenceHeight * 0.5f;
     const float wallTop = top + 60.0f;
     const float wallBottom = jar.floorY - jar.wall * 2.0f;
-    SolidBox("FloorCollider", o, Vec2{0.0f, jar.floorY - jar.wall}, Vec2{outerHalf * 2.0f + 200.0f, jar.wall * 2.0f},
-             physics);
+    SolidBox("FloorCollider", o, Vec2{0.0f, jar.floorY - jar.wall},
+             Vec2{outerHalf * 2.0f + 200.0f, jar.wall * 2.0f}, physics);
     for (float side : {-1.0f, 1.0f})
         SolidBox(side < 0 ? "WallLeftCollider" : "WallRightCollider", o,
                  Vec2{side * (jar.halfWidth + jar.wall * 0.5f), (wallTop + wallBottom) * 0.5f},
@@ -218,18 +219,21 @@ GameObject* BuildPopupWarning(GameObject* canvasRoot)
     Canvas* canvas = ui::CreateCanvas("popupWarning", 40, canvasRoot);
     GameObject* o = canvas->Owner();
     // The dim layer takes every tap, so the game behind it cannot be played.
-    ui::CreateImage("Dim", o, Stretch(), Sprite::RoundedRect(Color::White(), 0.0f), Color{0.05f, 0.03f, 0.1f, 0.6f});
+    ui::CreateImage("Dim", o, Stretch(), Sprite::RoundedRect(Color::White(), 0.0f),
+                    Color{0.05f, 0.03f, 0.1f, 0.6f});
     Image* card = Decor("Card", o, Centered(Vec2{0.0f, 120.0f}, Vec2{760.0f, 480.0f}),
                         Sprite::RoundedRect(Color::Hex(0xFFF7EC), 48.0f, Color::Hex(0xE2574C), 8.0f));
-    Text* title = ui::CreateText("Title", card, Anchored(Vec2{0.5f, 1.0f}, Vec2{0.0f, -40.0f}, Vec2{700.0f, 120.0f}),
-                                 "Jar full!", 96.0f, Color::Hex(0xE2574C));
+    Text* title =
+        ui::CreateText("Title", card, Anchored(Vec2{0.5f, 1.0f}, Vec2{0.0f, -40.0f}, Vec2{700.0f, 120.0f}),
+                       "Jar full!", 96.0f, Color::Hex(0xE2574C));
     title->SetStyle(FontStyle::Bold);
     ui::CreateText("Message", card, Anchored(Vec2{0.5f, 0.5f}, Vec2{0.0f, -10.0f}, Vec2{680.0f, 130.0f}),
                    "The pieces stayed over the red line.", 44.0f, Color::Hex(0x5A3D5C));
     // Until the limit-reached popup exists, the only way on is a new game.
-    Button* again = ui::CreateButton("btnPlayAgain", card, Anchored(Vec2{0.5f, 0.0f}, Vec2{0.0f, 40.0f}, Vec2{420.0f, 110.0f}),
-                                     Sprite::RoundedRect(Color::Hex(0xFFB23F), 55.0f, Color::Hex(0xC77A12), 5.0f),
-                                     Color::White(), "Play again", 52.0f, Color::Hex(0x4A2B12));
+    Button* again = ui::CreateButton(
+        "btnPlayAgain", card, Anchored(Vec2{0.5f, 0.0f}, Vec2{0.0f, 40.0f}, Vec2{420.0f, 110.0f}),
+        Sprite::RoundedRect(Color::Hex(0xFFB23F), 55.0f, Color::Hex(0xC77A12), 5.0f), Color::White(),
+        "Play again", 52.0f, Color::Hex(0x4A2B12));
     again->onClick.AddListener([] { Engine::Current().LoadSceneAsync(kSceneGame); });
     o->SetActive(false);
     return o;
@@ -240,7 +244,8 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
     // The cat holds the ready piece against its belly and keeps below the panel (y 610).
     const float catSize = 140.0f;
     const float catY = readyY + 50.0f;
-    RectTransform* catRect = ui::CreateRect("Cat", parent, Centered(Vec2{0.0f, catY}, Vec2{catSize, catSize}));
+    RectTransform* catRect =
+        ui::CreateRect("Cat", parent, Centered(Vec2{0.0f, catY}, Vec2{catSize, catSize}));
     GameObject* cat = catRect->Owner();
     cat->layer = kLayerCat;
     CircleCollider2D* touch = cat->AddComponent<CircleCollider2D>();
@@ -250,8 +255,9 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
 
     // The guide hangs from the ready slot down to the floor.
     const float guideLength = readyY - GameLayout::kJarFloorY;
-    Image* guide = Decor("lineTut", cat, Centered(Vec2{0.0f, -50.0f - guideLength * 0.5f}, Vec2{6.0f, guideLength}),
-                         Sprite::RoundedRect(Color::White(), 3.0f), Color{0.42f, 0.30f, 0.55f, 0.28f});
+    Image* guide =
+        Decor("lineTut", cat, Centered(Vec2{0.0f, -50.0f - guideLength * 0.5f}, Vec2{6.0f, guideLength}),
+              Sprite::RoundedRect(Color::White(), 3.0f), Color{0.42f, 0.30f, 0.55f, 0.28f});
 
     // Slots: the ready piece in the cat's paws, the next one in a bubble at its left; the swap
     // turns "rotate" half a turn about the point between them.
@@ -259,16 +265,21 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
     const Vec2 nextLocal{-112.0f, 5.0f};
     RectTransform* nextBubble = ui::CreateRect("NextBubble", cat, Centered(nextLocal, Vec2{110.0f, 110.0f}));
     Decor("Bubble", nextBubble, Stretch(), Sprite::Circle(Color{1, 1, 1, 0.55f}, Color{1, 1, 1, 0.9f}, 4.0f));
-    RectTransform* readySlot = ui::CreateRect("emojiReadyParent", cat, Centered(readyLocal, Vec2{100.0f, 100.0f}));
-    RectTransform* nextSlot = ui::CreateRect("emojiNextParent", cat, Centered(nextLocal, Vec2{100.0f, 100.0f}));
+    RectTransform* readySlot =
+        ui::CreateRect("emojiReadyParent", cat, Centered(readyLocal, Vec2{100.0f, 100.0f}));
+    RectTransform* nextSlot =
+        ui::CreateRect("emojiNextParent", cat, Centered(nextLocal, Vec2{100.0f, 100.0f}));
     Vec2 mid = (readyLocal + nextLocal) * 0.5f;
     RectTransform* rotate = ui::CreateRect("rotate", cat, Centered(mid, Vec2{10.0f, 10.0f}));
-    RectTransform* posReady = ui::CreateRect("posReady", rotate, Centered(readyLocal - mid, Vec2{10.0f, 10.0f}));
+    RectTransform* posReady =
+        ui::CreateRect("posReady", rotate, Centered(readyLocal - mid, Vec2{10.0f, 10.0f}));
     RectTransform* posNext = ui::CreateRect("posNext", rotate, Centered(nextLocal - mid, Vec2{10.0f, 10.0f}));
 
     // The limits sit beside the cat, not under it, so they stay put while it moves.
-    RectTransform* left = ui::CreateRect("rangeLeft", parent, Centered(Vec2{jarRange.x, catY}, Vec2{10.0f, 10.0f}));
-    RectTransform* right = ui::CreateRect("rangeRight", parent, Centered(Vec2{jarRange.y, catY}, Vec2{10.0f, 10.0f}));
+    RectTransform* left =
+        ui::CreateRect("rangeLeft", parent, Centered(Vec2{jarRange.x, catY}, Vec2{10.0f, 10.0f}));
+    RectTransform* right =
+        ui::CreateRect("rangeRight", parent, Centered(Vec2{jarRange.y, catY}, Vec2{10.0f, 10.0f}));
 
     CatController* controller = cat->AddComponent<CatController>();
     controller->emojiReadyParent = readySlot->Owner();
@@ -315,7 +326,8 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
 
 BarCheckGame* BuildOverflowLine(GameObject* parent, float lineY, float halfWidth, float timeCheck)
 {
-    RectTransform* lineRect = ui::CreateRect("LineOverflow", parent, Centered(Vec2{0.0f, lineY}, Vec2{halfWidth * 2.0f, 8.0f}));
+    RectTransform* lineRect =
+        ui::CreateRect("LineOverflow", parent, Centered(Vec2{0.0f, lineY}, Vec2{halfWidth * 2.0f, 8.0f}));
     GameObject* line = lineRect->Owner();
     const int dashes = 24;
     const float pitch = halfWidth * 2.0f / dashes;
@@ -323,7 +335,8 @@ BarCheckGame* BuildOverflowLine(GameObject* parent, float lineY, float halfWidth
         Decor("Dash", line, Centered(Vec2{-halfWidth + pitch * (i + 0.5f), 0.0f}, Vec2{pitch * 0.6f, 6.0f}),
               Sprite::RoundedRect(Color::White(), 3.0f), Color{0.93f, 0.25f, 0.25f, 0.75f});
     // Just inside the left wall: a ray that starts inside a collider stops at once.
-    RectTransform* pos = ui::CreateRect("posCheck", line, Centered(Vec2{-halfWidth + 1.0f, 0.0f}, Vec2{4.0f, 4.0f}));
+    RectTransform* pos =
+        ui::CreateRect("posCheck", line, Centered(Vec2{-halfWidth + 1.0f, 0.0f}, Vec2{4.0f, 4.0f}));
     BarCheckGame* bar = line->AddComponent<BarCheckGame>();
     bar->posCheck = pos->Owner();
     bar->timeCheck = timeCheck;
@@ -355,8 +368,7 @@ void BuildGameScene(Scene& scene)
     GlobalConfig* config = GlobalConfig::Ins();
     App* app = App::Current();
     const bool levelNumbers = app && app->GetOptions().levelNumbers;
-    if (config->ManagerSkin)
-        EnsurePiecePrefabs(*config->ManagerSkin, EquippedSkinSet(), levelNumbers);
+    if (config->ManagerSkin) EnsurePiecePrefabs(*config->ManagerSkin, EquippedSkinSet(), levelNumbers);
     ConfigurePhysics(physics);
 
     const float unit = kCanvasUnitsPerWorldUnit;
@@ -375,8 +387,7 @@ void BuildGameScene(Scene& scene)
     UIGameManager* uiManager = managers->AddComponent<UIGameManager>();
     managers->AddComponent<GameSceneStarter>();
     managers->AddComponent<GameSummaryRecorder>();
-    if (app && app->GetOptions().autoplay)
-        managers->AddComponent<AutoPlayer>();
+    if (app && app->GetOptions().autoplay) managers->AddComponent<AutoPlayer>();
 
     GameObject* emojiManagerObject = GameObject::Create("EmojiManager", managers);
     GameObject* templates = GameObject::Create("EmojiTemplates", emojiManagerObject);
@@ -397,10 +408,10 @@ void BuildGameScene(Scene& scene)
     Canvas* canvas = ui::CreateCanvas("Canvas", 0);
     GameObject* root = canvas->Owner();
     int bgIndex = Saves().Load<int>(UltillityString::BGEquiped, 0);
-    Decor("GameBG", root, Stretch(), config->spritesBG.empty()
-                                          ? BackgroundSprite(bgIndex)
-                                          : config->spritesBG[static_cast<size_t>(std::clamp(
-                                                bgIndex, 0, static_cast<int>(config->spritesBG.size()) - 1))]);
+    Decor("GameBG", root, Stretch(),
+          config->spritesBG.empty() ? BackgroundSprite(bgIndex)
+                                    : config->spritesBG[static_cast<size_t>(std::clamp(
+                                          bgIndex, 0, static_cast<int>(config->spritesBG.size()) - 1))]);
 
     RectTransform* coreRoot = ui::CreateRect("GameCore", root, Stretch());
     RectTransform* challengeRoot = ui::CreateRect("GameChallenge", root, Stretch());
@@ -434,8 +445,7 @@ void BuildGameScene(Scene& scene)
     {
         uiManager->gamePanel = panel->Owner();
         // The settings button is the game screen's pause: the first game hides it.
-        if (panel->btnSetting)
-            controller->pause = panel->btnSetting->Owner();
+        if (panel->btnSetting) controller->pause = panel->btnSetting->Owner();
     }
     uiManager->popupWarning = BuildPopupWarning(root);
 }
@@ -468,8 +478,7 @@ void RegisterGameScene(App& app)
         object->SetActive(true);
     }
     engine.RegisterScene(kSceneGame, "Game", BuildGameScene);
-    if (app.GetOptions().headless)
-        app.AddExitReport([] { return GameSummaryJson(); });
+    if (app.GetOptions().headless) app.AddExitReport([] { return GameSummaryJson(); });
 }
 
 } // namespace scenes

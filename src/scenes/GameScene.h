@@ -25,10 +25,10 @@ std::string GameSummaryJson();
 // Canvas-unit layout of the scene, shared with tests and the benchmark.
 struct GameLayout
 {
-    static constexpr float kJarFloorY = -800.0f;   // top of the floor
+    static constexpr float kJarFloorY = -800.0f; // top of the floor
     static constexpr float kJarInnerHalfWidth = 450.0f;
     static constexpr float kWallThickness = 30.0f;
-    static constexpr float kCatLimit = 370.0f;     // |x| the cat may reach
+    static constexpr float kCatLimit = 370.0f; // |x| the cat may reach
 };
 
 } // namespace scenes

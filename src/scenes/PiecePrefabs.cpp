@@ -30,12 +30,18 @@ GameObject* StretchChild(GameObject* parent, const std::string& name, float inse
     return o;
 }
 
-Color Lighter(Color c, float t) { return Color::Lerp(c, Color::White(), t); }
-Color Darker(Color c, float t) { return Color::Lerp(c, Color::Black(), t); }
+Color Lighter(Color c, float t)
+{
+    return Color::Lerp(c, Color::White(), t);
+}
+Color Darker(Color c, float t)
+{
+    return Color::Lerp(c, Color::Black(), t);
+}
 
 // Effects are world-space bursts of small sprites; sizes and speeds in world units.
-ParticleEffect* AddEffect(GameObject* parent, const std::string& name, SpriteRef sprite, int count, float size,
-                          float speed, float lifetime, bool looping)
+ParticleEffect* AddEffect(GameObject* parent, const std::string& name, SpriteRef sprite, int count,
+                          float size, float speed, float lifetime, bool looping)
 {
     GameObject* o = GameObject::Create(name, parent);
     ParticleEffect* e = o->AddComponent<ParticleEffect>();
@@ -51,8 +57,7 @@ ParticleEffect* AddEffect(GameObject* parent, const std::string& name, SpriteRef
     e->angularVelocity = FloatRange{-90.0f, 90.0f};
     e->drag = 1.5f;
     e->rateOverTime = looping ? static_cast<float>(count) : 0.0f;
-    if (!looping)
-        e->bursts = {ParticleBurst{0.0f, count}};
+    if (!looping) e->bursts = {ParticleBurst{0.0f, count}};
     e->colorOverLife = {ColorKey{0.0f, Color::White()}, ColorKey{0.7f, Color::White()},
                         ColorKey{1.0f, Color{1, 1, 1, 0}}};
     e->sizeOverLife = {SizeKey{0.0f, 0.6f}, SizeKey{0.3f, 1.0f}, SizeKey{1.0f, 0.4f}};
@@ -127,10 +132,11 @@ GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level, boo
 
     float burst = data.size / kCanvasUnitsPerWorldUnit; // world units across
     EmojiControl* piece = root->AddComponent<EmojiControl>();
-    piece->effAppear = AddEffect(root, "EffAppear", Sprite::Emoji("✨"), 14, 0.32f, 3.0f * burst + 1.5f, 0.6f, false);
+    piece->effAppear =
+        AddEffect(root, "EffAppear", Sprite::Emoji("✨"), 14, 0.32f, 3.0f * burst + 1.5f, 0.6f, false);
     piece->effEmoji = AddEffect(root, "EffEmoji", Sprite::Emoji("✨"), 6, 0.22f, 1.5f, 0.45f, false);
-    piece->effTarget = AddEffect(root, "EffTarget", Sprite::Circle(Color{1.0f, 0.25f, 0.25f, 0.8f}), 8, 0.18f, 0.8f,
-                                 0.5f, true);
+    piece->effTarget = AddEffect(root, "EffTarget", Sprite::Circle(Color{1.0f, 0.25f, 0.25f, 0.8f}), 8, 0.18f,
+                                 0.8f, 0.5f, true);
     piece->effBeatenLaser =
         AddEffect(root, "EffBeatenLaser", Sprite::Emoji("💥"), 10, 0.45f, 2.0f * burst + 1.0f, 0.6f, false);
     piece->rb = body;
@@ -166,15 +172,13 @@ std::shared_ptr<DataSkinInfo> BuildSkinCatalogue()
 void EnsurePiecePrefabs(DataSkinInfo& catalogue, TYPEEMOJI set, bool levelNumbers)
 {
     int s = static_cast<int>(set);
-    if (s < 0 || s >= static_cast<int>(catalogue.skinList.size()))
-        return;
+    if (s < 0 || s >= static_cast<int>(catalogue.skinList.size())) return;
     Skin& skin = catalogue.skinList[static_cast<size_t>(s)];
     const SkinSetData& data = DesignData::Get().skins[static_cast<size_t>(s)];
     for (int level = 0; level < kLevelCount && level < static_cast<int>(skin.emojiIn.size()); ++level)
     {
         ISkin& entry = skin.emojiIn[static_cast<size_t>(level)];
-        if (entry.emojiPrefab)
-            continue;
+        if (entry.emojiPrefab) continue;
         GameObject* root = BuildPiece(data, set, level, levelNumbers);
         entry.emojiPrefab = root->GetComponent<EmojiControl>();
     }

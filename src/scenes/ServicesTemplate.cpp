@@ -37,12 +37,14 @@ void BuildIntersFake(GameObject* parent, AdsManager* ads)
     canvas->SetSortingOrder(kIntersFakeSortingOrder);
     canvas->SetUpRootRect();
 
-    Image* panel = ui::CreateImage("PanelIntersFake", canvas, Stretch(), nullptr, Color{0.05f, 0.05f, 0.08f, 0.92f});
+    Image* panel =
+        ui::CreateImage("PanelIntersFake", canvas, Stretch(), nullptr, Color{0.05f, 0.05f, 0.08f, 0.92f});
     ui::CreateText("Label", panel, Anchored({0.5f, 1.0f}, {0, -260}, {900, 90}), "Advertisement", 44.0f,
                    Color{1, 1, 1, 0.7f});
-    Button* close = ui::CreateButton("BtnCloseMrecFake", panel, Anchored({1.0f, 1.0f}, {-70, -70}, {110, 110}),
-                                     Sprite::Circle(Color::White(), Color{0, 0, 0, 0.3f}, 4.0f), Color::White(), "X",
-                                     56.0f, Color::Black());
+    Button* close =
+        ui::CreateButton("BtnCloseMrecFake", panel, Anchored({1.0f, 1.0f}, {-70, -70}, {110, 110}),
+                         Sprite::Circle(Color::White(), Color{0, 0, 0, 0.3f}, 4.0f), Color::White(), "X",
+                         56.0f, Color::Black());
     close->onClick.AddListener(ads, &AdsManager::CloseIntersFake_OnClick);
     close->Owner()->SetActive(false);
     panel->Owner()->SetActive(false);
@@ -54,8 +56,7 @@ void BuildIntersFake(GameObject* parent, AdsManager* ads)
 GameObject* BuildServicesTemplate(bool withScreen)
 {
     Scene& prefabs = Engine::Current().PrefabScene();
-    if (GameObject* built = prefabs.Find(Bootstrapper3rd::kServicesResource))
-        return built;
+    if (GameObject* built = prefabs.Find(Bootstrapper3rd::kServicesResource)) return built;
     GameObject* root = GameObject::CreateIn(prefabs, Bootstrapper3rd::kServicesResource);
     GameObject::Create("RemoteConfigControl", root)->AddComponent<RemoteConfigControl>();
     GameObject::Create("FirebaseManager", root)->AddComponent<FirebaseManager>();
@@ -72,7 +73,8 @@ GameObject* BuildServicesTemplate(bool withScreen)
     BuildIntersFake(adsObject, ads);
 
     // After the ad service: it starts the ads, and the ad service must be there by then.
-    AdsConsentController* consent = GameObject::Create("AdsConsentController", root)->AddComponent<AdsConsentController>();
+    AdsConsentController* consent =
+        GameObject::Create("AdsConsentController", root)->AddComponent<AdsConsentController>();
     consent->freezeGame = withScreen;
     return root;
 }
@@ -81,7 +83,9 @@ void RegisterServices(App& app)
 {
     BuildServicesTemplate(!app.GetOptions().headless);
     Bootstrapper3rd::Execute();
-    GamePanel::showInterstitial = [](std::function<void()> done, const std::string& placement, bool ignoreCapping) {
+    GamePanel::showInterstitial =
+        [](std::function<void()> done, const std::string& placement, bool ignoreCapping)
+    {
         if (AdsManager* ads = AdsManager::Instance.Get())
             ads->ShowInterstitial(std::move(done), placement, ignoreCapping);
         else if (done)

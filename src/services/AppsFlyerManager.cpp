@@ -18,8 +18,7 @@ constexpr const char* kIsCheckedUserOrganic = "AppsFlyerManager_IsCheckedUserOrg
 bool IsPaidSource(const std::string& source)
 {
     for (const char* paid : AppsFlyerManager::kPaidMediaSources)
-        if (source == paid)
-            return true;
+        if (source == paid) return true;
     return false;
 }
 
@@ -32,18 +31,32 @@ std::string Safe(const std::string& text)
 }
 } // namespace
 
-bool AppsFlyerManager::IsUserOrganic() { return Saves().Load<bool>(kIsUserOrganic, false); }
-void AppsFlyerManager::IsUserOrganic(bool value) { Saves().Save<bool>(kIsUserOrganic, value); }
-bool AppsFlyerManager::IsCheckedUserOrganic() { return Saves().Load<bool>(kIsCheckedUserOrganic, false); }
-void AppsFlyerManager::IsCheckedUserOrganic(bool value) { Saves().Save<bool>(kIsCheckedUserOrganic, value); }
+bool AppsFlyerManager::IsUserOrganic()
+{
+    return Saves().Load<bool>(kIsUserOrganic, false);
+}
+void AppsFlyerManager::IsUserOrganic(bool value)
+{
+    Saves().Save<bool>(kIsUserOrganic, value);
+}
+bool AppsFlyerManager::IsCheckedUserOrganic()
+{
+    return Saves().Load<bool>(kIsCheckedUserOrganic, false);
+}
+void AppsFlyerManager::IsCheckedUserOrganic(bool value)
+{
+    Saves().Save<bool>(kIsCheckedUserOrganic, value);
+}
 
-void AppsFlyerManager::OnCreated() { Instance = this; }
+void AppsFlyerManager::OnCreated()
+{
+    Instance = this;
+}
 
 void AppsFlyerManager::OnDestroyed()
 {
     m_connections.Clear();
-    if (Instance == this)
-        Instance.Reset();
+    if (Instance == this) Instance.Reset();
 }
 
 void AppsFlyerManager::Init()
@@ -60,17 +73,21 @@ void AppsFlyerManager::Init()
     if (m_connections.Empty())
     {
         Handle<AppsFlyerManager> self(this);
-        auto forward = [self](void (AppsFlyerManager::*handler)(const std::string&)) {
-            return [self, handler](const std::string& text) {
-                if (AppsFlyerManager* manager = self.Get())
-                    (manager->*handler)(text);
+        auto forward = [self](void (AppsFlyerManager::*handler)(const std::string&))
+        {
+            return [self, handler](const std::string& text)
+            {
+                if (AppsFlyerManager* manager = self.Get()) (manager->*handler)(text);
             };
         };
-        m_connections.Add(attribution.onConversionDataSuccess.Connect(forward(&AppsFlyerManager::onConversionDataSuccess)));
-        m_connections.Add(attribution.onConversionDataFail.Connect(forward(&AppsFlyerManager::onConversionDataFail)));
-        m_connections.Add(attribution.onAppOpenAttribution.Connect(forward(&AppsFlyerManager::onAppOpenAttribution)));
         m_connections.Add(
-            attribution.onAppOpenAttributionFailure.Connect(forward(&AppsFlyerManager::onAppOpenAttributionFailure)));
+            attribution.onConversionDataSuccess.Connect(forward(&AppsFlyerManager::onConversionDataSuccess)));
+        m_connections.Add(
+            attribution.onConversionDataFail.Connect(forward(&AppsFlyerManager::onConversionDataFail)));
+        m_connections.Add(
+            attribution.onAppOpenAttribution.Connect(forward(&AppsFlyerManager::onAppOpenAttribution)));
+        m_connections.Add(attribution.onAppOpenAttributionFailure.Connect(
+            forward(&AppsFlyerManager::onAppOpenAttributionFailure)));
     }
     attribution.StartSdk();
     LogDebug("AFinit");
@@ -78,12 +95,10 @@ void AppsFlyerManager::Init()
 
 void AppsFlyerManager::onConversionDataSuccess(const std::string& conversionData)
 {
-    if (_isInit)
-        return;
+    if (_isInit) return;
     _isInit = true;
     sdk::SdkSystem* s = sdk::SdkSystem::Current();
-    if (s)
-        s->Attribution().Log("onConversionDataSuccess", conversionData);
+    if (s) s->Attribution().Log("onConversionDataSuccess", conversionData);
     std::map<std::string, std::string> data;
     std::string error;
     if (!sdk::ParseAttributionJson(conversionData, &data, &error))
@@ -104,10 +119,12 @@ void AppsFlyerManager::onConversionDataSuccess(const std::string& conversionData
     {
         auto source = data.find("media_source");
         const bool paid = source != data.end() && IsPaidSource(source->second);
-        Saves().Batch([&] {
-            IsCheckedUserOrganic(true);
-            IsUserOrganic(!paid);
-        });
+        Saves().Batch(
+            [&]
+            {
+                IsCheckedUserOrganic(true);
+                IsUserOrganic(!paid);
+            });
     }
     NativeBannerHook::SetConversionData(conversionData);
     OnInitDone.Emit();
@@ -115,8 +132,7 @@ void AppsFlyerManager::onConversionDataSuccess(const std::string& conversionData
 
 void AppsFlyerManager::onConversionDataFail(const std::string& error)
 {
-    if (sdk::SdkSystem* s = sdk::SdkSystem::Current())
-        s->Attribution().Log("onConversionDataFail", error);
+    if (sdk::SdkSystem* s = sdk::SdkSystem::Current()) s->Attribution().Log("onConversionDataFail", error);
     LogDebug("onConversionDataFail");
 }
 

@@ -16,14 +16,14 @@ public:
     static inline platform::sdk::SdkEvent<> OnInitDone;
 
     // Media sources that count as paid (exact, case-sensitive); any other counts as organic.
-    static constexpr const char* kPaidMediaSources[] = {"mintegral_int",  "googleadwords_int", "applovin_int",
-                                                        "unityads_int",   "ironsource_int",    "tiktokglobal_int",
-                                                        "Facebook Ads"};
+    static constexpr const char* kPaidMediaSources[] = {
+        "mintegral_int",  "googleadwords_int", "applovin_int", "unityads_int",
+        "ironsource_int", "tiktokglobal_int",  "Facebook Ads"};
 
     // Editor-set credential override; leave empty: Init takes the attribution key from the SDK
     // settings, so no key is ever written into the scene.
     std::string devKey;
-    std::string appID; // not used: the application id comes from the SDK settings
+    std::string appID;    // not used: the application id comes from the SDK settings
     bool _isInit = false; // conversion data already handled in this run
 
     // Stored "AppsFlyerManager_IsUserOrganic" (default false: paid until attribution says otherwise).

@@ -7,14 +7,19 @@
 
 using namespace platform;
 
-void FirebaseManager::OnCreated() { Instance = this; }
+void FirebaseManager::OnCreated()
+{
+    Instance = this;
+}
 
-void FirebaseManager::OnStarted() { StartRoutine(ReadinessSequence()); }
+void FirebaseManager::OnStarted()
+{
+    StartRoutine(ReadinessSequence());
+}
 
 void FirebaseManager::OnDestroyed()
 {
-    if (Instance == this)
-        Instance.Reset();
+    if (Instance == this) Instance.Reset();
 }
 
 Routine FirebaseManager::ReadinessSequence()
@@ -28,10 +33,10 @@ Routine FirebaseManager::ReadinessSequence()
             {
                 Handle<FirebaseManager> self(this);
                 sdk->Analytics().CheckAndFixDependenciesAsync().ContinueWithOnMainThread(
-                    [self](const sdk::SdkTask<sdk::DependencyStatus>& task) {
+                    [self](const sdk::SdkTask<sdk::DependencyStatus>& task)
+                    {
                         FirebaseManager* manager = self.Get();
-                        if (!manager)
-                            return;
+                        if (!manager) return;
                         manager->OnDependencyAnswer(task.IsCompletedSuccessfully()
                                                         ? task.Result()
                                                         : sdk::DependencyStatus::UnavailableOther);
@@ -56,7 +61,6 @@ void FirebaseManager::OnDependencyAnswer(sdk::DependencyStatus status)
     }
     LogDebug("Firebase is ready");
     _isInitialized = true;
-    if (sdk::SdkSystem* sdk = sdk::SdkSystem::Current())
-        sdk->Analytics().DefaultInstance();
+    if (sdk::SdkSystem* sdk = sdk::SdkSystem::Current()) sdk->Analytics().DefaultInstance();
     OnInitDone.Emit();
 }

@@ -15,8 +15,8 @@ public:
 
     static constexpr int kMaxChecks = 60;
 
-    float _timeInit = 0.0f;       // readiness checks started; written only by the sequence
-    bool _isInitialized = false;  // the service is usable; written only by the sequence
+    float _timeInit = 0.0f;      // readiness checks started; written only by the sequence
+    bool _isInitialized = false; // the service is usable; written only by the sequence
 
 protected:
     void OnCreated() override;

@@ -21,17 +21,28 @@ template <class T> T Read(EnumRemoteVarible type, const char* what)
         return T{};
     }
     RemoteValue value = control->GetValue(type);
-    if (const T* typed = std::get_if<T>(&value))
-        return *typed;
+    if (const T* typed = std::get_if<T>(&value)) return *typed;
     LogError(Str("RemoteConfigControl: ", RemoteVaribleName(type), " is not a ", what, " in the asset"));
     return T{};
 }
 } // namespace
 
-bool RemoteConfigControl::GetBool(EnumRemoteVarible type) { return Read<bool>(type, "bool"); }
-std::int64_t RemoteConfigControl::GetLong(EnumRemoteVarible type) { return Read<std::int64_t>(type, "long"); }
-double RemoteConfigControl::GetDouble(EnumRemoteVarible type) { return Read<double>(type, "double"); }
-std::string RemoteConfigControl::GetString(EnumRemoteVarible type) { return Read<std::string>(type, "string"); }
+bool RemoteConfigControl::GetBool(EnumRemoteVarible type)
+{
+    return Read<bool>(type, "bool");
+}
+std::int64_t RemoteConfigControl::GetLong(EnumRemoteVarible type)
+{
+    return Read<std::int64_t>(type, "long");
+}
+double RemoteConfigControl::GetDouble(EnumRemoteVarible type)
+{
+    return Read<double>(type, "double");
+}
+std::string RemoteConfigControl::GetString(EnumRemoteVarible type)
+{
+    return Read<std::string>(type, "string");
+}
 
 const RemoteVariableInfoSO& RemoteConfigControl::Asset() const
 {
@@ -42,7 +53,8 @@ const RemoteVariableInfoSO& RemoteConfigControl::Asset() const
 RemoteValue RemoteConfigControl::GetValue(EnumRemoteVarible typeRemoteVarible) const
 {
     auto it = _remoteVariables.find(RemoteVaribleName(typeRemoteVarible));
-    assert(it != _remoteVariables.end() && "RemoteConfigControl::GetValue: the asset does not list this variable");
+    assert(it != _remoteVariables.end() &&
+           "RemoteConfigControl::GetValue: the asset does not list this variable");
     if (it == _remoteVariables.end())
     {
         LogError(Str("RemoteConfigControl: the asset does not list ", RemoteVaribleName(typeRemoteVarible)));
@@ -54,8 +66,7 @@ RemoteValue RemoteConfigControl::GetValue(EnumRemoteVarible typeRemoteVarible) c
 void RemoteConfigControl::OnCreated()
 {
     Instance = this;
-    if (!_remoteVariableInfoSO)
-        _remoteVariableInfoSO = RemoteVariableInfoSO::Installed();
+    if (!_remoteVariableInfoSO) _remoteVariableInfoSO = RemoteVariableInfoSO::Installed();
     const sdk::SdkSystem* sdk = sdk::SdkSystem::Current();
     _remoteVariables.clear();
     for (RemoteVariableInfo info : Asset().RemoteVariableInfos)
@@ -73,19 +84,22 @@ void RemoteConfigControl::OnCreated()
 void RemoteConfigControl::OnEnabled()
 {
     Handle<RemoteConfigControl> self(this);
-    m_connections.Add(FirebaseManager::OnInitDone.Connect([self] {
-        if (RemoteConfigControl* control = self.Get())
-            control->Init();
-    }));
+    m_connections.Add(FirebaseManager::OnInitDone.Connect(
+        [self]
+        {
+            if (RemoteConfigControl* control = self.Get()) control->Init();
+        }));
 }
 
-void RemoteConfigControl::OnDisabled() { m_connections.Clear(); }
+void RemoteConfigControl::OnDisabled()
+{
+    m_connections.Clear();
+}
 
 void RemoteConfigControl::OnDestroyed()
 {
     m_connections.Clear();
-    if (Instance == this)
-        Instance.Reset();
+    if (Instance == this) Instance.Reset();
 }
 
 void RemoteConfigControl::Init()
@@ -96,10 +110,18 @@ void RemoteConfigControl::Init()
         const RemoteVariableInfo& info = _remoteVariables[RemoteVaribleName(asset.Type)];
         switch (info.TypeVariable)
         {
-        case EnumVariable::BooleanValue: defaults[RemoteVaribleName(info.Type)] = info.DefaultValueBoolean; break;
-        case EnumVariable::DoubleValue: defaults[RemoteVaribleName(info.Type)] = info.DefaultValueDouble; break;
-        case EnumVariable::LongValue: defaults[RemoteVaribleName(info.Type)] = info.DefaultValueLong; break;
-        case EnumVariable::StringValue: defaults[RemoteVaribleName(info.Type)] = info.DefaultValueString; break;
+        case EnumVariable::BooleanValue:
+            defaults[RemoteVaribleName(info.Type)] = info.DefaultValueBoolean;
+            break;
+        case EnumVariable::DoubleValue:
+            defaults[RemoteVaribleName(info.Type)] = info.DefaultValueDouble;
+            break;
+        case EnumVariable::LongValue:
+            defaults[RemoteVaribleName(info.Type)] = info.DefaultValueLong;
+            break;
+        case EnumVariable::StringValue:
+            defaults[RemoteVaribleName(info.Type)] = info.DefaultValueString;
+            break;
         }
     }
     LogDebug("RemoteConfig configured and ready!");
@@ -117,13 +139,15 @@ void RemoteConfigControl::FetchDataAsync()
 {
     LogDebug("Fetching data...");
     sdk::SdkSystem* sdk = sdk::SdkSystem::Current();
-    if (!sdk)
-        return;
+    if (!sdk) return;
     Handle<RemoteConfigControl> self(this);
-    sdk->RemoteConfig().FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([self](const sdk::SdkTask<>& task) {
-        if (RemoteConfigControl* control = self.Get())
-            control->FetchComplete(task);
-    });
+    sdk->RemoteConfig()
+        .FetchAsync(std::chrono::seconds(0))
+        .ContinueWithOnMainThread(
+            [self](const sdk::SdkTask<>& task)
+            {
+                if (RemoteConfigControl* control = self.Get()) control->FetchComplete(task);
+            });
 }
 
 void RemoteConfigControl::FetchComplete(const sdk::SdkTask<>& fetchTask)
@@ -141,21 +165,27 @@ void RemoteConfigControl::FetchComplete(const sdk::SdkTask<>& fetchTask)
         const sdk::ConfigInfo info = sdk->RemoteConfig().Info();
         switch (info.lastFetchStatus)
         {
-        case sdk::LastFetchStatus::Pending: LogDebug("Latest Fetch call still pending."); break;
+        case sdk::LastFetchStatus::Pending:
+            LogDebug("Latest Fetch call still pending.");
+            break;
         case sdk::LastFetchStatus::Failure:
             switch (info.lastFetchFailureReason)
             {
             case sdk::FetchFailureReason::Throttled:
                 LogWarning("Fetch throttled until " + sdk::FormatUtc(info.throttledEndTime));
                 break;
-            case sdk::FetchFailureReason::Error: LogWarning("Fetch failed for unknown reason"); break;
+            case sdk::FetchFailureReason::Error:
+                LogWarning("Fetch failed for unknown reason");
+                break;
             case sdk::FetchFailureReason::Invalid:
-            case sdk::FetchFailureReason::Unknown: break;
+            case sdk::FetchFailureReason::Unknown:
+                break;
             }
             break;
         case sdk::LastFetchStatus::Success:
             sdk->RemoteConfig().ActivateAsync();
-            LogDebug("Remote data loaded and ready (last fetch time " + sdk::FormatUtc(info.fetchTime) + ").");
+            LogDebug("Remote data loaded and ready (last fetch time " + sdk::FormatUtc(info.fetchTime) +
+                     ").");
             RefrectProperties();
             break;
         }
@@ -166,15 +196,16 @@ void RemoteConfigControl::FetchComplete(const sdk::SdkTask<>& fetchTask)
 void RemoteConfigControl::RefrectProperties()
 {
     sdk::SdkSystem* sdk = sdk::SdkSystem::Current();
-    if (!sdk)
-        return;
+    if (!sdk) return;
     // One transaction: a crash half way never leaves a mix of two fetches in the cache.
-    Saves().Batch([&] {
-        for (const RemoteVariableInfo& asset : Asset().RemoteVariableInfos)
+    Saves().Batch(
+        [&]
         {
-            RemoteVariableInfo& info = _remoteVariables[RemoteVaribleName(asset.Type)];
-            info.SetValue(sdk->RemoteConfig().GetValue(RemoteVaribleName(info.Type)));
-            info.SaveData();
-        }
-    });
+            for (const RemoteVariableInfo& asset : Asset().RemoteVariableInfos)
+            {
+                RemoteVariableInfo& info = _remoteVariables[RemoteVaribleName(asset.Type)];
+                info.SetValue(sdk->RemoteConfig().GetValue(RemoteVaribleName(info.Type)));
+                info.SaveData();
+            }
+        });
 }

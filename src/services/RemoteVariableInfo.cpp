@@ -29,7 +29,10 @@ struct VariableEntry
     bool credential;
 };
 
-#define CATJAR_REMOTE(name, readAs, credential) {EnumRemoteVarible::name, #name, readAs, credential}
+#define CATJAR_REMOTE(name, readAs, credential)                                                              \
+    {                                                                                                        \
+        EnumRemoteVarible::name, #name, readAs, credential                                                   \
+    }
 const VariableEntry kVariables[] = {
     CATJAR_REMOTE(open_ad_on_off, kBool, false),
     CATJAR_REMOTE(inter_ad_on_off, kBool, false),
@@ -72,42 +75,43 @@ const VariableEntry kVariables[] = {
 const VariableEntry* EntryOf(EnumRemoteVarible type)
 {
     for (const VariableEntry& e : kVariables)
-        if (e.type == type)
-            return &e;
+        if (e.type == type) return &e;
     return nullptr;
 }
 
 const char* const kSlotFields[] = {"DefaultValueBoolean", "DefaultValueDouble", "DefaultValueLong",
                                    "DefaultValueString"};
 
-const char* SlotField(EnumVariable type) { return kSlotFields[static_cast<int>(type)]; }
+const char* SlotField(EnumVariable type)
+{
+    return kSlotFields[static_cast<int>(type)];
+}
 
 // Reads one entry of the asset; false (error recorded) on any problem.
 bool ReadEntry(DataReader& r, const Json& e, const std::string& entry, std::set<EnumRemoteVarible>& seen,
                RemoteVariableInfo* out)
 {
     std::string name = r.String(e, entry, "Name");
-    if (!r.Ok())
-        return false;
+    if (!r.Ok()) return false;
     EnumRemoteVarible type{};
     if (!ParseRemoteVarible(name, &type))
         return r.Fail(entry, "Name", "unknown remote variable \"" + name + "\"");
-    if (!seen.insert(type).second)
-        return r.Fail(entry, "Name", "\"" + name + "\" is listed twice");
+    if (!seen.insert(type).second) return r.Fail(entry, "Name", "\"" + name + "\" is listed twice");
     const std::string label = entry + " (" + name + ")";
     std::string typeText = r.String(e, label, "TypeVariable");
-    if (!r.Ok())
-        return false;
+    if (!r.Ok()) return false;
     EnumVariable typeVariable{};
     if (!ParseEnumVariable(typeText, &typeVariable))
         return r.Fail(label, "TypeVariable",
-                      "expected BooleanValue, DoubleValue, LongValue or StringValue, is \"" + typeText + "\"");
+                      "expected BooleanValue, DoubleValue, LongValue or StringValue, is \"" + typeText +
+                          "\"");
     if (auto required = RequiredTypeOf(type); required && *required != typeVariable)
         return r.Fail(label, "TypeVariable",
                       std::string("must be ") + EnumVariableName(*required) + ": the game reads it so");
     for (int slot = 0; slot < 4; ++slot)
         if (slot != static_cast<int>(typeVariable) && e.contains(kSlotFields[slot]))
-            return r.Fail(label, kSlotFields[slot], std::string("does not belong to ") + EnumVariableName(typeVariable));
+            return r.Fail(label, kSlotFields[slot],
+                          std::string("does not belong to ") + EnumVariableName(typeVariable));
 
     RemoteVariableInfo info;
     info.Name = name;
@@ -116,26 +120,26 @@ bool ReadEntry(DataReader& r, const Json& e, const std::string& entry, std::set<
     const char* field = SlotField(typeVariable);
     switch (typeVariable)
     {
-    case EnumVariable::BooleanValue: info.DefaultValueBoolean = r.Bool(e, label, field); break;
+    case EnumVariable::BooleanValue:
+        info.DefaultValueBoolean = r.Bool(e, label, field);
+        break;
     case EnumVariable::DoubleValue:
-        info.DefaultValueDouble =
-            r.Number(e, label, field, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+        info.DefaultValueDouble = r.Number(e, label, field, -std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::max());
         break;
     case EnumVariable::LongValue:
-        if (!e.contains(field))
-            return r.Fail(label, field, "missing");
-        if (!e[field].is_number_integer())
-            return r.Fail(label, field, "expected a whole number");
+        if (!e.contains(field)) return r.Fail(label, field, "missing");
+        if (!e[field].is_number_integer()) return r.Fail(label, field, "expected a whole number");
         info.DefaultValueLong = e[field].get<std::int64_t>();
         break;
     case EnumVariable::StringValue:
         info.DefaultValueString = r.String(e, label, field, true);
         if (r.Ok() && IsCredentialVariable(type) && !info.DefaultValueString.empty())
-            return r.Fail(label, field, "ad unit ids are credentials: they come from the SDK settings, leave it empty");
+            return r.Fail(label, field,
+                          "ad unit ids are credentials: they come from the SDK settings, leave it empty");
         break;
     }
-    if (!r.Ok())
-        return false;
+    if (!r.Ok()) return false;
     info.ValueBoolean = info.DefaultValueBoolean;
     info.ValueDouble = info.DefaultValueDouble;
     info.ValueLong = info.DefaultValueLong;
@@ -169,8 +173,7 @@ RemoteVariableInfoSO Fallback()
     RemoteVariableInfoSO so;
     for (const VariableEntry& e : kVariables)
     {
-        if (!e.readAs)
-            continue;
+        if (!e.readAs) continue;
         RemoteVariableInfo info;
         info.Name = e.name;
         info.Type = e.type;
@@ -184,7 +187,8 @@ RemoteVariableInfoSO Fallback()
 
 const std::vector<EnumRemoteVarible>& AllRemoteVariables()
 {
-    static const std::vector<EnumRemoteVarible> all = [] {
+    static const std::vector<EnumRemoteVarible> all = []
+    {
         std::vector<EnumRemoteVarible> out;
         for (const VariableEntry& e : kVariables)
             out.push_back(e.type);
@@ -215,10 +219,14 @@ const char* EnumVariableName(EnumVariable type)
 {
     switch (type)
     {
-    case EnumVariable::BooleanValue: return "BooleanValue";
-    case EnumVariable::DoubleValue: return "DoubleValue";
-    case EnumVariable::LongValue: return "LongValue";
-    case EnumVariable::StringValue: return "StringValue";
+    case EnumVariable::BooleanValue:
+        return "BooleanValue";
+    case EnumVariable::DoubleValue:
+        return "DoubleValue";
+    case EnumVariable::LongValue:
+        return "LongValue";
+    case EnumVariable::StringValue:
+        return "StringValue";
     }
     return "";
 }
@@ -253,10 +261,14 @@ RemoteValue RemoteVariableInfo::GetValue() const
 {
     switch (TypeVariable)
     {
-    case EnumVariable::BooleanValue: return ValueBoolean;
-    case EnumVariable::DoubleValue: return ValueDouble;
-    case EnumVariable::LongValue: return ValueLong;
-    case EnumVariable::StringValue: return ValueString;
+    case EnumVariable::BooleanValue:
+        return ValueBoolean;
+    case EnumVariable::DoubleValue:
+        return ValueDouble;
+    case EnumVariable::LongValue:
+        return ValueLong;
+    case EnumVariable::StringValue:
+        return ValueString;
     }
     return std::monostate{};
 }
@@ -265,10 +277,14 @@ RemoteValue RemoteVariableInfo::GetDefaultValue() const
 {
     switch (TypeVariable)
     {
-    case EnumVariable::BooleanValue: return DefaultValueBoolean;
-    case EnumVariable::DoubleValue: return DefaultValueDouble;
-    case EnumVariable::LongValue: return DefaultValueLong;
-    case EnumVariable::StringValue: return DefaultValueString;
+    case EnumVariable::BooleanValue:
+        return DefaultValueBoolean;
+    case EnumVariable::DoubleValue:
+        return DefaultValueDouble;
+    case EnumVariable::LongValue:
+        return DefaultValueLong;
+    case EnumVariable::StringValue:
+        return DefaultValueString;
     }
     return std::monostate{};
 }
@@ -277,14 +293,25 @@ void RemoteVariableInfo::SetValue(const platform::sdk::ConfigValue& value)
 {
     switch (TypeVariable)
     {
-    case EnumVariable::BooleanValue: ValueBoolean = value.BooleanValue(); break;
-    case EnumVariable::DoubleValue: ValueDouble = value.DoubleValue(); break;
-    case EnumVariable::LongValue: ValueLong = value.LongValue(); break;
-    case EnumVariable::StringValue: ValueString = value.StringValue(); break;
+    case EnumVariable::BooleanValue:
+        ValueBoolean = value.BooleanValue();
+        break;
+    case EnumVariable::DoubleValue:
+        ValueDouble = value.DoubleValue();
+        break;
+    case EnumVariable::LongValue:
+        ValueLong = value.LongValue();
+        break;
+    case EnumVariable::StringValue:
+        ValueString = value.StringValue();
+        break;
     }
 }
 
-std::string RemoteVariableInfo::Key() const { return std::string(kKeyPrefix) + RemoteVaribleName(Type); }
+std::string RemoteVariableInfo::Key() const
+{
+    return std::string(kKeyPrefix) + RemoteVaribleName(Type);
+}
 
 void RemoteVariableInfo::LoadData()
 {
@@ -296,54 +323,68 @@ void RemoteVariableInfo::LoadData()
     platform::SaveStore& saves = platform::Saves();
     switch (TypeVariable)
     {
-    case EnumVariable::BooleanValue: ValueBoolean = saves.Load<bool>(Key(), DefaultValueBoolean); break;
-    case EnumVariable::DoubleValue: ValueDouble = saves.Load<double>(Key(), DefaultValueDouble); break;
-    case EnumVariable::LongValue: ValueLong = saves.Load<std::int64_t>(Key(), DefaultValueLong); break;
-    case EnumVariable::StringValue: ValueString = saves.Load<std::string>(Key(), DefaultValueString); break;
+    case EnumVariable::BooleanValue:
+        ValueBoolean = saves.Load<bool>(Key(), DefaultValueBoolean);
+        break;
+    case EnumVariable::DoubleValue:
+        ValueDouble = saves.Load<double>(Key(), DefaultValueDouble);
+        break;
+    case EnumVariable::LongValue:
+        ValueLong = saves.Load<std::int64_t>(Key(), DefaultValueLong);
+        break;
+    case EnumVariable::StringValue:
+        ValueString = saves.Load<std::string>(Key(), DefaultValueString);
+        break;
     }
 }
 
 void RemoteVariableInfo::SaveData() const
 {
-    if (IsCredentialVariable(Type))
-        return;
+    if (IsCredentialVariable(Type)) return;
     platform::SaveStore& saves = platform::Saves();
     switch (TypeVariable)
     {
-    case EnumVariable::BooleanValue: saves.Save<bool>(Key(), ValueBoolean); break;
-    case EnumVariable::DoubleValue: saves.Save<double>(Key(), ValueDouble); break;
-    case EnumVariable::LongValue: saves.Save<std::int64_t>(Key(), ValueLong); break;
-    case EnumVariable::StringValue: saves.Save<std::string>(Key(), ValueString); break;
+    case EnumVariable::BooleanValue:
+        saves.Save<bool>(Key(), ValueBoolean);
+        break;
+    case EnumVariable::DoubleValue:
+        saves.Save<double>(Key(), ValueDouble);
+        break;
+    case EnumVariable::LongValue:
+        saves.Save<std::int64_t>(Key(), ValueLong);
+        break;
+    case EnumVariable::StringValue:
+        saves.Save<std::string>(Key(), ValueString);
+        break;
     }
 }
 
 // --- RemoteVariableInfoSO
 
-std::optional<RemoteVariableInfoSO> RemoteVariableInfoSO::FromJsonText(const std::string& text,
-                                                                       const std::string& source, std::string* error)
+std::optional<RemoteVariableInfoSO>
+RemoteVariableInfoSO::FromJsonText(const std::string& text, const std::string& source, std::string* error)
 {
     auto json = platform::ParseJson(text, source, error);
-    if (!json)
-        return std::nullopt;
+    if (!json) return std::nullopt;
     return FromJson(*json, source, error);
 }
 
 std::optional<RemoteVariableInfoSO> RemoteVariableInfoSO::Load(const std::string& path, std::string* error)
 {
     auto json = platform::LoadJsonFile(path, error);
-    if (!json)
-        return std::nullopt;
+    if (!json) return std::nullopt;
     return FromJson(*json, path, error);
 }
 
 std::shared_ptr<const RemoteVariableInfoSO> RemoteVariableInfoSO::Installed()
 {
-    static std::shared_ptr<const RemoteVariableInfoSO> installed = [] {
+    static std::shared_ptr<const RemoteVariableInfoSO> installed = []
+    {
         std::string error;
         const std::string path = platform::Paths::Resolve().Data("remote_variables.json");
-        if (auto so = Load(path, &error))
-            return std::make_shared<const RemoteVariableInfoSO>(std::move(*so));
-        platform::LogError("DATA: " + error + " (every remote variable starts at zero: ads stay off until a fetch)");
+        if (auto so = Load(path, &error)) return std::make_shared<const RemoteVariableInfoSO>(std::move(*so));
+        platform::LogError("DATA: " + error +
+                           " (every remote variable starts at zero: ads stay off until a fetch)");
         return std::make_shared<const RemoteVariableInfoSO>(Fallback());
     }();
     return installed;
@@ -352,7 +393,6 @@ std::shared_ptr<const RemoteVariableInfoSO> RemoteVariableInfoSO::Installed()
 const RemoteVariableInfo* RemoteVariableInfoSO::Find(EnumRemoteVarible type) const
 {
     for (const RemoteVariableInfo& info : RemoteVariableInfos)
-        if (info.Type == type)
-            return &info;
+        if (info.Type == type) return &info;
     return nullptr;
 }

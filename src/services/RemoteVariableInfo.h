@@ -116,8 +116,8 @@ struct RemoteVariableInfoSO
     // Reads and checks a file; on a problem returns nullopt with an error naming the file, the
     // entry and the field.
     static std::optional<RemoteVariableInfoSO> Load(const std::string& path, std::string* error);
-    static std::optional<RemoteVariableInfoSO> FromJsonText(const std::string& text, const std::string& source,
-                                                            std::string* error);
+    static std::optional<RemoteVariableInfoSO> FromJsonText(const std::string& text,
+                                                            const std::string& source, std::string* error);
     // The installed data/remote_variables.json, read once per process. When it cannot be used the
     // error is logged and every read variable is listed with a zero default (every ad switch off).
     static std::shared_ptr<const RemoteVariableInfoSO> Installed();

@@ -12,16 +12,16 @@ class EmojiControl;
 
 struct ISkin
 {
-    platform::SpriteRef emojisSprite;             // picture in panels and popups
-    std::string nameInEmoji;                      // display name of the piece
-    platform::Handle<EmojiControl> emojiPrefab;   // template cloned into the game's pool
+    platform::SpriteRef emojisSprite;           // picture in panels and popups
+    std::string nameInEmoji;                    // display name of the piece
+    platform::Handle<EmojiControl> emojiPrefab; // template cloned into the game's pool
 };
 
 struct Skin
 {
     std::string NameSkin;
     TYPEEMOJI TypeEmoji = TYPEEMOJI::Emojis;
-    bool IsOwnered = false; // refreshed from the store, never stored itself
+    bool IsOwnered = false;     // refreshed from the store, never stored itself
     std::vector<ISkin> emojiIn; // twelve, in level order
 };
 

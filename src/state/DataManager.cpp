@@ -2,4 +2,7 @@
 
 #include "platform/core/Singleton.h"
 
-DataManager* DataManager::Ins() { return platform::Singleton<DataManager>::Ins(); }
+DataManager* DataManager::Ins()
+{
+    return platform::Singleton<DataManager>::Ins();
+}

@@ -26,24 +26,56 @@ int LocalDayOfMonth()
 }
 } // namespace
 
-GlobalConfig* GlobalConfig::Ins() { return Singleton<GlobalConfig>::Ins(); }
+GlobalConfig* GlobalConfig::Ins()
+{
+    return Singleton<GlobalConfig>::Ins();
+}
 
-bool GlobalConfig::isDayNew() const { return Saves().Load<bool>("isDayNew", false); }
-void GlobalConfig::isDayNew(bool value) { Saves().Save<bool>("isDayNew", value); }
-bool GlobalConfig::isClaimedNewSkin() const { return Saves().Load<bool>("isClaimedNewSkin", false); }
-void GlobalConfig::isClaimedNewSkin(bool value) { Saves().Save<bool>("isClaimedNewSkin", value); }
-bool GlobalConfig::IsFirstOpenGame() const { return Saves().Load<bool>("IsFirstOpenGame", true); }
-void GlobalConfig::IsFirstOpenGame(bool value) { Saves().Save<bool>("IsFirstOpenGame", value); }
-int GlobalConfig::TimesCalledShowRateFirst() { return Saves().Load<int>("TimesCalledShowRateFirst", 0); }
-void GlobalConfig::TimesCalledShowRateFirst(int value) { Saves().Save<int>("TimesCalledShowRateFirst", value); }
-int GlobalConfig::lastDayLogin() const { return Settings().GetInt("LastDayLog", 0); }
-void GlobalConfig::lastDayLogin(int value) { Settings().SetInt("LastDayLog", value); }
+bool GlobalConfig::isDayNew() const
+{
+    return Saves().Load<bool>("isDayNew", false);
+}
+void GlobalConfig::isDayNew(bool value)
+{
+    Saves().Save<bool>("isDayNew", value);
+}
+bool GlobalConfig::isClaimedNewSkin() const
+{
+    return Saves().Load<bool>("isClaimedNewSkin", false);
+}
+void GlobalConfig::isClaimedNewSkin(bool value)
+{
+    Saves().Save<bool>("isClaimedNewSkin", value);
+}
+bool GlobalConfig::IsFirstOpenGame() const
+{
+    return Saves().Load<bool>("IsFirstOpenGame", true);
+}
+void GlobalConfig::IsFirstOpenGame(bool value)
+{
+    Saves().Save<bool>("IsFirstOpenGame", value);
+}
+int GlobalConfig::TimesCalledShowRateFirst()
+{
+    return Saves().Load<int>("TimesCalledShowRateFirst", 0);
+}
+void GlobalConfig::TimesCalledShowRateFirst(int value)
+{
+    Saves().Save<int>("TimesCalledShowRateFirst", value);
+}
+int GlobalConfig::lastDayLogin() const
+{
+    return Settings().GetInt("LastDayLog", 0);
+}
+void GlobalConfig::lastDayLogin(int value)
+{
+    Settings().SetInt("LastDayLog", value);
+}
 
 void GlobalConfig::OnCreated()
 {
     Singleton<GlobalConfig>::Register(this);
-    if (!Owner()->Parent())
-        DontDestroyOnLoad(Owner());
+    if (!Owner()->Parent()) DontDestroyOnLoad(Owner());
 
     // 1. Frame rate and single touch.
     Input::SetMultiTouchEnabled(false);
@@ -52,14 +84,17 @@ void GlobalConfig::OnCreated()
     // 2. Developer build: everything owned, at every start.
     if (isCheatGame)
     {
-        Saves().Batch([&] {
-            for (int i = 0; i < 20; ++i)
-                Saves().Save<bool>(std::string(UltillityString::BGOwner) + std::to_string(i), true);
-            if (ManagerSkin)
-                for (const Skin& skin : ManagerSkin->skinList)
-                    Saves().Save<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(skin.TypeEmoji), true);
-            Saves().Save<bool>(UltillityString::TutDone, true);
-        });
+        Saves().Batch(
+            [&]
+            {
+                for (int i = 0; i < 20; ++i)
+                    Saves().Save<bool>(std::string(UltillityString::BGOwner) + std::to_string(i), true);
+                if (ManagerSkin)
+                    for (const Skin& skin : ManagerSkin->skinList)
+                        Saves().Save<bool>(
+                            std::string(UltillityString::SkinOwner) + TypeEmojiName(skin.TypeEmoji), true);
+                Saves().Save<bool>(UltillityString::TutDone, true);
+            });
         DataManager::Ins()->user.coinUser(99999);
     }
 
@@ -69,35 +104,41 @@ void GlobalConfig::OnCreated()
     // 4. First run.
     if (IsFirstOpenGame())
     {
-        Saves().Batch([&] {
-            Saves().Save<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(TYPEEMOJI::Brainrot), true);
-            Saves().Save<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(TYPEEMOJI::Emojis), true);
-            Saves().Save<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Brainrot);
-            IsFirstOpenGame(false);
-        });
-        if (CheatCoin)
-            DataManager::Ins()->user.coinUser(99999);
+        Saves().Batch(
+            [&]
+            {
+                Saves().Save<bool>(
+                    std::string(UltillityString::SkinOwner) + TypeEmojiName(TYPEEMOJI::Brainrot), true);
+                Saves().Save<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(TYPEEMOJI::Emojis),
+                                   true);
+                Saves().Save<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Brainrot);
+                IsFirstOpenGame(false);
+            });
+        if (CheatCoin) DataManager::Ins()->user.coinUser(99999);
     }
 
     // 5. Ownership flags of the catalogue.
-    if (ManagerSkin)
-        ManagerSkin->LoadDatas();
+    if (ManagerSkin) ManagerSkin->LoadDatas();
 }
 
-void GlobalConfig::OnDestroyed() { Singleton<GlobalConfig>::Unregister(this); }
+void GlobalConfig::OnDestroyed()
+{
+    Singleton<GlobalConfig>::Unregister(this);
+}
 
-void GlobalConfig::OnAppQuit() { Saves().Save<bool>("FirstLoading", false); }
+void GlobalConfig::OnAppQuit()
+{
+    Saves().Save<bool>("FirstLoading", false);
+}
 
 void GlobalConfig::SetupStatusOpeningPopup(PopupOpening p)
 {
-    if (popupOpening == PopupOpening::None)
-        popupOpening = p;
+    if (popupOpening == PopupOpening::None) popupOpening = p;
 }
 
 void GlobalConfig::CloseStatusOpeningPopup(PopupOpening p)
 {
-    if (popupOpening == p)
-        popupOpening = PopupOpening::None;
+    if (popupOpening == p) popupOpening = PopupOpening::None;
 }
 
 void GlobalConfig::LoadDataRewardDaily()
@@ -107,12 +148,14 @@ void GlobalConfig::LoadDataRewardDaily()
     {
         UserData& user = DataManager::Ins()->user;
         int n = user.TotalLoginDays();
-        Saves().Batch([&] {
-            user.TotalLoginDays(n + 1);
-            Saves().Save<StatsGiftDailyDay>(std::string(StringDailyReward::DayReward) + std::to_string(n),
-                                            StatsGiftDailyDay::Unlock);
-            isDayNew(true);
-        });
+        Saves().Batch(
+            [&]
+            {
+                user.TotalLoginDays(n + 1);
+                Saves().Save<StatsGiftDailyDay>(std::string(StringDailyReward::DayReward) + std::to_string(n),
+                                                StatsGiftDailyDay::Unlock);
+                isDayNew(true);
+            });
         lastDayLogin(d);
         // Flushed at once: the login count above is already committed, and a crash before the
         // next flush would count this day a second time.
@@ -124,8 +167,7 @@ void GlobalConfig::LoadDataRewardDaily()
 
 void GlobalConfig::UpdateDataRewardDaily(int day)
 {
-    if (day < 0 || day >= static_cast<int>(dailyToday.size()))
-        return;
+    if (day < 0 || day >= static_cast<int>(dailyToday.size())) return;
     DailyData& entry = dailyToday[static_cast<size_t>(day)];
     entry.statsGiftDailyDay = Saves().Load<StatsGiftDailyDay>(
         std::string(StringDailyReward::DayReward) + std::to_string(entry.idDay), StatsGiftDailyDay::Locked);
@@ -155,8 +197,7 @@ struct CounterStyle
 
 Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore, GameObject* obScale)
 {
-    if (!txtScore)
-        co_return;
+    if (!txtScore) co_return;
     Handle<Text> text(txtScore);
     Handle<GameObject> pulse(obScale);
     GameObject* textObject = txtScore->Owner();
@@ -164,25 +205,22 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
     Color endColor = style.keepColor ? txtScore->GetColor() : style.endColor;
     Vec3 stepScale = style.scaleRelative ? baseScale * style.stepScale
                                          : Vec3{style.stepScale, style.stepScale, style.stepScale};
-    Vec3 restScale = style.scaleRelative ? baseScale : Vec3{style.restScale, style.restScale, style.restScale};
+    Vec3 restScale =
+        style.scaleRelative ? baseScale : Vec3{style.restScale, style.restScale, style.restScale};
 
     for (int shown : GlobalConfig::CounterValues(valueStart, value, style.down))
     {
         co_await WaitSeconds(0.05f);
-        if (!text)
-            co_return;
+        if (!text) co_return;
         DoScale(textObject, stepScale, 0.05f);
-        if (GameObject* p = pulse.Get())
-            DoScale(p, 1.3f, 0.05f);
+        if (GameObject* p = pulse.Get()) DoScale(p, 1.3f, 0.05f);
         text->SetColor(style.stepColor);
         text->SetText(std::to_string(shown));
     }
-    if (!text)
-        co_return;
+    if (!text) co_return;
     text->SetText(std::to_string(value));
     DoScale(textObject, restScale, 1.0f);
-    if (GameObject* p = pulse.Get())
-        DoScale(p, 1.0f, 1.0f);
+    if (GameObject* p = pulse.Get()) DoScale(p, 1.0f, 1.0f);
     text->SetColor(endColor);
     co_await NextFrame();
 }
@@ -204,12 +242,14 @@ std::vector<int> GlobalConfig::CounterValues(int valueStart, int value, bool dow
     return shown;
 }
 
-Routine GlobalConfig::IEShowAnimRunTextCurrencyMulti(int valueStart, int value, Text* txtScore, GameObject* obScale)
+Routine GlobalConfig::IEShowAnimRunTextCurrencyMulti(int valueStart, int value, Text* txtScore,
+                                                     GameObject* obScale)
 {
     return RunCounter(CounterStyle{}, valueStart, value, txtScore, obScale);
 }
 
-Routine GlobalConfig::IEShowAnimRunTextCurrencyOneTimes(int valueStart, int value, Text* txtScore, GameObject* obScale)
+Routine GlobalConfig::IEShowAnimRunTextCurrencyOneTimes(int valueStart, int value, Text* txtScore,
+                                                        GameObject* obScale)
 {
     CounterStyle style;
     style.scaleRelative = true;
@@ -218,8 +258,8 @@ Routine GlobalConfig::IEShowAnimRunTextCurrencyOneTimes(int valueStart, int valu
     return RunCounter(style, valueStart, value, txtScore, obScale);
 }
 
-Routine GlobalConfig::IEShowAnimRunTextCurrencyOneTimes(Color _colOrigin, int valueStart, int value, Text* txtScore,
-                                                        GameObject* obScale)
+Routine GlobalConfig::IEShowAnimRunTextCurrencyOneTimes(Color _colOrigin, int valueStart, int value,
+                                                        Text* txtScore, GameObject* obScale)
 {
     CounterStyle style;
     style.scaleRelative = true;

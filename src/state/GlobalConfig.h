@@ -61,7 +61,8 @@ public:
     platform::Routine IEShowAnimRunTextCurrencyOneTimes(int valueStart, int value, platform::Text* txtScore,
                                                         platform::GameObject* obScale);
     platform::Routine IEShowAnimRunTextCurrencyOneTimes(platform::Color _colOrigin, int valueStart, int value,
-                                                        platform::Text* txtScore, platform::GameObject* obScale);
+                                                        platform::Text* txtScore,
+                                                        platform::GameObject* obScale);
     platform::Routine IEShowAnimRunTextCurrencySubtract(int valueStart, int value, platform::Text* txtScore);
     // The values a count shows, one per 0.05 s step (down: the subtract counter).
     static std::vector<int> CounterValues(int valueStart, int value, bool down = false);

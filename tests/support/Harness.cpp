@@ -12,8 +12,7 @@ namespace test
 TempDir::TempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "catjar-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }
 
@@ -33,8 +32,9 @@ Harness::Harness(HarnessConfig config)
     else
         m_saveDir = config.saveDir;
 
-    std::vector<std::string> args = {"catjar", "--headless", "--save-dir", m_saveDir, "--seed",
-                                     std::to_string(config.seed), "--log-level", "error"};
+    std::vector<std::string> args = {"catjar",      "--headless", "--save-dir",
+                                     m_saveDir,     "--seed",     std::to_string(config.seed),
+                                     "--log-level", "error"};
     if (config.startScene >= 0)
     {
         args.push_back("--scene");
@@ -52,8 +52,7 @@ Harness::Harness(HarnessConfig config)
     if (config.game)
     {
         scenes::RegisterGame(*m_app);
-        if (config.startScene >= 0)
-            m_app->LoadStartScene();
+        if (config.startScene >= 0) m_app->LoadStartScene();
     }
 }
 

@@ -30,9 +30,9 @@ private:
 struct HarnessConfig
 {
     std::uint64_t seed = 12345;
-    bool game = false;          // register the game's scenes and services
-    int startScene = -1;        // with game: the build index to load (-1: none loaded)
-    std::string saveDir;        // empty: a fresh temporary directory
+    bool game = false;             // register the game's scenes and services
+    int startScene = -1;           // with game: the build index to load (-1: none loaded)
+    std::string saveDir;           // empty: a fresh temporary directory
     std::vector<std::string> args; // extra command-line options
 };
 

@@ -12,7 +12,10 @@ using namespace platform;
 
 namespace
 {
-Vec2 ToScreen(Vec2 canvas) { return Input::CanvasToScreen(canvas); }
+Vec2 ToScreen(Vec2 canvas)
+{
+    return Input::CanvasToScreen(canvas);
+}
 
 // The object that would take a click on hit: the nearest one upwards with an enabled handler.
 GameObject* ClickTaker(GameObject* hit)
@@ -21,8 +24,7 @@ GameObject* ClickTaker(GameObject* hit)
         for (size_t i = 0; i < o->ComponentCount(); ++i)
         {
             Component* c = o->ComponentAt(i);
-            if (c->IsActiveAndEnabled() && dynamic_cast<IPointerClickHandler*>(c))
-                return o;
+            if (c->IsActiveAndEnabled() && dynamic_cast<IPointerClickHandler*>(c)) return o;
         }
     return nullptr;
 }
@@ -43,7 +45,8 @@ void Drag(Harness& h, Vec2 from, Vec2 to, int frames, bool release, int finger)
     int steps = frames < 1 ? 1 : frames;
     for (int i = 1; i <= steps; ++i)
     {
-        Input::InjectTouch(finger, TouchPhase::Moved, ToScreen(Vec2::Lerp(from, to, static_cast<float>(i) / steps)));
+        Input::InjectTouch(finger, TouchPhase::Moved,
+                           ToScreen(Vec2::Lerp(from, to, static_cast<float>(i) / steps)));
         h.RunFrames(1);
     }
     if (release)
@@ -79,8 +82,7 @@ void MouseClick(Harness& h, Vec2 pos, int holdFrames)
 Vec2 CanvasCentre(const GameObject& object)
 {
     const RectTransform* rect = object.Rect();
-    if (!rect)
-        return object.Position().XY() * kCanvasUnitsPerWorldUnit;
+    if (!rect) return object.Position().XY() * kCanvasUnitsPerWorldUnit;
     Vec2 sum;
     for (const Vec3& c : rect->WorldCorners())
         sum += c.XY();
@@ -98,8 +100,7 @@ std::string PathOf(const GameObject& object)
 ::testing::AssertionResult ClickButton(Harness& h, const std::string& name)
 {
     GameObject* o = h.Find(name, false);
-    if (!o)
-        return ::testing::AssertionFailure() << "no active object named '" << name << "'";
+    if (!o) return ::testing::AssertionFailure() << "no active object named '" << name << "'";
     Button* button = o->GetComponent<Button>();
     if (!button || !button->IsActiveAndEnabled())
         return ::testing::AssertionFailure() << "'" << PathOf(*o) << "' has no enabled Button";
@@ -108,23 +109,24 @@ std::string PathOf(const GameObject& object)
     Vec2 centre = CanvasCentre(*o);
     std::vector<RaycastResult> hits = EventSystem::RaycastAll(ToScreen(centre));
     if (hits.empty())
-        return ::testing::AssertionFailure() << "nothing takes taps at the centre of '" << PathOf(*o)
-                                             << "' (no raycast target there)";
+        return ::testing::AssertionFailure()
+               << "nothing takes taps at the centre of '" << PathOf(*o) << "' (no raycast target there)";
     GameObject* taker = ClickTaker(hits.front().object);
     if (taker != o)
         return ::testing::AssertionFailure()
                << "'" << PathOf(*o) << "' is covered by '" << PathOf(*hits.front().object) << "'"
-               << (taker ? " (the tap would go to '" + PathOf(*taker) + "')" : std::string(" (which takes no click)"));
+               << (taker ? " (the tap would go to '" + PathOf(*taker) + "')"
+                         : std::string(" (which takes no click)"));
 
     const std::string path = PathOf(*o); // the button may be gone after the tap
     int clicks = 0;
     Handle<Button> alive(button);
     ListenerId id = button->onClick.AddListener([&clicks] { ++clicks; });
     Tap(h, centre);
-    if (Button* b = alive.Get())
-        b->onClick.RemoveListener(id);
+    if (Button* b = alive.Get()) b->onClick.RemoveListener(id);
     if (clicks != 1)
-        return ::testing::AssertionFailure() << "tapped '" << path << "' but it clicked " << clicks << " times";
+        return ::testing::AssertionFailure()
+               << "tapped '" << path << "' but it clicked " << clicks << " times";
     return ::testing::AssertionSuccess();
 }
 

@@ -23,7 +23,8 @@ namespace test
 // lift (where clicks happen).
 void Tap(Harness& h, platform::Vec2 pos, int holdFrames = 1, int finger = 0);
 // Finger down at from, moved to to in equal steps over frames frames, then (when release) up.
-void Drag(Harness& h, platform::Vec2 from, platform::Vec2 to, int frames, bool release = true, int finger = 0);
+void Drag(Harness& h, platform::Vec2 from, platform::Vec2 to, int frames, bool release = true,
+          int finger = 0);
 // Key down for holdFrames frames, then up.
 void PressKey(Harness& h, platform::Key key, int holdFrames = 1);
 // Mouse moved to pos (one frame), left button down, then up after holdFrames frames.

@@ -33,12 +33,9 @@ void AnimationCurve::AddKey(Keyframe key)
 
 float AnimationCurve::Evaluate(float time) const
 {
-    if (m_keys.empty())
-        return 0.0f;
-    if (time <= m_keys.front().time)
-        return m_keys.front().value;
-    if (time >= m_keys.back().time)
-        return m_keys.back().value;
+    if (m_keys.empty()) return 0.0f;
+    if (time <= m_keys.front().time) return m_keys.front().value;
+    if (time >= m_keys.back().time) return m_keys.back().value;
     auto next = std::upper_bound(m_keys.begin(), m_keys.end(), time,
                                  [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *next;
@@ -57,7 +54,8 @@ TrackSetter UniformScale(Vec3 rest)
 
 TrackSetter LocalX(float rest)
 {
-    return [rest](GameObject& o, float v) {
+    return [rest](GameObject& o, float v)
+    {
         Vec3 p = o.LocalPosition();
         o.SetLocalPosition({rest + v, p.y, p.z});
     };
@@ -65,7 +63,8 @@ TrackSetter LocalX(float rest)
 
 TrackSetter LocalY(float rest)
 {
-    return [rest](GameObject& o, float v) {
+    return [rest](GameObject& o, float v)
+    {
         Vec3 p = o.LocalPosition();
         o.SetLocalPosition({p.x, rest + v, p.z});
     };
@@ -73,23 +72,24 @@ TrackSetter LocalY(float rest)
 
 TrackSetter AnchoredX(float rest)
 {
-    return [rest](GameObject& o, float v) {
-        if (RectTransform* r = o.Rect())
-            r->SetAnchoredPosition({rest + v, r->AnchoredPosition().y});
+    return [rest](GameObject& o, float v)
+    {
+        if (RectTransform* r = o.Rect()) r->SetAnchoredPosition({rest + v, r->AnchoredPosition().y});
     };
 }
 
 TrackSetter AnchoredY(float rest)
 {
-    return [rest](GameObject& o, float v) {
-        if (RectTransform* r = o.Rect())
-            r->SetAnchoredPosition({r->AnchoredPosition().x, rest + v});
+    return [rest](GameObject& o, float v)
+    {
+        if (RectTransform* r = o.Rect()) r->SetAnchoredPosition({r->AnchoredPosition().x, rest + v});
     };
 }
 
 TrackSetter RotationZ(float rest)
 {
-    return [rest](GameObject& o, float v) {
+    return [rest](GameObject& o, float v)
+    {
         Vec3 e = o.LocalEuler();
         o.SetLocalEuler({e.x, e.y, rest + v});
     };
@@ -97,17 +97,17 @@ TrackSetter RotationZ(float rest)
 
 TrackSetter CanvasGroupAlpha()
 {
-    return [](GameObject& o, float v) {
-        if (CanvasGroup* g = o.GetComponent<CanvasGroup>())
-            g->SetAlpha(v);
+    return [](GameObject& o, float v)
+    {
+        if (CanvasGroup* g = o.GetComponent<CanvasGroup>()) g->SetAlpha(v);
     };
 }
 
 TrackSetter GraphicAlpha()
 {
-    return [](GameObject& o, float v) {
-        if (Graphic* g = o.GetComponent<Graphic>())
-            g->SetAlpha(v);
+    return [](GameObject& o, float v)
+    {
+        if (Graphic* g = o.GetComponent<Graphic>()) g->SetAlpha(v);
     };
 }
 } // namespace track
@@ -138,8 +138,7 @@ AnimationClip& AnimationClip::SetLength(float seconds)
 
 float AnimationClip::Length() const
 {
-    if (m_length >= 0.0f)
-        return m_length;
+    if (m_length >= 0.0f) return m_length;
     float length = 0.0f;
     for (const TrackEntry& t : m_tracks)
         length = std::max(length, t.curve.Length());
@@ -154,18 +153,17 @@ std::vector<AnimationEvent> AnimationClip::Events() const
     float length = Length();
     for (const std::string& name : m_endEvents)
         all.push_back({length, name});
-    std::stable_sort(all.begin(), all.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     return all;
 }
 
 void AnimationClip::Sample(GameObject& object, float time) const
 {
     float length = Length();
-    if (loop && length > 0.0f)
-        time = std::fmod(std::max(0.0f, time), length);
+    if (loop && length > 0.0f) time = std::fmod(std::max(0.0f, time), length);
     for (const TrackEntry& t : m_tracks)
-        if (t.setter)
-            t.setter(object, t.curve.Evaluate(time));
+        if (t.setter) t.setter(object, t.curve.Evaluate(time));
 }
 
 } // namespace platform

@@ -29,7 +29,8 @@ public:
     AnimationCurve() = default;
     AnimationCurve(std::initializer_list<Keyframe> keys);
     // from -> to over duration after delay, eased.
-    static AnimationCurve Tween(float from, float to, float duration, Ease ease = Ease::Linear, float delay = 0.0f);
+    static AnimationCurve Tween(float from, float to, float duration, Ease ease = Ease::Linear,
+                                float delay = 0.0f);
 
     float Evaluate(float time) const;
     float Length() const { return m_keys.empty() ? 0.0f : m_keys.back().time; }
@@ -48,14 +49,14 @@ using TrackSetter = std::function<void(GameObject& object, float value)>;
 // when the clip was made, so a popup scaled to 2 pops from 1.2 to 2.
 namespace track
 {
-TrackSetter UniformScale(Vec3 restScale);   // scale = rest x value
-TrackSetter LocalX(float restX);            // local x = rest + value
+TrackSetter UniformScale(Vec3 restScale); // scale = rest x value
+TrackSetter LocalX(float restX);          // local x = rest + value
 TrackSetter LocalY(float restY);
-TrackSetter AnchoredX(float restX);         // the rect transform's anchored x (canvas units) = rest + value
+TrackSetter AnchoredX(float restX); // the rect transform's anchored x (canvas units) = rest + value
 TrackSetter AnchoredY(float restY);
-TrackSetter RotationZ(float restDegrees);   // local z angle = rest + value
-TrackSetter CanvasGroupAlpha();             // the object's canvas group (nothing when it has none)
-TrackSetter GraphicAlpha();                 // alpha of the object's image or text
+TrackSetter RotationZ(float restDegrees); // local z angle = rest + value
+TrackSetter CanvasGroupAlpha();           // the object's canvas group (nothing when it has none)
+TrackSetter GraphicAlpha();               // alpha of the object's image or text
 } // namespace track
 
 struct AnimationEvent
@@ -73,7 +74,10 @@ public:
     bool loop = false;
 
     AnimationClip() = default;
-    explicit AnimationClip(std::string clipName, bool looping = false) : name(std::move(clipName)), loop(looping) {}
+    explicit AnimationClip(std::string clipName, bool looping = false)
+        : name(std::move(clipName)), loop(looping)
+    {
+    }
 
     AnimationClip& Track(AnimationCurve curve, TrackSetter setter);
     AnimationClip& Event(float time, std::string eventName);

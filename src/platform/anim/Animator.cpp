@@ -36,13 +36,14 @@ void Animator::AddState(const std::string& name, ClipRecipe recipe)
     }
     else
         m_states.push_back({name, std::move(recipe), {}, {}, false});
-    if (m_entry.empty())
-        m_entry = name;
-    if (IsCreated())
-        BuildClips();
+    if (m_entry.empty()) m_entry = name;
+    if (IsCreated()) BuildClips();
 }
 
-void Animator::AddTransition(AnimatorTransition transition) { m_transitions.push_back(std::move(transition)); }
+void Animator::AddTransition(AnimatorTransition transition)
+{
+    m_transitions.push_back(std::move(transition));
+}
 
 bool Animator::HasState(const std::string& name) const
 {
@@ -58,8 +59,7 @@ bool Animator::GetBool(const std::string& name) const
 Animator::State* Animator::FindState(const std::string& name)
 {
     for (State& s : m_states)
-        if (s.name == name)
-            return &s;
+        if (s.name == name) return &s;
     return nullptr;
 }
 
@@ -67,8 +67,7 @@ void Animator::BuildClips()
 {
     for (State& s : m_states)
     {
-        if (s.built)
-            continue;
+        if (s.built) continue;
         s.clip = s.recipe ? s.recipe(*Owner()) : AnimationClip(s.name);
         s.events = s.clip.Events();
         s.built = true;
@@ -83,8 +82,7 @@ void Animator::Play(const std::string& state)
         LogWarning(Str("Animator on '", Owner() ? Owner()->name : "?", "': no state '", state, "'"));
         return;
     }
-    if (IsCreated())
-        BuildClips();
+    if (IsCreated()) BuildClips();
     Enter(s);
 }
 
@@ -94,21 +92,22 @@ void Animator::Enter(State* state)
     m_time = 0.0f;
     m_fresh = true;
     ++m_enterCount;
-    if (state->built && Owner())
-        state->clip.Sample(*Owner(), 0.0f);
+    if (state->built && Owner()) state->clip.Sample(*Owner(), 0.0f);
 }
 
-bool Animator::Live() const { return IsActiveAndEnabled(); }
+bool Animator::Live() const
+{
+    return IsActiveAndEnabled();
+}
 
 bool Animator::TakeTransition()
 {
     State* current = FindState(m_current);
-    auto holds = [&](const AnimatorTransition& t) {
-        if (t.atEnd && (!current || current->clip.loop || m_time < current->clip.Length()))
-            return false;
+    auto holds = [&](const AnimatorTransition& t)
+    {
+        if (t.atEnd && (!current || current->clip.loop || m_time < current->clip.Length())) return false;
         for (const AnimatorCondition& c : t.conditions)
-            if (GetBool(c.parameter) != c.value)
-                return false;
+            if (GetBool(c.parameter) != c.value) return false;
         return true;
     };
     // Any-state transitions come first, so a close can cut an opening short.
@@ -116,12 +115,9 @@ bool Animator::TakeTransition()
         for (const AnimatorTransition& t : m_transitions)
         {
             bool anyState = t.from.empty();
-            if (anyState != (pass == 0))
-                continue;
-            if (anyState ? t.to == m_current : t.from != m_current)
-                continue;
-            if (!holds(t))
-                continue;
+            if (anyState != (pass == 0)) continue;
+            if (anyState ? t.to == m_current : t.from != m_current) continue;
+            if (!holds(t)) continue;
             if (State* to = FindState(t.to))
             {
                 Enter(to);
@@ -133,28 +129,24 @@ bool Animator::TakeTransition()
 
 void Animator::Advance(float dt)
 {
-    if (!Owner())
-        return;
+    if (!Owner()) return;
     BuildClips();
     if (m_current.empty())
     {
         State* entry = FindState(m_entry);
-        if (!entry)
-            return;
+        if (!entry) return;
         Enter(entry);
     }
     TakeTransition();
     State* state = FindState(m_current);
-    if (!state)
-        return;
+    if (!state) return;
     unsigned serial = m_enterCount;
     const AnimationClip& clip = state->clip;
     float length = clip.Length();
     float step = std::max(0.0f, dt * speed);
 
-    auto raise = [&](float from, float to, bool includeFrom) {
-        return RaiseEvents(from, to, includeFrom) && m_enterCount == serial && Live();
-    };
+    auto raise = [&](float from, float to, bool includeFrom)
+    { return RaiseEvents(from, to, includeFrom) && m_enterCount == serial && Live(); };
 
     bool fresh = m_fresh;
     m_fresh = false;
@@ -163,8 +155,7 @@ void Animator::Advance(float dt)
         float local = m_time;
         float remaining = step;
         // Only whole laps beyond the first few matter for the pose, not for the events.
-        if (remaining > 4.0f * length)
-            remaining = 4.0f * length + std::fmod(remaining, length);
+        if (remaining > 4.0f * length) remaining = 4.0f * length + std::fmod(remaining, length);
         bool includeFrom = fresh;
         while (true)
         {
@@ -172,22 +163,19 @@ void Animator::Advance(float dt)
             {
                 m_time = local + remaining;
                 clip.Sample(*Owner(), m_time);
-                if (!raise(local, m_time, includeFrom))
-                    return;
+                if (!raise(local, m_time, includeFrom)) return;
                 break;
             }
             remaining -= length - local;
             clip.Sample(*Owner(), length);
-            if (!raise(local, length, includeFrom))
-                return;
+            if (!raise(local, length, includeFrom)) return;
             local = 0.0f;
             m_time = 0.0f;
             includeFrom = true;
             if (remaining <= 0.0f)
             {
                 clip.Sample(*Owner(), 0.0f);
-                if (!raise(0.0f, 0.0f, true))
-                    return;
+                if (!raise(0.0f, 0.0f, true)) return;
                 break;
             }
         }
@@ -197,8 +185,7 @@ void Animator::Advance(float dt)
         float from = m_time;
         m_time = std::min(m_time + step, length);
         clip.Sample(*Owner(), m_time);
-        if ((fresh || m_time > from) && !raise(from, m_time, fresh))
-            return;
+        if ((fresh || m_time > from) && !raise(from, m_time, fresh)) return;
     }
     TakeTransition();
 }
@@ -206,19 +193,16 @@ void Animator::Advance(float dt)
 bool Animator::RaiseEvents(float from, float to, bool includeFrom)
 {
     State* state = FindState(m_current);
-    if (!state)
-        return true;
+    if (!state) return true;
     unsigned serial = m_enterCount;
     // The handlers may switch states, which replaces the list being walked.
     std::vector<AnimationEvent> events = state->events;
     for (const AnimationEvent& e : events)
     {
         bool after = includeFrom ? e.time >= from : e.time > from;
-        if (!after || e.time > to)
-            continue;
+        if (!after || e.time > to) continue;
         Raise(e.name);
-        if (m_enterCount != serial || !Live())
-            return false;
+        if (m_enterCount != serial || !Live()) return false;
     }
     return true;
 }
@@ -227,17 +211,14 @@ void Animator::Raise(const std::string& eventName)
 {
     std::vector<std::function<void()>> calls;
     for (const Listener& l : m_listeners)
-        if (l.eventName == eventName)
-            calls.push_back(l.fn);
+        if (l.eventName == eventName) calls.push_back(l.fn);
     std::vector<AnimationEventReceiver*> receivers;
     if (GameObject* owner = Owner())
         for (size_t i = 0; i < owner->ComponentCount(); ++i)
         {
             Component* c = owner->ComponentAt(i);
-            if (c->IsDestroyPending())
-                continue;
-            if (auto* r = dynamic_cast<AnimationEventReceiver*>(c))
-                receivers.push_back(r);
+            if (c->IsDestroyPending()) continue;
+            if (auto* r = dynamic_cast<AnimationEventReceiver*>(c)) receivers.push_back(r);
         }
     for (auto& fn : calls)
         fn();
@@ -255,17 +236,20 @@ int Animator::AddEventListener(const std::string& eventName, std::function<void(
 
 void Animator::RemoveEventListener(int id)
 {
-    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(), [&](const Listener& l) { return l.id == id; }),
-                      m_listeners.end());
+    m_listeners.erase(
+        std::remove_if(m_listeners.begin(), m_listeners.end(), [&](const Listener& l) { return l.id == id; }),
+        m_listeners.end());
 }
 
-void Animator::OnCreated() { BuildClips(); }
+void Animator::OnCreated()
+{
+    BuildClips();
+}
 
 void Animator::OnEnabled()
 {
     BuildClips();
-    if (AnimatorSystem* system = TheSystem())
-        system->Register(this);
+    if (AnimatorSystem* system = TheSystem()) system->Register(this);
     if (State* entry = FindState(m_entry))
         Enter(entry);
     else
@@ -274,14 +258,12 @@ void Animator::OnEnabled()
 
 void Animator::OnDisabled()
 {
-    if (AnimatorSystem* system = TheSystem())
-        system->Unregister(this);
+    if (AnimatorSystem* system = TheSystem()) system->Unregister(this);
 }
 
 void Animator::OnDestroyed()
 {
-    if (AnimatorSystem* system = TheSystem())
-        system->Unregister(this);
+    if (AnimatorSystem* system = TheSystem()) system->Unregister(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,8 +291,7 @@ void AnimatorSystem::Register(Animator* animator)
 void AnimatorSystem::Unregister(Animator* animator)
 {
     auto it = std::find(m_animators.begin(), m_animators.end(), animator);
-    if (it == m_animators.end())
-        return;
+    if (it == m_animators.end()) return;
     if (m_walking)
         *it = nullptr;
     else
@@ -319,7 +300,8 @@ void AnimatorSystem::Unregister(Animator* animator)
 
 size_t AnimatorSystem::Count() const
 {
-    return static_cast<size_t>(std::count_if(m_animators.begin(), m_animators.end(), [](Animator* a) { return a; }));
+    return static_cast<size_t>(
+        std::count_if(m_animators.begin(), m_animators.end(), [](Animator* a) { return a; }));
 }
 
 } // namespace platform

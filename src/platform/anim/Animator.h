@@ -124,8 +124,8 @@ private:
     std::string m_entry;
     std::string m_current;
     float m_time = 0.0f;
-    bool m_fresh = false;        // the state was just entered: events at time 0 are still due
-    unsigned m_enterCount = 0;   // bumped on every state change
+    bool m_fresh = false;      // the state was just entered: events at time 0 are still due
+    unsigned m_enterCount = 0; // bumped on every state change
     int m_nextListener = 1;
 };
 

@@ -28,34 +28,35 @@ std::uint64_t NextSeed()
     return counter;
 }
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b)
+{
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 Color EvaluateColor(const std::vector<ColorKey>& keys, float t)
 {
-    if (keys.empty())
-        return Color::White();
-    if (t <= keys.front().t)
-        return keys.front().color;
+    if (keys.empty()) return Color::White();
+    if (t <= keys.front().t) return keys.front().color;
     for (size_t i = 1; i < keys.size(); ++i)
         if (t <= keys[i].t)
         {
             float span = keys[i].t - keys[i - 1].t;
-            return Color::Lerp(keys[i - 1].color, keys[i].color, span > 0.0f ? (t - keys[i - 1].t) / span : 1.0f);
+            return Color::Lerp(keys[i - 1].color, keys[i].color,
+                               span > 0.0f ? (t - keys[i - 1].t) / span : 1.0f);
         }
     return keys.back().color;
 }
 
 float EvaluateSize(const std::vector<SizeKey>& keys, float t)
 {
-    if (keys.empty())
-        return 1.0f;
-    if (t <= keys.front().t)
-        return keys.front().scale;
+    if (keys.empty()) return 1.0f;
+    if (t <= keys.front().t) return keys.front().scale;
     for (size_t i = 1; i < keys.size(); ++i)
         if (t <= keys[i].t)
         {
             float span = keys[i].t - keys[i - 1].t;
-            return math::Lerp(keys[i - 1].scale, keys[i].scale, span > 0.0f ? (t - keys[i - 1].t) / span : 1.0f);
+            return math::Lerp(keys[i - 1].scale, keys[i].scale,
+                              span > 0.0f ? (t - keys[i - 1].t) / span : 1.0f);
         }
     return keys.back().scale;
 }
@@ -69,8 +70,7 @@ Vec3 Rotate(Vec3 v, float degrees)
 
 void ParticleEffect::Play()
 {
-    if (m_run.emitting)
-        return;
+    if (m_run.emitting) return;
     m_run.playing = true;
     m_run.emitting = true;
     m_run.time = 0.0f;
@@ -82,8 +82,7 @@ void ParticleEffect::Stop(bool clear)
 {
     m_run.playing = false;
     m_run.emitting = false;
-    if (clear)
-        Clear();
+    if (clear) Clear();
 }
 
 void ParticleEffect::Clear()
@@ -92,12 +91,14 @@ void ParticleEffect::Clear()
     m_run.motion.clear();
 }
 
-void ParticleEffect::Emit(int count) { Spawn(count); }
+void ParticleEffect::Emit(int count)
+{
+    Spawn(count);
+}
 
 SpriteRef ParticleEffect::GetSprite() const
 {
-    if (sprite)
-        return sprite;
+    if (sprite) return sprite;
     static const SpriteRef disc = Sprite::RadialGradient(Color::White(), Color{1.0f, 1.0f, 1.0f, 0.0f});
     return disc;
 }
@@ -109,8 +110,7 @@ float ParticleEffect::Scale() const
 
 float ParticleEffect::RandomUnit()
 {
-    if (m_run.rng == 0)
-        m_run.rng = NextSeed();
+    if (m_run.rng == 0) m_run.rng = NextSeed();
     // splitmix64
     std::uint64_t z = (m_run.rng += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -125,14 +125,14 @@ void ParticleEffect::Simulate(float dt)
     int toSpawn = 0;
     if (m_run.emitting)
     {
-        if (m_run.burstDone.size() != bursts.size())
-            m_run.burstDone.resize(bursts.size(), false);
+        if (m_run.burstDone.size() != bursts.size()) m_run.burstDone.resize(bursts.size(), false);
         m_run.time += dt;
         m_run.emitCarry += std::max(0.0f, rateOverTime) * dt;
         int fromRate = static_cast<int>(m_run.emitCarry);
         m_run.emitCarry -= static_cast<float>(fromRate);
         toSpawn += fromRate;
-        auto fireBursts = [&] {
+        auto fireBursts = [&]
+        {
             for (size_t i = 0; i < bursts.size(); ++i)
                 if (!m_run.burstDone[i] && bursts[i].time <= m_run.time)
                 {
@@ -161,14 +161,12 @@ void ParticleEffect::Simulate(float dt)
     }
     StepParticles(dt);
     Spawn(toSpawn);
-    if (m_run.playing && !m_run.emitting && m_run.particles.empty())
-        m_run.playing = false;
+    if (m_run.playing && !m_run.emitting && m_run.particles.empty()) m_run.playing = false;
 }
 
 void ParticleEffect::Spawn(int count)
 {
-    if (count <= 0 || !Owner())
-        return;
+    if (count <= 0 || !Owner()) return;
     float s = Scale();
     Vec3 origin = Owner()->Position();
     float angle = Owner()->RotationZ();
@@ -221,15 +219,13 @@ void ParticleEffect::Spawn(int count)
 
 void ParticleEffect::StepParticles(float dt)
 {
-    if (m_run.particles.empty() || !Owner())
-        return;
+    if (m_run.particles.empty() || !Owner()) return;
     float s = Scale();
     Vec3 origin = Owner()->Position();
     float angle = Owner()->RotationZ();
     Vec3 gravity{0.0f, -kGravity * gravityModifier * s, 0.0f};
     bool local = simulationSpace == SimulationSpace::Local;
-    if (local)
-        gravity = Rotate(gravity, -angle); // local particles move in the emitter's frame
+    if (local) gravity = Rotate(gravity, -angle); // local particles move in the emitter's frame
     float keep = std::max(0.0f, 1.0f - drag * dt);
     size_t out = 0;
     for (size_t i = 0; i < m_run.particles.size(); ++i)
@@ -237,8 +233,7 @@ void ParticleEffect::StepParticles(float dt)
         Particle p = m_run.particles[i];
         Motion m = m_run.motion[i];
         p.age += dt;
-        if (p.age >= p.lifetime)
-            continue;
+        if (p.age >= p.lifetime) continue;
         m.velocity = (m.velocity + gravity * dt) * keep;
         if (local)
         {
@@ -261,29 +256,24 @@ void ParticleEffect::StepParticles(float dt)
 
 void ParticleEffect::OnCreated()
 {
-    if (m_run.rng == 0)
-        m_run.rng = NextSeed();
+    if (m_run.rng == 0) m_run.rng = NextSeed();
 }
 
 void ParticleEffect::OnEnabled()
 {
-    if (ParticleEffectSystem* system = TheSystem())
-        system->Register(this);
-    if (playOnAwake)
-        Play();
+    if (ParticleEffectSystem* system = TheSystem()) system->Register(this);
+    if (playOnAwake) Play();
 }
 
 void ParticleEffect::OnDisabled()
 {
-    if (ParticleEffectSystem* system = TheSystem())
-        system->Unregister(this);
+    if (ParticleEffectSystem* system = TheSystem()) system->Unregister(this);
     Stop(true);
 }
 
 void ParticleEffect::OnDestroyed()
 {
-    if (ParticleEffectSystem* system = TheSystem())
-        system->Unregister(this);
+    if (ParticleEffectSystem* system = TheSystem()) system->Unregister(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,23 +285,20 @@ void ParticleEffectSystem::OnUpdate()
     float scaled = Time::Delta();
     float real = std::min(Time::RealDelta(), Time::kMaxDelta);
     for (size_t i = 0; i < count; ++i)
-        if (ParticleEffect* e = m_effects[i])
-            e->Simulate(e->useUnscaledTime ? real : scaled);
+        if (ParticleEffect* e = m_effects[i]) e->Simulate(e->useUnscaledTime ? real : scaled);
     m_walking = false;
     m_effects.erase(std::remove(m_effects.begin(), m_effects.end(), nullptr), m_effects.end());
 }
 
 void ParticleEffectSystem::Register(ParticleEffect* effect)
 {
-    if (std::find(m_effects.begin(), m_effects.end(), effect) == m_effects.end())
-        m_effects.push_back(effect);
+    if (std::find(m_effects.begin(), m_effects.end(), effect) == m_effects.end()) m_effects.push_back(effect);
 }
 
 void ParticleEffectSystem::Unregister(ParticleEffect* effect)
 {
     auto it = std::find(m_effects.begin(), m_effects.end(), effect);
-    if (it == m_effects.end())
-        return;
+    if (it == m_effects.end()) return;
     if (m_walking)
         *it = nullptr;
     else

@@ -16,12 +16,12 @@ namespace platform
 // What the renderer draws for one live particle.
 struct Particle
 {
-    Vec3 position;          // world units
-    float size = 0.0f;      // world units (diameter)
-    Color color;            // start colour x colour over life
-    float rotation = 0.0f;  // degrees, counter-clockwise
-    float age = 0.0f;       // seconds since birth
-    float lifetime = 1.0f;  // seconds it lives
+    Vec3 position;         // world units
+    float size = 0.0f;     // world units (diameter)
+    Color color;           // start colour x colour over life
+    float rotation = 0.0f; // degrees, counter-clockwise
+    float age = 0.0f;      // seconds since birth
+    float lifetime = 1.0f; // seconds it lives
 };
 
 struct FloatRange
@@ -65,7 +65,8 @@ enum class EmitShape
 {
     Point,  // every direction
     Circle, // from a random point inside radius, outwards from the centre
-    Cone,   // along the object's up (+y), spread up to angle degrees either side, from a base of width 2 x radius
+    Cone,   // along the object's up (+y), spread up to angle degrees either side, from a base of width 2 x
+            // radius
 };
 
 enum class SimulationSpace
@@ -81,38 +82,38 @@ class ParticleEffect : public Component
 {
 public:
     // --- main
-    float duration = 1.0f;         // seconds of one emission cycle
+    float duration = 1.0f; // seconds of one emission cycle
     bool looping = false;
-    bool playOnAwake = true;       // play each time the object is enabled
-    bool useUnscaledTime = false;  // advance on real time (plays while the time scale is 0)
+    bool playOnAwake = true;      // play each time the object is enabled
+    bool useUnscaledTime = false; // advance on real time (plays while the time scale is 0)
     float simulationSpeed = 1.0f;
     int maxParticles = 200;
     FloatRange startLifetime{1.0f};
-    FloatRange startSpeed{2.0f};       // world units/s
-    FloatRange startSize{0.3f};        // world units
-    FloatRange startRotation{0.0f};    // degrees
-    FloatRange angularVelocity{0.0f};  // degrees/s
+    FloatRange startSpeed{2.0f};      // world units/s
+    FloatRange startSize{0.3f};       // world units
+    FloatRange startRotation{0.0f};   // degrees
+    FloatRange angularVelocity{0.0f}; // degrees/s
     ColorRange startColor;
-    float gravityModifier = 0.0f;      // x 9.81 world units/s^2 downwards
-    float drag = 0.0f;                 // fraction of speed lost per second
+    float gravityModifier = 0.0f; // x 9.81 world units/s^2 downwards
+    float drag = 0.0f;            // fraction of speed lost per second
     SimulationSpace simulationSpace = SimulationSpace::World;
-    bool scaleWithHierarchy = false;   // sizes, speeds and shape follow the object's lossy scale (x)
+    bool scaleWithHierarchy = false; // sizes, speeds and shape follow the object's lossy scale (x)
 
     // --- emission
-    float rateOverTime = 10.0f;        // particles per second while emitting
+    float rateOverTime = 10.0f; // particles per second while emitting
     std::vector<ParticleBurst> bursts;
 
     // --- shape
     EmitShape shape = EmitShape::Cone;
-    float shapeRadius = 0.0f;          // world units
-    float shapeAngle = 25.0f;          // degrees (Cone)
+    float shapeRadius = 0.0f; // world units
+    float shapeAngle = 25.0f; // degrees (Cone)
 
     // --- over life (empty: unchanged)
     std::vector<ColorKey> colorOverLife; // multiplies the start colour
     std::vector<SizeKey> sizeOverLife;
 
     // --- rendering
-    SpriteRef sprite;                  // null: a soft white disc (GetSprite)
+    SpriteRef sprite; // null: a soft white disc (GetSprite)
     int sortingOrder = 0;
 
     ParticleEffect() = default;
@@ -152,8 +153,8 @@ private:
     // Per-particle state the renderer does not need.
     struct Motion
     {
-        Vec3 offset;          // Local space: position relative to the emitter, unrotated
-        Vec3 velocity;        // world units/s (Local: in the emitter's unrotated frame)
+        Vec3 offset;   // Local space: position relative to the emitter, unrotated
+        Vec3 velocity; // world units/s (Local: in the emitter's unrotated frame)
         float startSize = 0.0f;
         Color startColor;
         float angularVelocity = 0.0f;

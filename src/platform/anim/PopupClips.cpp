@@ -8,37 +8,41 @@ namespace platform
 
 namespace
 {
-AnimationClip ScaleAndFade(GameObject& o, const char* name, const PopupClipDef& def, float scaleFrom, float scaleTo,
-                           Ease ease, float alphaFrom, float alphaTo)
+AnimationClip ScaleAndFade(GameObject& o, const char* name, const PopupClipDef& def, float scaleFrom,
+                           float scaleTo, Ease ease, float alphaFrom, float alphaTo)
 {
     AnimationClip clip(name);
-    clip.Track(AnimationCurve::Tween(scaleFrom, scaleTo, def.seconds, ease), track::UniformScale(o.LocalScale()));
+    clip.Track(AnimationCurve::Tween(scaleFrom, scaleTo, def.seconds, ease),
+               track::UniformScale(o.LocalScale()));
     if (o.GetComponent<CanvasGroup>())
         clip.Track(AnimationCurve::Tween(alphaFrom, alphaTo, def.seconds), track::CanvasGroupAlpha());
     clip.SetLength(def.seconds);
-    if (!def.eventName.empty())
-        clip.EventAtEnd(def.eventName);
+    if (!def.eventName.empty()) clip.EventAtEnd(def.eventName);
     return clip;
 }
 } // namespace
 
 ClipRecipe PopupIntro(PopupClipDef def)
 {
-    return [def](GameObject& o) { return ScaleAndFade(o, "PopupIntro", def, def.smallScale, 1.0f, Ease::OutBack, 0.0f, 1.0f); };
+    return [def](GameObject& o)
+    { return ScaleAndFade(o, "PopupIntro", def, def.smallScale, 1.0f, Ease::OutBack, 0.0f, 1.0f); };
 }
 
 ClipRecipe PopupOutro(PopupClipDef def)
 {
-    return [def](GameObject& o) { return ScaleAndFade(o, "PopupOutro", def, 1.0f, def.smallScale, Ease::InBack, 1.0f, 0.0f); };
+    return [def](GameObject& o)
+    { return ScaleAndFade(o, "PopupOutro", def, 1.0f, def.smallScale, Ease::InBack, 1.0f, 0.0f); };
 }
 
 ClipRecipe Pulse(float scale, float period)
 {
-    return [scale, period](GameObject& o) {
+    return [scale, period](GameObject& o)
+    {
         AnimationClip clip("Pulse", true);
         float half = period * 0.5f;
-        clip.Track(AnimationCurve{{0.0f, 1.0f, Ease::InOutQuad}, {half, scale, Ease::InOutQuad}, {period, 1.0f}},
-                   track::UniformScale(o.LocalScale()));
+        clip.Track(
+            AnimationCurve{{0.0f, 1.0f, Ease::InOutQuad}, {half, scale, Ease::InOutQuad}, {period, 1.0f}},
+            track::UniformScale(o.LocalScale()));
         return clip;
     };
 }

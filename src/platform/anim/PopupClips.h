@@ -10,9 +10,9 @@ namespace platform
 
 struct PopupClipDef
 {
-    float seconds = 0.3f;     // length of the clip
-    float smallScale = 0.6f;  // the scale it grows from (intro) or shrinks to (outro), x the rest scale
-    std::string eventName;    // raised at the clip's end; empty: none
+    float seconds = 0.3f;    // length of the clip
+    float smallScale = 0.6f; // the scale it grows from (intro) or shrinks to (outro), x the rest scale
+    std::string eventName;   // raised at the clip's end; empty: none
 };
 
 // Grows from smallScale to the rest scale with OutBack and fades the object's canvas group (if it

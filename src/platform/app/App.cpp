@@ -34,7 +34,8 @@ App::App(Options options) : m_options(std::move(options))
     Paths::EnsureDir(m_paths.stateDir);
     LogInit(m_options.logLevel, m_paths.stateDir + "/catjar.log");
     if (!m_options.seedGiven)
-        m_options.seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        m_options.seed =
+            static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     m_engine = std::make_unique<Engine>(m_options.seed);
     m_engine->SetTargetFrameRate(60);
     AddEngineSystems(*this);
@@ -49,21 +50,25 @@ App::~App()
     g_app = nullptr;
 }
 
-App* App::Current() { return g_app; }
+App* App::Current()
+{
+    return g_app;
+}
 
-double App::WallSeconds() const { return NowSeconds() - m_wallStart; }
+double App::WallSeconds() const
+{
+    return NowSeconds() - m_wallStart;
+}
 
 void App::LoadStartScene()
 {
     int index = m_options.startScene;
     if (index < 0 || !m_engine->HasScene(index))
     {
-        if (index >= 0)
-            LogWarning(Str("No scene with build index ", index, "; starting normally"));
+        if (index >= 0) LogWarning(Str("No scene with build index ", index, "; starting normally"));
         index = -1;
         for (int i = 0; i < 64 && index < 0; ++i)
-            if (m_engine->HasScene(i))
-                index = i;
+            if (m_engine->HasScene(i)) index = i;
     }
     if (index < 0)
     {
@@ -86,10 +91,8 @@ void App::Step(float realDelta)
 
 bool App::LimitReached() const
 {
-    if (m_options.frames >= 0 && static_cast<long>(Time::FrameCount()) >= m_options.frames)
-        return true;
-    if (m_options.seconds >= 0 && Time::GameTime() >= m_options.seconds - 1e-9)
-        return true;
+    if (m_options.frames >= 0 && static_cast<long>(Time::FrameCount()) >= m_options.frames) return true;
+    if (m_options.seconds >= 0 && Time::GameTime() >= m_options.seconds - 1e-9) return true;
     return m_engine->QuitRequested();
 }
 
@@ -107,10 +110,8 @@ int App::Run()
         double last = NowSeconds();
         while (!LimitReached())
         {
-            if (!m_host->PumpEvents(*m_engine))
-                break;
-            if (m_engine->AppPaused())
-                m_host->WaitWhileBackground(*m_engine);
+            if (!m_host->PumpEvents(*m_engine)) break;
+            if (m_engine->AppPaused()) m_host->WaitWhileBackground(*m_engine);
             double now = NowSeconds();
             float delta = static_cast<float>(now - last);
             last = now;
@@ -120,8 +121,7 @@ int App::Run()
             {
                 double frameEnd = now + 1.0 / m_engine->TargetFrameRate();
                 double wait = frameEnd - NowSeconds();
-                if (wait > 0)
-                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
         }
     }
@@ -129,8 +129,7 @@ int App::Run()
     for (auto& report : m_exitReports)
     {
         std::string line = report();
-        if (!line.empty())
-            std::printf("%s\n", line.c_str());
+        if (!line.empty()) std::printf("%s\n", line.c_str());
     }
     std::fflush(stdout);
     return 0;

@@ -21,8 +21,7 @@ bool ToLong(const std::string& s, long* out)
 {
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end)
-        return false;
+    if (s.empty() || *end) return false;
     *out = v;
     return true;
 }
@@ -31,8 +30,7 @@ bool ToDouble(const std::string& s, double* out)
 {
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end)
-        return false;
+    if (s.empty() || *end) return false;
     *out = v;
     return true;
 }
@@ -48,10 +46,10 @@ const std::vector<OptionDef>& Defs()
         {"--seconds", "S", "end after S seconds of game time",
          [](Options& o, const std::string& v) { return ToDouble(v, &o.seconds) && o.seconds >= 0; }},
         {"--seed", "N", "seed the random source (default: from the clock)",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v)
+         {
              long n = 0;
-             if (!ToLong(v, &n))
-                 return false;
+             if (!ToLong(v, &n)) return false;
              o.seed = static_cast<std::uint64_t>(n);
              return o.seedGiven = true;
          }},
@@ -60,7 +58,8 @@ const std::vector<OptionDef>& Defs()
         {"--log-level", "LEVEL", "debug, warning (default), error or none, on stderr",
          [](Options& o, const std::string& v) { return ParseLogLevel(v, &o.logLevel); }},
         {"--renderer", "KIND", "auto (default), gl, software or none",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v)
+         {
              o.renderer = v;
              return v == "auto" || v == "gl" || v == "software" || v == "none";
          }},
@@ -68,36 +67,40 @@ const std::vector<OptionDef>& Defs()
          [](Options& o, const std::string& v) { return !(o.screenshot = v).empty(); }},
         {"--at", "SECONDS", "real time of the --screenshot frame (popups can stop game time)",
          [](Options& o, const std::string& v) { return ToDouble(v, &o.at) && o.at >= 0; }},
-        {"--autoplay", nullptr, "drop pieces automatically", [](Options& o, const std::string&) { return o.autoplay = true; }},
+        {"--autoplay", nullptr, "drop pieces automatically",
+         [](Options& o, const std::string&) { return o.autoplay = true; }},
         {"--developer", nullptr, "developer build: cheats and tool panels",
          [](Options& o, const std::string&) { return o.developer = true; }},
-        {"--offline", nullptr, "behave as if there were no network", [](Options& o, const std::string&) { return o.offline = true; }},
+        {"--offline", nullptr, "behave as if there were no network",
+         [](Options& o, const std::string&) { return o.offline = true; }},
         {"--remote-config", "FILE", "JSON file of remote variables the sandbox service serves",
          [](Options& o, const std::string& v) { return !(o.remoteConfig = v).empty(); }},
         {"--ads", "SPEC", "sandbox ad behaviour, e.g. fill=0.8,latency=1.5",
          [](Options& o, const std::string& v) { return !(o.ads = v).empty(); }},
-        {"--conversion", "KIND", "install source the attribution sandbox reports: organic or paid:<media_source>",
-         [](Options& o, const std::string& v) {
+        {"--conversion", "KIND",
+         "install source the attribution sandbox reports: organic or paid:<media_source>",
+         [](Options& o, const std::string& v)
+         {
              o.conversion = v;
              return v == "organic" || (v.rfind("paid:", 0) == 0 && v.size() > 5);
          }},
         {"--open-from-notification", "TEXT", "start as if opened from a reminder with that text",
          [](Options& o, const std::string& v) { return !(o.openFromNotification = v).empty(); }},
         {"--scene", "N", "start in the scene with build index N",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v)
+         {
              long n = 0;
-             if (!ToLong(v, &n) || n < 0)
-                 return false;
+             if (!ToLong(v, &n) || n < 0) return false;
              o.startScene = static_cast<int>(n);
              return true;
          }},
         {"--level-numbers", nullptr, "print the level number on every piece",
          [](Options& o, const std::string&) { return o.levelNumbers = true; }},
         {"--window-height", "PIXELS", "open the window at this height",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v)
+         {
              long n = 0;
-             if (!ToLong(v, &n) || n < 100)
-                 return false;
+             if (!ToLong(v, &n) || n < 100) return false;
              o.windowHeight = static_cast<int>(n);
              return true;
          }},
@@ -121,8 +124,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
         }
         const OptionDef* def = nullptr;
         for (auto& d : Defs())
-            if (arg == d.name)
-                def = &d;
+            if (arg == d.name) def = &d;
         if (!def)
         {
             *error = "unknown option '" + arg + "' (see --help)";

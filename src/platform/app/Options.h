@@ -12,26 +12,26 @@ namespace platform
 struct Options
 {
     bool help = false;
-    bool headless = false;        // no window, no audio device, manual 60 fps clock
-    long frames = -1;             // end after this many frames (-1: no limit)
-    double seconds = -1.0;        // end after this many game seconds (-1: no limit)
-    std::uint64_t seed = 0;       // 0: seeded from the clock
+    bool headless = false;  // no window, no audio device, manual 60 fps clock
+    long frames = -1;       // end after this many frames (-1: no limit)
+    double seconds = -1.0;  // end after this many game seconds (-1: no limit)
+    std::uint64_t seed = 0; // 0: seeded from the clock
     bool seedGiven = false;
-    std::string saveDir;          // stores, logs and state under this directory instead of XDG
+    std::string saveDir; // stores, logs and state under this directory instead of XDG
     LogLevel logLevel = LogLevel::Warning;
     std::string renderer = "auto"; // auto, gl, software, none
-    std::string screenshot;       // write a PNG of the frame at `at` seconds
+    std::string screenshot;        // write a PNG of the frame at `at` seconds
     double at = -1.0;
-    bool autoplay = false;        // drop pieces by itself
-    bool developer = false;       // developer build: cheats and tool panels
-    bool offline = false;         // outside services unreachable
-    std::string remoteConfig;     // JSON file the sandbox remote configuration serves
-    std::string ads;              // sandbox ad behaviour, e.g. fill=0.8,latency=1.5
-    std::string conversion;       // organic | paid:<media_source>
+    bool autoplay = false;    // drop pieces by itself
+    bool developer = false;   // developer build: cheats and tool panels
+    bool offline = false;     // outside services unreachable
+    std::string remoteConfig; // JSON file the sandbox remote configuration serves
+    std::string ads;          // sandbox ad behaviour, e.g. fill=0.8,latency=1.5
+    std::string conversion;   // organic | paid:<media_source>
     std::string openFromNotification;
-    int startScene = -1;          // build index to start in (-1: the normal start)
-    bool levelNumbers = false;    // print the level number on every piece
-    int windowHeight = 0;         // 0: fit the display
+    int startScene = -1;       // build index to start in (-1: the normal start)
+    bool levelNumbers = false; // print the level number on every piece
+    int windowHeight = 0;      // 0: fit the display
 };
 
 // Parses argv. On a bad option returns false and sets error to a line naming it.

@@ -17,8 +17,7 @@ namespace
 std::string XdgDir(const char* variable, const char* fallbackUnderHome)
 {
     const char* value = std::getenv(variable);
-    if (value && value[0] == '/')
-        return value;
+    if (value && value[0] == '/') return value;
     const char* home = std::getenv("HOME");
     std::string base = (home && home[0] == '/') ? home : "/tmp";
     return base + "/" + fallbackUnderHome;
@@ -26,8 +25,7 @@ std::string XdgDir(const char* variable, const char* fallbackUnderHome)
 
 std::string InstallDir()
 {
-    if (const char* env = std::getenv("CATJAR_HOME"); env && env[0] == '/')
-        return env;
+    if (const char* env = std::getenv("CATJAR_HOME"); env && env[0] == '/') return env;
     return CATJAR_DATA_DIR;
 }
 } // namespace
@@ -51,23 +49,23 @@ Paths Paths::Resolve(const std::string& saveDir)
 
 bool Paths::EnsureDir(const std::string& dir)
 {
-    if (dir.empty())
-        return false;
+    if (dir.empty()) return false;
     std::string partial;
     size_t pos = 0;
     while (pos != std::string::npos)
     {
         pos = dir.find('/', pos + 1);
         partial = dir.substr(0, pos);
-        if (partial.empty())
-            continue;
+        if (partial.empty()) continue;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
         {
             LogWarning(Str("PATHS: cannot create directory ", partial, ": ", std::strerror(errno)));
             return false;
         }
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

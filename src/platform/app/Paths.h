@@ -8,9 +8,9 @@ namespace platform
 
 struct Paths
 {
-    std::string dataDir;   // stores: $XDG_DATA_HOME/catjar or --save-dir
-    std::string configDir; // player configuration: $XDG_CONFIG_HOME/catjar
-    std::string stateDir;  // logs, analytics log: $XDG_STATE_HOME/catjar (or the save dir's "state")
+    std::string dataDir;    // stores: $XDG_DATA_HOME/catjar or --save-dir
+    std::string configDir;  // player configuration: $XDG_CONFIG_HOME/catjar
+    std::string stateDir;   // logs, analytics log: $XDG_STATE_HOME/catjar (or the save dir's "state")
     std::string installDir; // read-only data/ and assets/ live under here
 
     // Resolves the XDG variables: an empty or relative value counts as unset, falling back to

@@ -1,8 +1,8 @@
 #include "platform/app/Systems.h"
 
-#include "platform/app/App.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleEffect.h"
+#include "platform/app/App.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"

@@ -19,10 +19,8 @@ struct AudioClip::Decoded
     ~Decoded()
     {
         // Both free calls halt whatever still plays the data.
-        if (music)
-            Mix_FreeMusic(music);
-        if (chunk)
-            Mix_FreeChunk(chunk);
+        if (music) Mix_FreeMusic(music);
+        if (chunk) Mix_FreeChunk(chunk);
     }
 };
 

@@ -42,8 +42,7 @@ std::string StemOf(const std::string& path)
 bool ReadFile(const std::string& path, std::vector<unsigned char>* out)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
@@ -54,9 +53,18 @@ bool FileExists(const std::string& path)
     return static_cast<bool>(in);
 }
 
-std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint64_t Le64(const unsigned char* p) { return Le32(p) | (std::uint64_t(Le32(p + 4)) << 32); }
+std::uint32_t Le32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t Le16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint64_t Le64(const unsigned char* p)
+{
+    return Le32(p) | (std::uint64_t(Le32(p + 4)) << 32);
+}
 
 float WavLength(const std::vector<unsigned char>& d)
 {
@@ -79,12 +87,10 @@ float WavLength(const std::vector<unsigned char>& d)
 // granule gives the length.
 float OggLength(const std::vector<unsigned char>& d)
 {
-    if (d.size() < 28)
-        return -1.0f;
+    if (d.size() < 28) return -1.0f;
     size_t segments = d[26];
     size_t packet = 27 + segments;
-    if (packet + 19 > d.size())
-        return -1.0f;
+    if (packet + 19 > d.size()) return -1.0f;
     double rate = 0.0;
     double preSkip = 0.0;
     if (d[packet] == 0x01 && std::memcmp(&d[packet + 1], "vorbis", 6) == 0)
@@ -94,12 +100,10 @@ float OggLength(const std::vector<unsigned char>& d)
         rate = 48000.0;
         preSkip = Le16(&d[packet + 10]);
     }
-    if (rate <= 0.0)
-        return -1.0f;
+    if (rate <= 0.0) return -1.0f;
     for (size_t pos = d.size() - 27; pos > 0; --pos)
     {
-        if (std::memcmp(&d[pos], "OggS", 4) != 0)
-            continue;
+        if (std::memcmp(&d[pos], "OggS", 4) != 0) continue;
         std::uint64_t granule = Le64(&d[pos + 6]);
         if (granule == ~std::uint64_t{0}) // no packet ends on this page
             continue;
@@ -119,12 +123,14 @@ std::shared_ptr<AudioClip> AudioClip::FromAsset(const std::string& assetPath, bo
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path, bool streamed)
 {
     auto& slot = Cache()[{path, streamed}];
-    if (!slot)
-        slot = std::make_shared<AudioClip>(path, streamed);
+    if (!slot) slot = std::make_shared<AudioClip>(path, streamed);
     return slot;
 }
 
-void AudioClip::ClearCache() { Cache().clear(); }
+void AudioClip::ClearCache()
+{
+    Cache().clear();
+}
 
 AudioClip::AudioClip(std::string path, bool streamed)
     : m_path(std::move(path)), m_name(StemOf(m_path)), m_streamed(streamed)
@@ -134,16 +140,14 @@ AudioClip::AudioClip(std::string path, bool streamed)
 
 AudioClip::~AudioClip()
 {
-    if (AudioSystem* system = AudioSystem::Active())
-        system->ForgetClip(this);
+    if (AudioSystem* system = AudioSystem::Active()) system->ForgetClip(this);
     auto& clips = LiveClips();
     clips.erase(std::remove(clips.begin(), clips.end(), this), clips.end());
 }
 
 bool AudioClip::Load()
 {
-    if (m_state == AudioClipState::Loaded)
-        return true;
+    if (m_state == AudioClipState::Loaded) return true;
     m_state = AudioClipState::Loading;
     m_decoded.reset();
     m_length = 0.0f;
@@ -172,10 +176,8 @@ bool AudioClip::Load()
 
 bool AudioClip::EnsureDecoded(bool asStream)
 {
-    if (!m_decoded)
-        m_decoded = std::make_unique<Decoded>();
-    if (asStream ? m_decoded->music != nullptr : m_decoded->chunk != nullptr)
-        return true;
+    if (!m_decoded) m_decoded = std::make_unique<Decoded>();
+    if (asStream ? m_decoded->music != nullptr : m_decoded->chunk != nullptr) return true;
     if (asStream)
     {
         m_decoded->music = Mix_LoadMUS(m_path.c_str());
@@ -185,8 +187,7 @@ bool AudioClip::EnsureDecoded(bool asStream)
             return false;
         }
         double seconds = Mix_MusicDuration(m_decoded->music);
-        if (seconds <= 0.0)
-            seconds = ProbeLength(m_path);
+        if (seconds <= 0.0) seconds = ProbeLength(m_path);
         m_length = seconds > 0.0 ? static_cast<float>(seconds) : 1.0f;
         return true;
     }
@@ -210,8 +211,7 @@ bool AudioClip::EnsureDecoded(bool asStream)
 
 void AudioClip::RequestLoad()
 {
-    if (m_state == AudioClipState::Loaded || m_state == AudioClipState::Loading)
-        return;
+    if (m_state == AudioClipState::Loaded || m_state == AudioClipState::Loading) return;
     AudioSystem* system = AudioSystem::Active();
     if (!system)
     {
@@ -224,8 +224,7 @@ void AudioClip::RequestLoad()
 
 void AudioClip::Unload()
 {
-    if (AudioSystem* system = AudioSystem::Active())
-        system->ForgetClip(this);
+    if (AudioSystem* system = AudioSystem::Active()) system->ForgetClip(this);
     m_decoded.reset();
     m_length = 0.0f;
     m_state = AudioClipState::Unloaded;
@@ -240,10 +239,8 @@ void AudioClip::UnloadAll()
 float AudioClip::ProbeLength(const std::string& path)
 {
     std::vector<unsigned char> data;
-    if (!ReadFile(path, &data) || data.size() < 12)
-        return -1.0f;
-    if (std::memcmp(data.data(), "OggS", 4) == 0)
-        return OggLength(data);
+    if (!ReadFile(path, &data) || data.size() < 12) return -1.0f;
+    if (std::memcmp(data.data(), "OggS", 4) == 0) return OggLength(data);
     if (std::memcmp(data.data(), "RIFF", 4) == 0 && std::memcmp(&data[8], "WAVE", 4) == 0)
         return WavLength(data);
     return -1.0f;

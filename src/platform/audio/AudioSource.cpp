@@ -16,31 +16,26 @@ AudioSource::AudioSource(const AudioSource& other)
 AudioSource::~AudioSource()
 {
     // Sounds point at this output; none may outlive it, created or not.
-    if (AudioSystem* system = AudioSystem::Active())
-        system->Forget(*this);
+    if (AudioSystem* system = AudioSystem::Active()) system->Forget(*this);
 }
 
 void AudioSource::SetClip(AudioClipRef clip)
 {
-    if (clip == m_clip)
-        return;
-    if (AudioSystem* system = AudioSystem::Active())
-        system->StopMain(*this);
+    if (clip == m_clip) return;
+    if (AudioSystem* system = AudioSystem::Active()) system->StopMain(*this);
     m_clip = std::move(clip);
 }
 
 void AudioSource::SetVolume(float volume)
 {
     m_volume = math::Clamp01(volume);
-    if (AudioSystem* system = AudioSystem::Active())
-        system->ApplyVolume(*this);
+    if (AudioSystem* system = AudioSystem::Active()) system->ApplyVolume(*this);
 }
 
 void AudioSource::SetMute(bool mute)
 {
     m_mute = mute;
-    if (AudioSystem* system = AudioSystem::Active())
-        system->ApplyVolume(*this);
+    if (AudioSystem* system = AudioSystem::Active()) system->ApplyVolume(*this);
 }
 
 bool AudioSource::IsPlaying() const
@@ -52,13 +47,10 @@ bool AudioSource::IsPlaying() const
 void AudioSource::Play()
 {
     AudioSystem* system = AudioSystem::Active();
-    if (!system || !IsActiveAndEnabled())
-        return;
-    if (m_paused)
-        system->SetPaused(*this, false);
+    if (!system || !IsActiveAndEnabled()) return;
+    if (m_paused) system->SetPaused(*this, false);
     // A fade-out in progress would stop the new sound when it ends.
-    if (m_stopAfterFade)
-        system->CancelOutputFade(*this);
+    if (m_stopAfterFade) system->CancelOutputFade(*this);
     system->PlayMain(*this);
 }
 
@@ -76,15 +68,13 @@ void AudioSource::UnPause()
 
 void AudioSource::Stop()
 {
-    if (AudioSystem* system = AudioSystem::Active())
-        system->StopAll(*this);
+    if (AudioSystem* system = AudioSystem::Active()) system->StopAll(*this);
 }
 
 void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale)
 {
     AudioSystem* system = AudioSystem::Active();
-    if (!system || !clip || !IsActiveAndEnabled())
-        return;
+    if (!system || !clip || !IsActiveAndEnabled()) return;
     if (m_paused)
     {
         LogDebug(Str("AUDIO: output paused; one-shot ", clip->Name(), " dropped"));
@@ -96,18 +86,15 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale)
 void AudioSource::FadeIn(float seconds)
 {
     AudioSystem* system = AudioSystem::Active();
-    if (!system || !IsActiveAndEnabled())
-        return;
+    if (!system || !IsActiveAndEnabled()) return;
     Play();
-    if (IsPlaying())
-        system->StartOutputFade(*this, 0.0f, 1.0f, seconds, false);
+    if (IsPlaying()) system->StartOutputFade(*this, 0.0f, 1.0f, seconds, false);
 }
 
 void AudioSource::FadeOut(float seconds)
 {
     AudioSystem* system = AudioSystem::Active();
-    if (!system || !IsActiveAndEnabled() || (!IsPlaying() && !m_paused))
-        return;
+    if (!system || !IsActiveAndEnabled() || (!IsPlaying() && !m_paused)) return;
     system->StartOutputFade(*this, m_fadeLevel, 0.0f, seconds, true);
 }
 
@@ -125,21 +112,18 @@ std::vector<AudioVoiceInfo> AudioSource::Voices() const
 
 void AudioSource::OnEnabled()
 {
-    if (playOnAwake && m_clip)
-        Play();
+    if (playOnAwake && m_clip) Play();
 }
 
 void AudioSource::OnDisabled()
 {
     // A disabled output plays nothing; its DoFade tweens go on (they only set the volume).
-    if (AudioSystem* system = AudioSystem::Active())
-        system->StopAll(*this);
+    if (AudioSystem* system = AudioSystem::Active()) system->StopAll(*this);
 }
 
 void AudioSource::OnDestroyed()
 {
-    if (AudioSystem* system = AudioSystem::Active())
-        system->Forget(*this);
+    if (AudioSystem* system = AudioSystem::Active()) system->Forget(*this);
 }
 
 } // namespace platform

@@ -21,11 +21,11 @@ enum class AudioOutputKind
 struct AudioVoiceInfo
 {
     AudioClipRef clip;
-    float volume = 0.0f;   // effective 0..1: output volume x fade x one-shot scale (0 when muted)
-    bool oneShot = false;  // PlayOneShot, as opposed to the output's own clip
+    float volume = 0.0f;  // effective 0..1: output volume x fade x one-shot scale (0 when muted)
+    bool oneShot = false; // PlayOneShot, as opposed to the output's own clip
     bool paused = false;
-    bool music = false;    // the music stream
-    int channel = -1;      // mixer channel (-1 for the music stream)
+    bool music = false; // the music stream
+    int channel = -1;   // mixer channel (-1 for the music stream)
 };
 
 // Rules every backend keeps (with no device the same state is simulated on real time):

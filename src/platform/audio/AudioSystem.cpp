@@ -21,7 +21,10 @@ namespace
 {
 AudioSystem* g_active = nullptr;
 
-int MixerVolume(float volume) { return static_cast<int>(std::lround(math::Clamp01(volume) * MIX_MAX_VOLUME)); }
+int MixerVolume(float volume)
+{
+    return static_cast<int>(std::lround(math::Clamp01(volume) * MIX_MAX_VOLUME));
+}
 } // namespace
 
 // The open SDL_mixer device; closing it halts every sound.
@@ -45,7 +48,8 @@ public:
             return nullptr;
         }
         Mix_AllocateChannels(def.channels);
-        LogDebug(Str("AUDIO: mixer open on ", SDL_GetCurrentAudioDriver(), " with ", def.channels, " channels"));
+        LogDebug(
+            Str("AUDIO: mixer open on ", SDL_GetCurrentAudioDriver(), " with ", def.channels, " channels"));
         return std::unique_ptr<Device>(new Device());
     }
 
@@ -85,53 +89,52 @@ AudioSystem::~AudioSystem()
     g_active = nullptr;
 }
 
-AudioSystem* AudioSystem::Active() { return g_active; }
+AudioSystem* AudioSystem::Active()
+{
+    return g_active;
+}
 
 int AudioSystem::BusyChannels() const
 {
-    return static_cast<int>(std::count_if(m_channelOwner.begin(), m_channelOwner.end(), [](AudioSource* s) { return s; }));
+    return static_cast<int>(
+        std::count_if(m_channelOwner.begin(), m_channelOwner.end(), [](AudioSource* s) { return s; }));
 }
 
-bool AudioSystem::MusicPlaying() const { return m_music.owner && !m_music.paused; }
+bool AudioSystem::MusicPlaying() const
+{
+    return m_music.owner && !m_music.paused;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The frame
 
 void AudioSystem::OnUpdate()
 {
-    if (m_shutDown)
-        return;
+    if (m_shutDown) return;
     std::vector<AudioClip*> loads;
     loads.swap(m_pendingLoads);
     for (AudioClip* clip : loads)
-        if (clip->LoadState() == AudioClipState::Loading)
-            clip->Load();
+        if (clip->LoadState() == AudioClipState::Loading) clip->Load();
 
     float realDelta = Time::RealDelta();
     ReapFinished(realDelta);
-    if (!m_appPaused)
-        StepOutputFades(realDelta);
+    if (!m_appPaused) StepOutputFades(realDelta);
 }
 
 void AudioSystem::OnAppPause(bool paused)
 {
-    if (m_appPaused == paused || m_shutDown)
-        return;
+    if (m_appPaused == paused || m_shutDown) return;
     m_appPaused = paused;
-    if (!m_device)
-        return;
+    if (!m_device) return;
     // Sounds their own output paused stay paused on resume.
     for (const Voice& v : m_voices)
-        if (!v.paused)
-            paused ? Mix_Pause(v.channel) : Mix_Resume(v.channel);
-    if (m_music.owner && !m_music.paused)
-        paused ? Mix_PauseMusic() : Mix_ResumeMusic();
+        if (!v.paused) paused ? Mix_Pause(v.channel) : Mix_Resume(v.channel);
+    if (m_music.owner && !m_music.paused) paused ? Mix_PauseMusic() : Mix_ResumeMusic();
 }
 
 void AudioSystem::OnShutdown()
 {
-    if (m_shutDown)
-        return;
+    if (m_shutDown) return;
     m_shutDown = true;
     if (m_device)
     {
@@ -154,28 +157,23 @@ void AudioSystem::OnShutdown()
 
 bool AudioSystem::ReadyToPlay(AudioSource& source, const AudioClipRef& clip, bool asStream)
 {
-    if (m_shutDown || !clip)
-        return false;
+    if (m_shutDown || !clip) return false;
     if (clip->LoadState() == AudioClipState::Unloaded || clip->LoadState() == AudioClipState::Loading)
         clip->Load();
-    if (!clip->IsLoaded())
-        return false; // the failed load already logged its warning
-    if (m_device && !clip->EnsureDecoded(asStream))
-        return false;
+    if (!clip->IsLoaded()) return false; // the failed load already logged its warning
+    if (m_device && !clip->EnsureDecoded(asStream)) return false;
     return true;
 }
 
 int AudioSystem::GroupOf(AudioSource& source)
 {
-    if (source.m_group < 0)
-        source.m_group = m_nextGroup++;
+    if (source.m_group < 0) source.m_group = m_nextGroup++;
     return source.m_group;
 }
 
 float AudioSystem::EffectiveVolume(const AudioSource& source, float scale) const
 {
-    if (source.m_mute)
-        return 0.0f;
+    if (source.m_mute) return 0.0f;
     return math::Clamp01(source.m_volume * source.m_fadeLevel * scale);
 }
 
@@ -183,22 +181,21 @@ int AudioSystem::AcquireChannel(AudioSource& source)
 {
     ReapFinished(0.0f);
     for (size_t ch = 0; ch < m_channelOwner.size(); ++ch)
-        if (!m_channelOwner[ch])
-            return static_cast<int>(ch);
+        if (!m_channelOwner[ch]) return static_cast<int>(ch);
     // Every channel is busy: the output's own oldest one-shot gives way.
     size_t oldest = m_voices.size();
     for (size_t i = 0; i < m_voices.size(); ++i)
         if (m_voices[i].owner == &source && m_voices[i].oneShot &&
             (oldest == m_voices.size() || m_voices[i].serial < m_voices[oldest].serial))
             oldest = i;
-    if (oldest == m_voices.size())
-        return -1;
+    if (oldest == m_voices.size()) return -1;
     int channel = m_voices[oldest].channel;
     ReleaseVoice(oldest);
     return channel;
 }
 
-void AudioSystem::StartVoice(AudioSource& source, const AudioClipRef& clip, float scale, bool oneShot, bool loop)
+void AudioSystem::StartVoice(AudioSource& source, const AudioClipRef& clip, float scale, bool oneShot,
+                             bool loop)
 {
     int channel = AcquireChannel(source);
     if (channel < 0)
@@ -216,8 +213,7 @@ void AudioSystem::StartVoice(AudioSource& source, const AudioClipRef& clip, floa
             Mix_GroupChannel(channel, -1);
             return;
         }
-        if (m_appPaused)
-            Mix_Pause(channel);
+        if (m_appPaused) Mix_Pause(channel);
     }
     else
         GroupOf(source);
@@ -251,8 +247,7 @@ void AudioSystem::PlayMain(AudioSource& source)
     const AudioClipRef& clip = source.m_clip;
     if (source.kind == AudioOutputKind::Music)
     {
-        if (!ReadyToPlay(source, clip, true))
-            return;
+        if (!ReadyToPlay(source, clip, true)) return;
         if (m_device)
         {
             // Mix_PlayMusic blocks while a track fades out; ours never do, but halt first anyway
@@ -265,8 +260,7 @@ void AudioSystem::PlayMain(AudioSource& source)
                 m_music = Music{};
                 return;
             }
-            if (m_appPaused)
-                Mix_PauseMusic();
+            if (m_appPaused) Mix_PauseMusic();
         }
         m_music.owner = &source;
         m_music.clip = clip;
@@ -275,39 +269,33 @@ void AudioSystem::PlayMain(AudioSource& source)
         m_music.remaining = clip->Length();
         return;
     }
-    if (!ReadyToPlay(source, clip, false))
-        return;
+    if (!ReadyToPlay(source, clip, false)) return;
     StopMain(source);
     StartVoice(source, clip, 1.0f, false, source.m_loop);
 }
 
 void AudioSystem::PlayOneShot(AudioSource& source, const AudioClipRef& clip, float scale)
 {
-    if (!ReadyToPlay(source, clip, false))
-        return;
+    if (!ReadyToPlay(source, clip, false)) return;
     StartVoice(source, clip, std::max(0.0f, scale), true, false);
 }
 
 void AudioSystem::StopMain(AudioSource& source)
 {
     for (size_t i = m_voices.size(); i-- > 0;)
-        if (m_voices[i].owner == &source && !m_voices[i].oneShot)
-            ReleaseVoice(i);
+        if (m_voices[i].owner == &source && !m_voices[i].oneShot) ReleaseVoice(i);
     if (m_music.owner == &source)
     {
-        if (m_device)
-            Mix_HaltMusic();
+        if (m_device) Mix_HaltMusic();
         m_music = Music{};
     }
 }
 
 void AudioSystem::StopAll(AudioSource& source)
 {
-    if (m_device && source.m_group >= 0)
-        Mix_HaltGroup(source.m_group);
+    if (m_device && source.m_group >= 0) Mix_HaltGroup(source.m_group);
     for (size_t i = m_voices.size(); i-- > 0;)
-        if (m_voices[i].owner == &source)
-            ReleaseVoice(i);
+        if (m_voices[i].owner == &source) ReleaseVoice(i);
     StopMain(source);
     source.m_paused = false;
     CancelOutputFade(source);
@@ -318,7 +306,8 @@ void AudioSystem::CancelOutputFade(AudioSource& source)
     source.m_fading = false;
     source.m_stopAfterFade = false;
     source.m_fadeLevel = 1.0f;
-    m_fadingOutputs.erase(std::remove(m_fadingOutputs.begin(), m_fadingOutputs.end(), &source), m_fadingOutputs.end());
+    m_fadingOutputs.erase(std::remove(m_fadingOutputs.begin(), m_fadingOutputs.end(), &source),
+                          m_fadingOutputs.end());
     ApplyVolume(source);
 }
 
@@ -328,29 +317,23 @@ void AudioSystem::SetPaused(AudioSource& source, bool paused)
     // SDL_mixer has no group pause: the group's channels go one by one.
     for (Voice& v : m_voices)
     {
-        if (v.owner != &source || v.paused == paused)
-            continue;
+        if (v.owner != &source || v.paused == paused) continue;
         v.paused = paused;
-        if (m_device && !m_appPaused)
-            paused ? Mix_Pause(v.channel) : Mix_Resume(v.channel);
+        if (m_device && !m_appPaused) paused ? Mix_Pause(v.channel) : Mix_Resume(v.channel);
     }
     if (m_music.owner == &source && m_music.paused != paused)
     {
         m_music.paused = paused;
-        if (m_device && !m_appPaused)
-            paused ? Mix_PauseMusic() : Mix_ResumeMusic();
+        if (m_device && !m_appPaused) paused ? Mix_PauseMusic() : Mix_ResumeMusic();
     }
 }
 
 void AudioSystem::ApplyVolume(AudioSource& source)
 {
-    if (!m_device)
-        return; // the silent backend computes volumes when asked
+    if (!m_device) return; // the silent backend computes volumes when asked
     for (const Voice& v : m_voices)
-        if (v.owner == &source)
-            Mix_Volume(v.channel, MixerVolume(EffectiveVolume(source, v.scale)));
-    if (m_music.owner == &source)
-        Mix_VolumeMusic(MixerVolume(EffectiveVolume(source, 1.0f)));
+        if (v.owner == &source) Mix_Volume(v.channel, MixerVolume(EffectiveVolume(source, v.scale)));
+    if (m_music.owner == &source) Mix_VolumeMusic(MixerVolume(EffectiveVolume(source, 1.0f)));
 }
 
 void AudioSystem::StartOutputFade(AudioSource& source, float from, float to, float seconds, bool stopAfter)
@@ -369,23 +352,21 @@ void AudioSystem::StartOutputFade(AudioSource& source, float from, float to, flo
 
 void AudioSystem::Forget(AudioSource& source)
 {
-    if (m_shutDown)
-        return;
+    if (m_shutDown) return;
     StopAll(source);
 }
 
 bool AudioSystem::IsPlaying(const AudioSource& source) const
 {
     for (const Voice& v : m_voices)
-        if (v.owner == &source && !v.paused)
-            return true;
+        if (v.owner == &source && !v.paused) return true;
     return m_music.owner == &source && !m_music.paused;
 }
 
 int AudioSystem::ActiveOneShots(const AudioSource& source) const
 {
-    return static_cast<int>(
-        std::count_if(m_voices.begin(), m_voices.end(), [&](const Voice& v) { return v.owner == &source && v.oneShot; }));
+    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(),
+                                          [&](const Voice& v) { return v.owner == &source && v.oneShot; }));
 }
 
 std::vector<AudioVoiceInfo> AudioSystem::VoicesOf(const AudioSource& source) const
@@ -410,26 +391,21 @@ void AudioSystem::ReapFinished(float realDelta)
             ended = Mix_Playing(v.channel) == 0;
         else
         {
-            if (clockRuns && !v.paused && !v.loop)
-                v.remaining -= realDelta;
+            if (clockRuns && !v.paused && !v.loop) v.remaining -= realDelta;
             ended = !v.loop && v.remaining <= 0.0;
         }
-        if (ended)
-            ReleaseVoice(i);
+        if (ended) ReleaseVoice(i);
     }
-    if (!m_music.owner)
-        return;
+    if (!m_music.owner) return;
     bool musicEnded;
     if (m_device)
         musicEnded = Mix_PlayingMusic() == 0;
     else
     {
-        if (clockRuns && !m_music.paused && !m_music.loop)
-            m_music.remaining -= realDelta;
+        if (clockRuns && !m_music.paused && !m_music.loop) m_music.remaining -= realDelta;
         musicEnded = !m_music.loop && m_music.remaining <= 0.0;
     }
-    if (musicEnded)
-        m_music = Music{};
+    if (musicEnded) m_music = Music{};
 }
 
 void AudioSystem::StepOutputFades(float realDelta)
@@ -437,21 +413,19 @@ void AudioSystem::StepOutputFades(float realDelta)
     std::vector<AudioSource*> done;
     for (AudioSource* s : m_fadingOutputs)
     {
-        if (s->m_paused)
-            continue;
+        if (s->m_paused) continue;
         s->m_fadeElapsed += realDelta;
         float t = s->m_fadeDuration > 0.0f ? math::Clamp01(s->m_fadeElapsed / s->m_fadeDuration) : 1.0f;
         s->m_fadeLevel = math::Lerp(s->m_fadeFrom, s->m_fadeTo, t);
         ApplyVolume(*s);
-        if (t >= 1.0f)
-            done.push_back(s);
+        if (t >= 1.0f) done.push_back(s);
     }
     for (AudioSource* s : done)
     {
-        m_fadingOutputs.erase(std::remove(m_fadingOutputs.begin(), m_fadingOutputs.end(), s), m_fadingOutputs.end());
+        m_fadingOutputs.erase(std::remove(m_fadingOutputs.begin(), m_fadingOutputs.end(), s),
+                              m_fadingOutputs.end());
         s->m_fading = false;
-        if (s->m_stopAfterFade)
-            StopAll(*s);
+        if (s->m_stopAfterFade) StopAll(*s);
     }
 }
 
@@ -466,14 +440,13 @@ void AudioSystem::QueueLoad(AudioClip* clip)
 
 void AudioSystem::ForgetClip(AudioClip* clip)
 {
-    m_pendingLoads.erase(std::remove(m_pendingLoads.begin(), m_pendingLoads.end(), clip), m_pendingLoads.end());
+    m_pendingLoads.erase(std::remove(m_pendingLoads.begin(), m_pendingLoads.end(), clip),
+                         m_pendingLoads.end());
     for (size_t i = m_voices.size(); i-- > 0;)
-        if (m_voices[i].clip.get() == clip)
-            ReleaseVoice(i);
+        if (m_voices[i].clip.get() == clip) ReleaseVoice(i);
     if (m_music.clip.get() == clip)
     {
-        if (m_device)
-            Mix_HaltMusic();
+        if (m_device) Mix_HaltMusic();
         m_music = Music{};
     }
 }
@@ -482,8 +455,7 @@ void AudioSystem::ForgetClip(AudioClip* clip)
 
 Tween DoFade(AudioSource* source, float endVolume, float duration)
 {
-    if (!source)
-        return Tween{};
+    if (!source) return Tween{};
     return TweenFloat(
         source, [source] { return source->Volume(); }, [source](float v) { source->SetVolume(v); }, endVolume,
         duration);

@@ -57,7 +57,7 @@ private:
         bool oneShot = false;
         bool loop = false;
         bool paused = false;
-        double remaining = 0.0; // silent backend: real seconds left (ignored when looping)
+        double remaining = 0.0;   // silent backend: real seconds left (ignored when looping)
         std::uint64_t serial = 0; // start order, for stealing the oldest
     };
     struct Music

@@ -30,17 +30,14 @@ public:
             m_pad = nullptr; // the subsystem's quit closed it
             return nullptr;
         }
-        if (m_pad && !SDL_GameControllerGetAttached(m_pad))
-            Close();
-        if (!m_pad)
-            Open();
+        if (m_pad && !SDL_GameControllerGetAttached(m_pad)) Close();
+        if (!m_pad) Open();
         return m_pad;
     }
 
     void Close()
     {
-        if (m_pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
-            SDL_GameControllerClose(m_pad);
+        if (m_pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(m_pad);
         m_pad = nullptr;
     }
 
@@ -50,8 +47,7 @@ private:
     void Open()
     {
         for (int i = 0; i < SDL_NumJoysticks() && !m_pad; ++i)
-            if (SDL_IsGameController(i))
-                m_pad = SDL_GameControllerOpen(i);
+            if (SDL_IsGameController(i)) m_pad = SDL_GameControllerOpen(i);
     }
 
     SDL_GameController* m_pad = nullptr;
@@ -70,13 +66,18 @@ void Haptics::LightImpact()
 {
     ++g_impacts;
     SDL_GameController* pad = TheController().Get();
-    if (pad && SDL_GameControllerRumble(pad, kLightLow, kLightHigh, kLightMs) == 0)
-        return;
+    if (pad && SDL_GameControllerRumble(pad, kLightLow, kLightHigh, kLightMs) == 0) return;
     LogDebug("Haptics: light impact");
 }
 
-int Haptics::ImpactCount() { return g_impacts; }
+int Haptics::ImpactCount()
+{
+    return g_impacts;
+}
 
-void Haptics::Shutdown() { TheController().Close(); }
+void Haptics::Shutdown()
+{
+    TheController().Close();
+}
 
 } // namespace platform

@@ -25,8 +25,7 @@ struct CloneScope
     void Apply()
     {
         for (HandleBase* h : handles)
-            if (auto it = remap.find(h->GetObject()); it != remap.end())
-                h->Retarget(it->second);
+            if (auto it = remap.find(h->GetObject()); it != remap.end()) h->Retarget(it->second);
     }
 
 private:

@@ -29,8 +29,7 @@ std::string TypeName(const std::type_info& type)
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = (status == 0 && demangled) ? demangled : type.name();
     std::free(demangled);
-    if (auto colon = name.rfind("::"); colon != std::string::npos)
-        name = name.substr(colon + 2);
+    if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
     return name;
 }
 
@@ -63,9 +62,15 @@ Engine& Engine::Current()
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent()
+{
+    return g_current != nullptr;
+}
 
-std::uint64_t Engine::FrameCount() const { return Time::FrameCount(); }
+std::uint64_t Engine::FrameCount() const
+{
+    return Time::FrameCount();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Activation
@@ -74,8 +79,7 @@ void Engine::UpdateActive(GameObject* o)
 {
     bool parentActive = o->m_parent ? o->m_parent->m_activeInHierarchy : (o->m_scene && o->m_scene->m_live);
     bool should = o->m_activeSelf && parentActive;
-    if (should == o->m_activeInHierarchy)
-        return;
+    if (should == o->m_activeInHierarchy) return;
     o->m_activeInHierarchy = should;
     if (should)
     {
@@ -83,14 +87,12 @@ void Engine::UpdateActive(GameObject* o)
         // after every call and read the sizes afresh.
         for (size_t i = 0; i < o->m_components.size(); ++i)
         {
-            if (!o->m_activeInHierarchy)
-                return;
+            if (!o->m_activeInHierarchy) return;
             ActivateComponent(o->m_components[i].get());
         }
         for (size_t i = 0; i < o->m_children.size(); ++i)
         {
-            if (!o->m_activeInHierarchy)
-                return;
+            if (!o->m_activeInHierarchy) return;
             UpdateActive(o->m_children[i].get());
         }
     }
@@ -102,8 +104,7 @@ void Engine::UpdateActive(GameObject* o)
             DeactivateComponent(c);
             CancelInvokes(c, nullptr);
             StopRoutines(c);
-            if (o->m_activeInHierarchy)
-                return;
+            if (o->m_activeInHierarchy) return;
         }
         for (size_t i = 0; i < o->m_children.size(); ++i)
             UpdateActive(o->m_children[i].get());
@@ -112,22 +113,19 @@ void Engine::UpdateActive(GameObject* o)
 
 void Engine::ActivateComponent(Component* c)
 {
-    if (c->IsDestroyPending())
-        return;
+    if (c->IsDestroyPending()) return;
     if (!c->m_created)
     {
         c->m_created = true;
         RegisterComponent(c);
         c->OnCreated();
-        if (!c->m_owner->m_activeInHierarchy)
-            return;
+        if (!c->m_owner->m_activeInHierarchy) return;
     }
     if (c->m_enabled && !c->m_enabledCalled)
     {
         c->m_enabledCalled = true;
         c->OnEnabled();
-        if (!c->m_started)
-            m_pendingStarts.emplace_back(c);
+        if (!c->m_started) m_pendingStarts.emplace_back(c);
     }
 }
 
@@ -142,8 +140,7 @@ void Engine::DeactivateComponent(Component* c)
 
 void Engine::RegisterComponent(Component* c)
 {
-    if (c->m_registered)
-        return;
+    if (c->m_registered) return;
     c->m_registered = true;
     c->m_index = m_components.size();
     m_components.push_back(c);
@@ -151,8 +148,7 @@ void Engine::RegisterComponent(Component* c)
 
 void Engine::UnregisterComponent(Component* c)
 {
-    if (!c->m_registered)
-        return;
+    if (!c->m_registered) return;
     c->m_registered = false;
     m_components[c->m_index] = nullptr;
     m_componentsDirty = true;
@@ -160,8 +156,7 @@ void Engine::UnregisterComponent(Component* c)
 
 void Engine::CompactComponents()
 {
-    if (!m_componentsDirty)
-        return;
+    if (!m_componentsDirty) return;
     size_t out = 0;
     for (size_t i = 0; i < m_components.size(); ++i)
         if (Component* c = m_components[i])
@@ -175,15 +170,15 @@ void Engine::CompactComponents()
 
 size_t Engine::LiveComponentCount() const
 {
-    return static_cast<size_t>(std::count_if(m_components.begin(), m_components.end(), [](Component* c) { return c; }));
+    return static_cast<size_t>(
+        std::count_if(m_components.begin(), m_components.end(), [](Component* c) { return c; }));
 }
 
 template <class Fn> void Engine::ForEachLiveComponent(Fn&& fn)
 {
     // New components are appended while iterating; they have not started, so fn skips them.
     for (size_t i = 0; i < m_components.size(); ++i)
-        if (Component* c = m_components[i])
-            fn(c);
+        if (Component* c = m_components[i]) fn(c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,12 +186,10 @@ template <class Fn> void Engine::ForEachLiveComponent(Fn&& fn)
 
 void Engine::Frame(float realDelta)
 {
-    if (m_shutDown)
-        return;
+    if (m_shutDown) return;
     m_inFrame = true;
     ++Time::s_frame;
-    if (realDelta < 0.0f)
-        realDelta = 0.0f;
+    if (realDelta < 0.0f) realDelta = 0.0f;
     Time::s_realDelta = realDelta;
     Time::s_realTime += realDelta;
     Time::s_delta = std::min(realDelta, Time::kMaxDelta) * Time::s_scale;
@@ -209,14 +202,16 @@ void Engine::Frame(float realDelta)
     FixedSteps();
     RunStarts();
 
-    ForEachLiveComponent([](Component* c) {
-        if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending())
-            c->OnFrame();
-    });
-    ForEachLiveComponent([](Component* c) {
-        if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending())
-            c->OnLateFrame();
-    });
+    ForEachLiveComponent(
+        [](Component* c)
+        {
+            if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending()) c->OnFrame();
+        });
+    ForEachLiveComponent(
+        [](Component* c)
+        {
+            if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending()) c->OnLateFrame();
+        });
 
     RunRoutines(false);
     RunInvokes();
@@ -225,8 +220,7 @@ void Engine::Frame(float realDelta)
     {
         if (m_delayedDestroys[i].due <= Time::s_time)
         {
-            if (GameObject* o = m_delayedDestroys[i].object.Get())
-                QueueDestroy(o, 0.0f);
+            if (GameObject* o = m_delayedDestroys[i].object.Get()) QueueDestroy(o, 0.0f);
             m_delayedDestroys.erase(m_delayedDestroys.begin() + static_cast<long>(i));
         }
         else
@@ -256,8 +250,7 @@ void Engine::RunStarts()
     for (size_t i = 0; i < m_pendingStarts.size(); ++i)
     {
         Component* c = m_pendingStarts[i].Get();
-        if (!c || c->m_started || !c->m_enabledCalled || c->IsDestroyPending())
-            continue;
+        if (!c || c->m_started || !c->m_enabledCalled || c->IsDestroyPending()) continue;
         c->m_started = true;
         c->OnStarted();
     }
@@ -274,20 +267,19 @@ void Engine::FixedSteps()
         m_fixedAccumulator -= fixed;
         Time::s_fixedTime += fixed;
         Time::s_inFixedStep = true;
-        ForEachLiveComponent([](Component* c) {
-            if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending())
-                c->OnStep();
-        });
+        ForEachLiveComponent(
+            [](Component* c)
+            {
+                if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending()) c->OnStep();
+            });
         for (auto& s : m_systems)
             s->OnFixedStep(static_cast<float>(fixed));
         Time::s_inFixedStep = false;
         ++steps;
     }
     // After a stall the backlog is dropped rather than simulated in a burst.
-    if (steps == kMaxFixedStepsPerFrame && m_fixedAccumulator > fixed)
-        m_fixedAccumulator = 0.0;
-    if (m_fixedAccumulator < 0.0)
-        m_fixedAccumulator = 0.0;
+    if (steps == kMaxFixedStepsPerFrame && m_fixedAccumulator > fixed) m_fixedAccumulator = 0.0;
+    if (m_fixedAccumulator < 0.0) m_fixedAccumulator = 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,8 +287,7 @@ void Engine::FixedSteps()
 
 RoutineId Engine::StartRoutine(Component* owner, Routine routine)
 {
-    if (!routine.Valid())
-        return 0;
+    if (!routine.Valid()) return 0;
     auto entry = std::make_unique<RoutineEntry>();
     entry->id = m_nextRoutineId++;
     entry->root = routine.Release();
@@ -314,38 +305,38 @@ RoutineId Engine::StartRoutine(Component* owner, Routine routine)
 
 void Engine::StopRoutine(RoutineId id)
 {
-    if (id == 0)
-        return;
+    if (id == 0) return;
     for (auto& e : m_routines)
-        if (e->id == id)
-            e->stopped = true;
+        if (e->id == id) e->stopped = true;
 }
 
 void Engine::StopRoutines(const Component* owner)
 {
     for (auto& e : m_routines)
-        if (e->owner == owner)
-            e->stopped = true;
+        if (e->owner == owner) e->stopped = true;
 }
 
 namespace
 {
 bool WaitReady(const WaitState& w, bool endOfFrame)
 {
-    if (endOfFrame)
-        return w.kind == WaitKind::EndOfFrame && Time::FrameCount() >= w.frame;
-    if (w.kind == WaitKind::EndOfFrame || w.kind == WaitKind::Child)
-        return false;
-    if (Time::FrameCount() <= w.suspendFrame)
-        return false;
+    if (endOfFrame) return w.kind == WaitKind::EndOfFrame && Time::FrameCount() >= w.frame;
+    if (w.kind == WaitKind::EndOfFrame || w.kind == WaitKind::Child) return false;
+    if (Time::FrameCount() <= w.suspendFrame) return false;
     switch (w.kind)
     {
-    case WaitKind::None: return true;
-    case WaitKind::GameTime: return Time::GameTime() >= w.until;
-    case WaitKind::RealTime: return Time::RealTime() >= w.until;
-    case WaitKind::Frames: return Time::FrameCount() >= w.frame;
-    case WaitKind::Condition: return w.condition ? (w.condition() == w.conditionValue) : true;
-    default: return false;
+    case WaitKind::None:
+        return true;
+    case WaitKind::GameTime:
+        return Time::GameTime() >= w.until;
+    case WaitKind::RealTime:
+        return Time::RealTime() >= w.until;
+    case WaitKind::Frames:
+        return Time::FrameCount() >= w.frame;
+    case WaitKind::Condition:
+        return w.condition ? (w.condition() == w.conditionValue) : true;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -355,15 +346,13 @@ bool Engine::StepRoutine(RoutineEntry& entry, bool endOfFrame)
 {
     for (int guard = 0; guard < 10000; ++guard)
     {
-        if (entry.stopped)
-            return false;
+        if (entry.stopped) return false;
         Routine::Handle leaf = entry.root;
         while (leaf.promise().child)
             leaf = leaf.promise().child;
         if (leaf.promise().done)
         {
-            if (leaf == entry.root)
-                return false;
+            if (leaf == entry.root) return false;
             // A nested routine ended: its caller continues at once.
             Routine::Handle parent = leaf.promise().parent;
             parent.promise().child = {};
@@ -373,8 +362,7 @@ bool Engine::StepRoutine(RoutineEntry& entry, bool endOfFrame)
             entry.running = false;
             continue;
         }
-        if (!WaitReady(leaf.promise().wait, endOfFrame))
-            return true;
+        if (!WaitReady(leaf.promise().wait, endOfFrame)) return true;
         leaf.promise().wait = WaitState{};
         entry.running = true;
         leaf.resume();
@@ -396,10 +384,8 @@ void Engine::RunRoutines(bool endOfFrame)
     for (size_t i = 0; i < count && i < m_routines.size(); ++i)
     {
         RoutineEntry* e = m_routines[i].get();
-        if (e->stopped || e->running || !e->root)
-            continue;
-        if (!StepRoutine(*e, endOfFrame))
-            e->stopped = true;
+        if (e->stopped || e->running || !e->root) continue;
+        if (!StepRoutine(*e, endOfFrame)) e->stopped = true;
     }
     detail::g_inEndOfFramePass = false;
 }
@@ -412,8 +398,7 @@ void Engine::SweepRoutines()
         bool finished = e->root && e->root.promise().done && !e->root.promise().child;
         if ((e->stopped || finished) && !e->running)
         {
-            if (e->root)
-                e->root.destroy();
+            if (e->root) e->root.destroy();
             m_routines.erase(m_routines.begin() + static_cast<long>(i));
         }
         else
@@ -441,15 +426,13 @@ void Engine::AddInvoke(Component* owner, const std::string& name, float delay, f
 void Engine::CancelInvokes(const Component* owner, const std::string* name)
 {
     for (auto& e : m_invokes)
-        if (e.owner == owner && (!name || e.name == *name))
-            e.cancelled = true;
+        if (e.owner == owner && (!name || e.name == *name)) e.cancelled = true;
 }
 
 bool Engine::HasInvoke(const Component* owner, const std::string* name) const
 {
     for (auto& e : m_invokes)
-        if (!e.cancelled && e.owner == owner && (!name || e.name == *name))
-            return true;
+        if (!e.cancelled && e.owner == owner && (!name || e.name == *name)) return true;
     return false;
 }
 
@@ -459,21 +442,18 @@ void Engine::RunInvokes()
     const std::uint64_t frame = Time::FrameCount();
     std::vector<std::pair<double, std::uint64_t>> due;
     for (auto& e : m_invokes)
-        if (!e.cancelled && e.due <= now && e.scheduledFrame < frame)
-            due.emplace_back(e.due, e.id);
+        if (!e.cancelled && e.due <= now && e.scheduledFrame < frame) due.emplace_back(e.due, e.id);
     std::sort(due.begin(), due.end());
     for (auto& [when, id] : due)
     {
         auto it = std::find_if(m_invokes.begin(), m_invokes.end(), [id = id](auto& e) { return e.id == id; });
-        if (it == m_invokes.end() || it->cancelled)
-            continue;
+        if (it == m_invokes.end() || it->cancelled) continue;
         std::function<void()> fn = it->fn;
         if (it->interval > 0.0f)
             it->due += it->interval;
         else
             it->cancelled = true;
-        if (fn)
-            fn();
+        if (fn) fn();
     }
     m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(), [](auto& e) { return e.cancelled; }),
                     m_invokes.end());
@@ -484,8 +464,7 @@ void Engine::RunInvokes()
 
 void Engine::QueueDestroy(GameObject* object, float delay)
 {
-    if (!object || object->m_destroyPending)
-        return;
+    if (!object || object->m_destroyPending) return;
     if (delay > 0.0f)
     {
         m_delayedDestroys.push_back({Handle<GameObject>(object), Time::s_time + delay});
@@ -493,18 +472,15 @@ void Engine::QueueDestroy(GameObject* object, float delay)
     }
     object->m_destroyPending = true;
     m_destroyQueue.emplace_back(object);
-    if (!m_inFrame)
-        ProcessDestroys();
+    if (!m_inFrame) ProcessDestroys();
 }
 
 void Engine::QueueDestroy(Component* component)
 {
-    if (!component || component->m_destroyPending)
-        return;
+    if (!component || component->m_destroyPending) return;
     component->m_destroyPending = true;
     m_componentDestroyQueue.emplace_back(component);
-    if (!m_inFrame)
-        ProcessDestroys();
+    if (!m_inFrame) ProcessDestroys();
 }
 
 void Engine::ProcessDestroys()
@@ -514,13 +490,11 @@ void Engine::ProcessDestroys()
         auto components = std::move(m_componentDestroyQueue);
         m_componentDestroyQueue.clear();
         for (auto& h : components)
-            if (Component* c = h.Get())
-                FreeComponent(c);
+            if (Component* c = h.Get()) FreeComponent(c);
         auto objects = std::move(m_destroyQueue);
         m_destroyQueue.clear();
         for (auto& h : objects)
-            if (GameObject* o = h.Get())
-                FreeObject(o);
+            if (GameObject* o = h.Get()) FreeObject(o);
     }
 }
 
@@ -566,8 +540,7 @@ void Engine::FreeObject(GameObject* o)
     SweepRoutines();
     auto& list = o->m_parent ? o->m_parent->m_children : o->m_scene->m_roots;
     auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
-    if (it != list.end())
-        list.erase(it);
+    if (it != list.end()) list.erase(it);
 }
 
 void Engine::FreeComponent(Component* c)
@@ -583,21 +556,19 @@ void Engine::FreeComponent(Component* c)
     }
     UnregisterComponent(c);
     SweepRoutines();
-    if (o->m_rect == c)
-        o->m_rect = nullptr;
-    auto it = std::find_if(o->m_components.begin(), o->m_components.end(), [c](auto& p) { return p.get() == c; });
-    if (it != o->m_components.end())
-        o->m_components.erase(it);
+    if (o->m_rect == c) o->m_rect = nullptr;
+    auto it =
+        std::find_if(o->m_components.begin(), o->m_components.end(), [c](auto& p) { return p.get() == c; });
+    if (it != o->m_components.end()) o->m_components.erase(it);
 }
 
 void Engine::MoveToPersistent(GameObject* root)
 {
-    if (root->m_parent || root->m_scene == m_persistentScene.get())
-        return;
+    if (root->m_parent || root->m_scene == m_persistentScene.get()) return;
     Scene* from = root->m_scene;
-    auto it = std::find_if(from->m_roots.begin(), from->m_roots.end(), [root](auto& p) { return p.get() == root; });
-    if (it == from->m_roots.end())
-        return;
+    auto it =
+        std::find_if(from->m_roots.begin(), from->m_roots.end(), [root](auto& p) { return p.get() == root; });
+    if (it == from->m_roots.end()) return;
     std::unique_ptr<GameObject> self = std::move(*it);
     from->m_roots.erase(it);
     m_persistentScene->m_roots.push_back(std::move(self));
@@ -646,7 +617,8 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex)
 
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(const std::string& name)
 {
-    auto it = std::find_if(m_sceneEntries.begin(), m_sceneEntries.end(), [&](auto& e) { return e.name == name; });
+    auto it =
+        std::find_if(m_sceneEntries.begin(), m_sceneEntries.end(), [&](auto& e) { return e.name == name; });
     if (it == m_sceneEntries.end())
     {
         LogError(Str("Scene '", name, "' is not registered"));
@@ -676,8 +648,7 @@ bool Engine::LoadSceneNow(int buildIndex)
 
 void Engine::SwitchScene()
 {
-    if (!m_pendingLoad)
-        return;
+    if (!m_pendingLoad) return;
     // One frame shows the load in progress before the switch.
     if (Time::FrameCount() <= m_pendingLoadFrame)
     {
@@ -699,8 +670,7 @@ void Engine::UnloadScene(Scene& scene)
         for (auto& r : scene.m_roots)
             roots.emplace_back(r.get());
         for (auto& h : roots)
-            if (GameObject* o = h.Get())
-                FreeObject(o);
+            if (GameObject* o = h.Get()) FreeObject(o);
         ProcessDestroys();
     }
 }
@@ -710,8 +680,7 @@ void Engine::BuildScene(const SceneEntry& entry)
     m_activeScene = std::make_unique<Scene>(entry.name, entry.buildIndex);
     // Objects made by the builder run no callback until the whole scene exists, so their
     // designer fields are set before OnCreated.
-    if (entry.builder)
-        entry.builder(*m_activeScene);
+    if (entry.builder) entry.builder(*m_activeScene);
     m_activeScene->m_live = true;
     for (size_t i = 0; i < m_activeScene->m_roots.size(); ++i)
         UpdateActive(m_activeScene->m_roots[i].get());
@@ -725,8 +694,7 @@ void Engine::BuildScene(const SceneEntry& entry)
 GameObject* Engine::FindIn(const Scene& scene, const std::string& nameOrPath, bool includeInactive) const
 {
     GameObject* found = scene.Find(nameOrPath);
-    if (!found || includeInactive || found->ActiveInHierarchy())
-        return found;
+    if (!found || includeInactive || found->ActiveInHierarchy()) return found;
     // The first match is inactive: look for an active one of the same name.
     std::vector<GameObject*> stack;
     for (size_t i = scene.RootCount(); i-- > 0;)
@@ -735,10 +703,8 @@ GameObject* Engine::FindIn(const Scene& scene, const std::string& nameOrPath, bo
     {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!o->ActiveInHierarchy())
-            continue;
-        if (o->name == nameOrPath && !o->IsDestroyPending())
-            return o;
+        if (!o->ActiveInHierarchy()) continue;
+        if (o->name == nameOrPath && !o->IsDestroyPending()) return o;
         for (size_t i = o->ChildCount(); i-- > 0;)
             stack.push_back(o->Child(i));
     }
@@ -747,8 +713,7 @@ GameObject* Engine::FindIn(const Scene& scene, const std::string& nameOrPath, bo
 
 GameObject* Engine::FindObject(const std::string& nameOrPath, bool includeInactive) const
 {
-    if (GameObject* o = FindIn(*m_activeScene, nameOrPath, includeInactive))
-        return o;
+    if (GameObject* o = FindIn(*m_activeScene, nameOrPath, includeInactive)) return o;
     return FindIn(*m_persistentScene, nameOrPath, includeInactive);
 }
 
@@ -757,25 +722,25 @@ GameObject* Engine::FindObject(const std::string& nameOrPath, bool includeInacti
 
 void Engine::SetAppPaused(bool paused)
 {
-    if (m_appPaused == paused)
-        return;
+    if (m_appPaused == paused) return;
     m_appPaused = paused;
-    ForEachLiveComponent([paused](Component* c) {
-        if (c->m_enabledCalled)
-            c->OnAppPause(paused);
-    });
+    ForEachLiveComponent(
+        [paused](Component* c)
+        {
+            if (c->m_enabledCalled) c->OnAppPause(paused);
+        });
     for (auto& s : m_systems)
         s->OnAppPause(paused);
 }
 
 void Engine::Shutdown()
 {
-    if (m_shutDown)
-        return;
-    ForEachLiveComponent([](Component* c) {
-        if (c->m_enabledCalled)
-            c->OnAppQuit();
-    });
+    if (m_shutDown) return;
+    ForEachLiveComponent(
+        [](Component* c)
+        {
+            if (c->m_enabledCalled) c->OnAppQuit();
+        });
     for (auto& s : m_systems)
         s->OnAppQuit();
     m_shutDown = true;
@@ -784,8 +749,7 @@ void Engine::Shutdown()
     UnloadScene(*m_persistentScene);
     m_prefabScene->m_roots.clear();
     for (auto& e : m_routines)
-        if (e->root)
-            e->root.destroy();
+        if (e->root) e->root.destroy();
     m_routines.clear();
     m_invokes.clear();
     for (auto it = m_systems.rbegin(); it != m_systems.rend(); ++it)

@@ -75,7 +75,8 @@ public:
     void QueueDestroy(Component* component);
     void MoveToPersistent(GameObject* root);
 
-    void AddInvoke(Component* owner, const std::string& name, float delay, float interval, std::function<void()> fn);
+    void AddInvoke(Component* owner, const std::string& name, float delay, float interval,
+                   std::function<void()> fn);
     void CancelInvokes(const Component* owner, const std::string* name);
     bool HasInvoke(const Component* owner, const std::string* name) const;
 
@@ -187,27 +188,24 @@ template <class T> T* Engine::GetSystem() const
 
 namespace detail
 {
-template <class T> void CollectOfType(GameObject* o, bool includeInactive, std::vector<T*>& out, bool firstOnly)
+template <class T>
+void CollectOfType(GameObject* o, bool includeInactive, std::vector<T*>& out, bool firstOnly)
 {
-    if (!includeInactive && !o->ActiveInHierarchy())
-        return;
+    if (!includeInactive && !o->ActiveInHierarchy()) return;
     for (size_t i = 0; i < o->ComponentCount(); ++i)
     {
         Component* c = o->ComponentAt(i);
-        if (c->IsDestroyPending())
-            continue;
+        if (c->IsDestroyPending()) continue;
         if (T* t = dynamic_cast<T*>(c))
         {
             out.push_back(t);
-            if (firstOnly)
-                return;
+            if (firstOnly) return;
         }
     }
     for (size_t i = 0; i < o->ChildCount(); ++i)
     {
         CollectOfType(o->Child(i), includeInactive, out, firstOnly);
-        if (firstOnly && !out.empty())
-            return;
+        if (firstOnly && !out.empty()) return;
     }
 }
 } // namespace detail

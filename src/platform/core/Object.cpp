@@ -12,8 +12,7 @@ thread_local CloneScope* t_cloneScope = nullptr;
 
 HandleBase::HandleBase(const HandleBase& other) : m_anchor(other.m_anchor)
 {
-    if (detail::t_cloneScope)
-        detail::t_cloneScope->handles.push_back(this);
+    if (detail::t_cloneScope) detail::t_cloneScope->handles.push_back(this);
 }
 
 } // namespace platform

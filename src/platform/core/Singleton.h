@@ -19,8 +19,7 @@ public:
     // Never null: creates "<Type> (Singleton)" in the active scene when nothing else is found.
     static T* Ins()
     {
-        if (T* t = s_instance.Get(); t && !t->IsDestroyPending())
-            return t;
+        if (T* t = s_instance.Get(); t && !t->IsDestroyPending()) return t;
         if (T* found = Engine::Current().FindObjectOfType<T>())
         {
             s_instance = found;
@@ -34,15 +33,13 @@ public:
     // Null when no instance is registered or found; never creates one.
     static T* Find()
     {
-        if (T* t = s_instance.Get(); t && !t->IsDestroyPending())
-            return t;
+        if (T* t = s_instance.Get(); t && !t->IsDestroyPending()) return t;
         return Engine::Current().FindObjectOfType<T>();
     }
     static void Register(T* instance) { s_instance = instance; }
     static void Unregister(T* instance)
     {
-        if (s_instance.Get() == instance)
-            s_instance.Reset();
+        if (s_instance.Get() == instance) s_instance.Reset();
     }
 
 private:

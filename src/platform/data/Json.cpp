@@ -16,11 +16,11 @@ struct TooDeep
 std::optional<Json> ParseJson(const std::string& text, const std::string& what, std::string* error)
 {
     int depth = 0;
-    auto limit = [&depth](int, Json::parse_event_t event, Json&) {
+    auto limit = [&depth](int, Json::parse_event_t event, Json&)
+    {
         if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
         {
-            if (++depth > kMaxJsonDepth)
-                throw TooDeep{};
+            if (++depth > kMaxJsonDepth) throw TooDeep{};
         }
         else if (event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end)
             --depth;
@@ -59,10 +59,8 @@ bool DataReader::Fail(const std::string& entry, const std::string& field, const 
     if (m_error.empty())
     {
         m_error = m_file;
-        if (!entry.empty())
-            m_error += ": " + entry;
-        if (!field.empty())
-            m_error += ": field '" + field + "'";
+        if (!entry.empty()) m_error += ": " + entry;
+        if (!field.empty()) m_error += ": field '" + field + "'";
         m_error += ": " + what;
     }
     return false;
@@ -87,8 +85,7 @@ const Json* DataReader::Field(const Json& obj, const std::string& entry, const c
 int DataReader::Int(const Json& obj, const std::string& entry, const char* field, int min, int max)
 {
     const Json* v = Field(obj, entry, field);
-    if (!v)
-        return min;
+    if (!v) return min;
     if (!v->is_number_integer())
     {
         Fail(entry, field, "expected an integer");
@@ -97,23 +94,25 @@ int DataReader::Int(const Json& obj, const std::string& entry, const char* field
     long long n = v->get<long long>();
     if (n < min || n > max)
     {
-        Fail(entry, field, "must be between " + std::to_string(min) + " and " + std::to_string(max) + ", is " +
-                               std::to_string(n));
+        Fail(entry, field,
+             "must be between " + std::to_string(min) + " and " + std::to_string(max) + ", is " +
+                 std::to_string(n));
         return min;
     }
     return static_cast<int>(n);
 }
 
-int DataReader::IntOr(const Json& obj, const std::string& entry, const char* field, int min, int max, int fallback)
+int DataReader::IntOr(const Json& obj, const std::string& entry, const char* field, int min, int max,
+                      int fallback)
 {
     return obj.is_object() && obj.contains(field) ? Int(obj, entry, field, min, max) : fallback;
 }
 
-double DataReader::Number(const Json& obj, const std::string& entry, const char* field, double min, double max)
+double DataReader::Number(const Json& obj, const std::string& entry, const char* field, double min,
+                          double max)
 {
     const Json* v = Field(obj, entry, field);
-    if (!v)
-        return min;
+    if (!v) return min;
     if (!v->is_number())
     {
         Fail(entry, field, "expected a number");
@@ -130,8 +129,8 @@ double DataReader::Number(const Json& obj, const std::string& entry, const char*
     return n;
 }
 
-double DataReader::NumberOr(const Json& obj, const std::string& entry, const char* field, double min, double max,
-                            double fallback)
+double DataReader::NumberOr(const Json& obj, const std::string& entry, const char* field, double min,
+                            double max, double fallback)
 {
     return obj.is_object() && obj.contains(field) ? Number(obj, entry, field, min, max) : fallback;
 }
@@ -139,8 +138,7 @@ double DataReader::NumberOr(const Json& obj, const std::string& entry, const cha
 bool DataReader::Bool(const Json& obj, const std::string& entry, const char* field)
 {
     const Json* v = Field(obj, entry, field);
-    if (!v)
-        return false;
+    if (!v) return false;
     if (!v->is_boolean())
     {
         Fail(entry, field, "expected true or false");
@@ -157,16 +155,14 @@ bool DataReader::BoolOr(const Json& obj, const std::string& entry, const char* f
 std::string DataReader::String(const Json& obj, const std::string& entry, const char* field, bool allowEmpty)
 {
     const Json* v = Field(obj, entry, field);
-    if (!v)
-        return {};
+    if (!v) return {};
     if (!v->is_string())
     {
         Fail(entry, field, "expected a string");
         return {};
     }
     std::string s = v->get<std::string>();
-    if (s.empty() && !allowEmpty)
-        Fail(entry, field, "must not be empty");
+    if (s.empty() && !allowEmpty) Fail(entry, field, "must not be empty");
     return s;
 }
 
@@ -180,8 +176,7 @@ const Json* DataReader::Array(const Json& obj, const std::string& entry, const c
                               size_t maxSize)
 {
     const Json* v = Field(obj, entry, field);
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     if (!v->is_array())
     {
         Fail(entry, field, "expected a list");
@@ -191,8 +186,9 @@ const Json* DataReader::Array(const Json& obj, const std::string& entry, const c
     {
         std::string range = minSize == maxSize ? std::to_string(minSize)
                                                : "at least " + std::to_string(minSize) +
-                                                     (maxSize == static_cast<size_t>(-1) ? std::string()
-                                                                                         : " and at most " + std::to_string(maxSize));
+                                                     (maxSize == static_cast<size_t>(-1)
+                                                          ? std::string()
+                                                          : " and at most " + std::to_string(maxSize));
         Fail(entry, field, "expected " + range + " entries, has " + std::to_string(v->size()));
         return nullptr;
     }

@@ -38,7 +38,8 @@ public:
     bool Bool(const Json& obj, const std::string& entry, const char* field);
     bool BoolOr(const Json& obj, const std::string& entry, const char* field, bool fallback);
     std::string String(const Json& obj, const std::string& entry, const char* field, bool allowEmpty = false);
-    std::string StringOr(const Json& obj, const std::string& entry, const char* field, const std::string& fallback);
+    std::string StringOr(const Json& obj, const std::string& entry, const char* field,
+                         const std::string& fallback);
     // The array or object under field, or null (with an error) when missing or of the wrong kind.
     const Json* Array(const Json& obj, const std::string& entry, const char* field, size_t minSize,
                       size_t maxSize = static_cast<size_t>(-1));

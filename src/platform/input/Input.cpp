@@ -12,7 +12,10 @@ namespace
 {
 constexpr std::int64_t kInjectedDevice = -1000; // never an SDL touch device id
 
-InputSystem* Sys() { return InputSystem::Current(); }
+InputSystem* Sys()
+{
+    return InputSystem::Current();
+}
 
 InputSystem* SysForInjection()
 {
@@ -27,7 +30,10 @@ Rect ViewportOrDefault()
     return s ? s->Viewport() : Rect{0.0f, 0.0f, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
 }
 
-bool Valid(int button) { return button >= 0 && button <= 2; }
+bool Valid(int button)
+{
+    return button >= 0 && button <= 2;
+}
 } // namespace
 
 int Input::TouchCount()
@@ -55,17 +61,14 @@ bool Input::MultiTouchEnabled()
 
 void Input::SetMultiTouchEnabled(bool on)
 {
-    if (InputSystem* s = Sys())
-        s->SetMultiTouchEnabled(on);
+    if (InputSystem* s = Sys()) s->SetMultiTouchEnabled(on);
 }
 
 bool Input::GetMouseButtonDown(int button)
 {
     InputSystem* s = Sys();
-    if (!s || !Valid(button))
-        return false;
-    if (s->RealMouse().pressed[static_cast<size_t>(button)])
-        return true;
+    if (!s || !Valid(button)) return false;
+    if (s->RealMouse().pressed[static_cast<size_t>(button)]) return true;
     const Touch* t = button == kMouseLeft ? s->PrimaryTouch() : nullptr;
     return t && t->phase == TouchPhase::Began;
 }
@@ -73,10 +76,8 @@ bool Input::GetMouseButtonDown(int button)
 bool Input::GetMouseButton(int button)
 {
     InputSystem* s = Sys();
-    if (!s || !Valid(button))
-        return false;
-    if (s->RealMouse().held[static_cast<size_t>(button)])
-        return true;
+    if (!s || !Valid(button)) return false;
+    if (s->RealMouse().held[static_cast<size_t>(button)]) return true;
     const Touch* t = button == kMouseLeft ? s->PrimaryTouch() : nullptr;
     return t && t->phase != TouchPhase::Ended && t->phase != TouchPhase::Canceled;
 }
@@ -84,10 +85,8 @@ bool Input::GetMouseButton(int button)
 bool Input::GetMouseButtonUp(int button)
 {
     InputSystem* s = Sys();
-    if (!s || !Valid(button))
-        return false;
-    if (s->RealMouse().released[static_cast<size_t>(button)])
-        return true;
+    if (!s || !Valid(button)) return false;
+    if (s->RealMouse().released[static_cast<size_t>(button)]) return true;
     const Touch* t = button == kMouseLeft ? s->PrimaryTouch() : nullptr;
     return t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled);
 }
@@ -95,10 +94,8 @@ bool Input::GetMouseButtonUp(int button)
 Vec2 Input::MousePosition()
 {
     InputSystem* s = Sys();
-    if (!s)
-        return {};
-    if (const Touch* t = s->PrimaryTouch())
-        return t->position;
+    if (!s) return {};
+    if (const Touch* t = s->PrimaryTouch()) return t->position;
     return s->RealMouse().position;
 }
 
@@ -155,11 +152,13 @@ const std::string& Input::TextInput()
 
 void Input::SetViewport(int windowWidth, int windowHeight, Rect viewport)
 {
-    if (InputSystem* s = Sys())
-        s->SetViewport(windowWidth, windowHeight, viewport);
+    if (InputSystem* s = Sys()) s->SetViewport(windowWidth, windowHeight, viewport);
 }
 
-Rect Input::Viewport() { return ViewportOrDefault(); }
+Rect Input::Viewport()
+{
+    return ViewportOrDefault();
+}
 
 Vec2 Input::ScreenSize()
 {
@@ -183,60 +182,60 @@ Vec2 Input::CanvasToScreen(Vec2 canvas)
     return {vp.x + lx * vp.width / Canvas::kReferenceWidth, vp.y + ly * vp.height / Canvas::kReferenceHeight};
 }
 
-Vec2 Input::ScreenToWorld(Vec2 screen) { return ScreenToCanvas(screen) / kCanvasUnitsPerWorldUnit; }
+Vec2 Input::ScreenToWorld(Vec2 screen)
+{
+    return ScreenToCanvas(screen) / kCanvasUnitsPerWorldUnit;
+}
 
-Vec2 Input::WorldToScreen(Vec2 world) { return CanvasToScreen(world * kCanvasUnitsPerWorldUnit); }
+Vec2 Input::WorldToScreen(Vec2 world)
+{
+    return CanvasToScreen(world * kCanvasUnitsPerWorldUnit);
+}
 
 // --- injection
 
 void Input::InjectTouch(int id, TouchPhase phase, Vec2 screen)
 {
-    if (InputSystem* s = SysForInjection())
-        s->QueueFinger({kInjectedDevice, id}, phase, screen);
+    if (InputSystem* s = SysForInjection()) s->QueueFinger({kInjectedDevice, id}, phase, screen);
 }
 
 void Input::InjectMouse(int button, bool down, Vec2 screen)
 {
-    if (InputSystem* s = SysForInjection())
-        s->QueueMouseButton(button, down, screen);
+    if (InputSystem* s = SysForInjection()) s->QueueMouseButton(button, down, screen);
 }
 
 void Input::InjectMouseMove(Vec2 screen)
 {
-    if (InputSystem* s = SysForInjection())
-        s->QueueMouseMove(screen);
+    if (InputSystem* s = SysForInjection()) s->QueueMouseMove(screen);
 }
 
 void Input::InjectMouseWheel(Vec2 delta)
 {
-    if (InputSystem* s = SysForInjection())
-        s->QueueMouseWheel(delta);
+    if (InputSystem* s = SysForInjection()) s->QueueMouseWheel(delta);
 }
 
 void Input::InjectKey(Key key, bool down)
 {
-    if (InputSystem* s = SysForInjection())
-        s->QueueKey(key, down);
+    if (InputSystem* s = SysForInjection()) s->QueueKey(key, down);
 }
 
 void Input::InjectText(const std::string& utf8)
 {
-    if (InputSystem* s = SysForInjection())
-        s->QueueText(utf8);
+    if (InputSystem* s = SysForInjection()) s->QueueText(utf8);
 }
 
 const char* KeyName(Key key)
 {
     static const char* const kNames[] = {
-        "None", "Left", "Right", "Up", "Down",
-        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-        "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-        "Space", "Tab", "Escape", "Enter", "Backspace", "Delete", "Home", "End",
-        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-        "Other",
+        "None",  "Left",      "Right",  "Up",   "Down", "A",   "B",     "C",  "D",     "E",   "F",
+        "G",     "H",         "I",      "J",    "K",    "L",   "M",     "N",  "O",     "P",   "Q",
+        "R",     "S",         "T",      "U",    "V",    "W",   "X",     "Y",  "Z",     "0",   "1",
+        "2",     "3",         "4",      "5",    "6",    "7",   "8",     "9",  "Space", "Tab", "Escape",
+        "Enter", "Backspace", "Delete", "Home", "End",  "F1",  "F2",    "F3", "F4",    "F5",  "F6",
+        "F7",    "F8",        "F9",     "F10",  "F11",  "F12", "Other",
     };
-    static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count), "KeyName: table out of step");
+    static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count),
+                  "KeyName: table out of step");
     size_t i = static_cast<size_t>(key);
     return i < static_cast<size_t>(Key::Count) ? kNames[i] : "?";
 }

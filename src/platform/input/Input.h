@@ -27,22 +27,77 @@ enum class TouchPhase
 
 struct Touch
 {
-    int fingerId = 0;          // lowest free id when the finger came down; stable while it is held
+    int fingerId = 0; // lowest free id when the finger came down; stable while it is held
     TouchPhase phase = TouchPhase::Began;
-    Vec2 position;             // screen pixels
-    Vec2 deltaPosition;        // screen pixels moved since the previous frame
-    float deltaTime = 0.0f;    // real seconds since the previous report of this touch
-    int tapCount = 1;          // 2 for a quick second tap at the same place
+    Vec2 position;          // screen pixels
+    Vec2 deltaPosition;     // screen pixels moved since the previous frame
+    float deltaTime = 0.0f; // real seconds since the previous report of this touch
+    int tapCount = 1;       // 2 for a quick second tap at the same place
 };
 
 enum class Key
 {
     None,
-    Left, Right, Up, Down,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Tab, Escape, Enter, Backspace, Delete, Home, End,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Tab,
+    Escape,
+    Enter,
+    Backspace,
+    Delete,
+    Home,
+    End,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Other, // any key without a name of its own (still counts for AnyKeyDown)
     Count,
 };

@@ -14,8 +14,7 @@ namespace
 
 Key MapKey(SDL_Keycode code)
 {
-    if (code >= SDLK_a && code <= SDLK_z)
-        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
     if (code >= SDLK_0 && code <= SDLK_9)
         return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
     if (code >= SDLK_KP_1 && code <= SDLK_KP_9)
@@ -24,23 +23,37 @@ Key MapKey(SDL_Keycode code)
         return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
     switch (code)
     {
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_KP_0: return Key::Num0;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_TAB: return Key::Tab;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_KP_0:
+        return Key::Num0;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_TAB:
+        return Key::Tab;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape; // a phone's back button is the desktop's escape
+    case SDLK_AC_BACK:
+        return Key::Escape; // a phone's back button is the desktop's escape
     case SDLK_RETURN:
     case SDLK_RETURN2:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    default: return Key::Other;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    default:
+        return Key::Other;
     }
 }
 
@@ -48,10 +61,14 @@ int MapButton(Uint8 button)
 {
     switch (button)
     {
-    case SDL_BUTTON_LEFT: return kMouseLeft;
-    case SDL_BUTTON_RIGHT: return kMouseRight;
-    case SDL_BUTTON_MIDDLE: return kMouseMiddle;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return kMouseLeft;
+    case SDL_BUTTON_RIGHT:
+        return kMouseRight;
+    case SDL_BUTTON_MIDDLE:
+        return kMouseMiddle;
+    default:
+        return -1;
     }
 }
 
@@ -59,14 +76,17 @@ int MapButton(Uint8 button)
 
 void InputSystem::HandleEvent(const SDL_Event& event)
 {
-    auto mousePoint = [this](int x, int y) {
+    auto mousePoint = [this](int x, int y)
+    {
         Vec2 p{static_cast<float>(x), static_cast<float>(y)};
         return m_eventsLogical ? FromLogicalPixels(p) : p;
     };
-    auto fingerPoint = [this](float x, float y) {
+    auto fingerPoint = [this](float x, float y)
+    {
         // SDL normalises logical finger positions by (logical size - 1).
         if (m_eventsLogical)
-            return FromLogicalPixels({x * (Canvas::kReferenceWidth - 1.0f), y * (Canvas::kReferenceHeight - 1.0f)});
+            return FromLogicalPixels(
+                {x * (Canvas::kReferenceWidth - 1.0f), y * (Canvas::kReferenceHeight - 1.0f)});
         return Vec2{x * m_windowSize.x, y * m_windowSize.y};
     };
 
@@ -80,7 +100,8 @@ void InputSystem::HandleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         if (event.button.which != SDL_TOUCH_MOUSEID)
             if (int b = MapButton(event.button.button); b >= 0)
-                QueueMouseButton(b, event.type == SDL_MOUSEBUTTONDOWN, mousePoint(event.button.x, event.button.y));
+                QueueMouseButton(b, event.type == SDL_MOUSEBUTTONDOWN,
+                                 mousePoint(event.button.x, event.button.y));
         break;
     case SDL_MOUSEWHEEL:
         if (event.wheel.which != SDL_TOUCH_MOUSEID)
@@ -94,9 +115,9 @@ void InputSystem::HandleEvent(const SDL_Event& event)
     case SDL_FINGERUP:
         if (event.tfinger.touchId != SDL_MOUSE_TOUCHID)
         {
-            TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
-                               : event.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                              : TouchPhase::Moved;
+            TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::Began
+                               : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
             QueueFinger({event.tfinger.touchId, event.tfinger.fingerId}, phase,
                         fingerPoint(event.tfinger.x, event.tfinger.y));
         }
@@ -109,8 +130,7 @@ void InputSystem::HandleEvent(const SDL_Event& event)
         QueueText(event.text.text);
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_LEAVE)
-            QueueMouseLeave();
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) QueueMouseLeave();
         break;
     default:
         break;

@@ -15,7 +15,10 @@ InputSystem* g_input = nullptr;
 constexpr double kDoubleTapSeconds = 0.3;
 constexpr float kDoubleTapDistance = 60.0f; // screen pixels
 
-bool IsOver(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+bool IsOver(TouchPhase p)
+{
+    return p == TouchPhase::Ended || p == TouchPhase::Canceled;
+}
 } // namespace
 
 InputSystem::InputSystem()
@@ -26,11 +29,13 @@ InputSystem::InputSystem()
 
 InputSystem::~InputSystem()
 {
-    if (g_input == this)
-        g_input = nullptr;
+    if (g_input == this) g_input = nullptr;
 }
 
-InputSystem* InputSystem::Current() { return g_input; }
+InputSystem* InputSystem::Current()
+{
+    return g_input;
+}
 
 void InputSystem::SetViewport(int windowWidth, int windowHeight, Rect viewport)
 {
@@ -53,11 +58,19 @@ void InputSystem::QueueFinger(FingerKey finger, TouchPhase phase, Vec2 screen)
     Event e{EventKind::FingerMove};
     switch (phase)
     {
-    case TouchPhase::Began: e.kind = EventKind::FingerDown; break;
+    case TouchPhase::Began:
+        e.kind = EventKind::FingerDown;
+        break;
     case TouchPhase::Moved:
-    case TouchPhase::Stationary: e.kind = EventKind::FingerMove; break;
-    case TouchPhase::Ended: e.kind = EventKind::FingerUp; break;
-    case TouchPhase::Canceled: e.kind = EventKind::FingerCancel; break;
+    case TouchPhase::Stationary:
+        e.kind = EventKind::FingerMove;
+        break;
+    case TouchPhase::Ended:
+        e.kind = EventKind::FingerUp;
+        break;
+    case TouchPhase::Canceled:
+        e.kind = EventKind::FingerCancel;
+        break;
     }
     e.finger = finger;
     e.position = screen;
@@ -87,7 +100,10 @@ void InputSystem::QueueMouseWheel(Vec2 delta)
     Push(std::move(e));
 }
 
-void InputSystem::QueueMouseLeave() { Push(Event{EventKind::MouseLeave}); }
+void InputSystem::QueueMouseLeave()
+{
+    Push(Event{EventKind::MouseLeave});
+}
 
 void InputSystem::QueueKey(Key key, bool down, bool repeat)
 {
@@ -104,28 +120,28 @@ void InputSystem::QueueText(const std::string& utf8)
     Push(std::move(e));
 }
 
-void InputSystem::QueueCancelAll() { Push(Event{EventKind::CancelAll}); }
+void InputSystem::QueueCancelAll()
+{
+    Push(Event{EventKind::CancelAll});
+}
 
 void InputSystem::SetMultiTouchEnabled(bool on)
 {
     m_multiTouch = on;
-    if (!on)
-        m_cancelSecondary = true;
+    if (!on) m_cancelSecondary = true;
 }
 
 void InputSystem::OnAppPause(bool paused)
 {
     // Fingers and keys held when the app left may never report their release.
-    if (paused)
-        QueueCancelAll();
+    if (paused) QueueCancelAll();
 }
 
 // --- the frame
 
 const Touch* InputSystem::PrimaryTouch() const
 {
-    if (!m_hasPrimary)
-        return nullptr;
+    if (!m_hasPrimary) return nullptr;
     int i = FindContact(m_primary);
     return i >= 0 ? &m_touches[static_cast<size_t>(i)] : nullptr;
 }
@@ -133,8 +149,7 @@ const Touch* InputSystem::PrimaryTouch() const
 int InputSystem::FindContact(FingerKey key) const
 {
     for (size_t i = 0; i < m_contacts.size(); ++i)
-        if (m_contacts[i].key == key)
-            return static_cast<int>(i);
+        if (m_contacts[i].key == key) return static_cast<int>(i);
     return -1;
 }
 
@@ -145,8 +160,7 @@ int InputSystem::FreeFingerId() const
         bool used = false;
         for (const Touch& t : m_touches)
             used = used || t.fingerId == id;
-        if (!used)
-            return id;
+        if (!used) return id;
     }
 }
 
@@ -161,8 +175,7 @@ void InputSystem::BeginFrame()
     for (size_t i = m_touches.size(); i-- > 0;)
         if (IsOver(m_touches[i].phase))
         {
-            if (m_hasPrimary && m_contacts[i].key == m_primary)
-                m_hasPrimary = false;
+            if (m_hasPrimary && m_contacts[i].key == m_primary) m_hasPrimary = false;
             m_touches.erase(m_touches.begin() + static_cast<long>(i));
             m_contacts.erase(m_contacts.begin() + static_cast<long>(i));
         }
@@ -178,8 +191,7 @@ void InputSystem::BeginFrame()
     {
         m_cancelSecondary = false;
         for (size_t i = 0; i < m_touches.size(); ++i)
-            if (!m_hasPrimary || m_contacts[i].key != m_primary)
-                CancelContact(i);
+            if (!m_hasPrimary || m_contacts[i].key != m_primary) CancelContact(i);
     }
 
     m_mouse.pressed = {};
@@ -198,20 +210,19 @@ bool InputSystem::Apply(const Event& e)
 {
     switch (e.kind)
     {
-    case EventKind::FingerDown: {
+    case EventKind::FingerDown:
+    {
         int i = FindContact(e.finger);
         if (i >= 0)
         {
             Touch& t = m_touches[static_cast<size_t>(i)];
-            if (IsOver(t.phase))
-                return false;
+            if (IsOver(t.phase)) return false;
             t.position = e.position;
             return true;
         }
         // A finger that comes down as another lifts starts next frame, so that the primary
         // pointer never reports a release and a press of different fingers in one frame.
-        if (m_liftedThisFrame)
-            return false;
+        if (m_liftedThisFrame) return false;
         int active = 0;
         for (const Touch& t : m_touches)
             active += IsOver(t.phase) ? 0 : 1;
@@ -235,19 +246,19 @@ bool InputSystem::Apply(const Event& e)
         m_anyKeyDown = true;
         return true;
     }
-    case EventKind::FingerMove: {
+    case EventKind::FingerMove:
+    {
         int i = FindContact(e.finger);
         if (i >= 0 && !IsOver(m_touches[static_cast<size_t>(i)].phase))
             m_touches[static_cast<size_t>(i)].position = e.position;
         return true;
     }
     case EventKind::FingerUp:
-    case EventKind::FingerCancel: {
+    case EventKind::FingerCancel:
+    {
         int i = FindContact(e.finger);
-        if (i < 0 || IsOver(m_touches[static_cast<size_t>(i)].phase))
-            return true;
-        if (m_contacts[static_cast<size_t>(i)].beganThisFrame)
-            return false;
+        if (i < 0 || IsOver(m_touches[static_cast<size_t>(i)].phase)) return true;
+        if (m_contacts[static_cast<size_t>(i)].beganThisFrame) return false;
         Touch& t = m_touches[static_cast<size_t>(i)];
         t.position = e.position;
         if (e.kind == EventKind::FingerCancel)
@@ -266,13 +277,12 @@ bool InputSystem::Apply(const Event& e)
         m_mouse.present = true;
         m_mouse.position = e.position;
         return true;
-    case EventKind::MouseButton: {
-        if (e.button < 0 || e.button > 2)
-            return true;
+    case EventKind::MouseButton:
+    {
+        if (e.button < 0 || e.button > 2) return true;
         size_t b = static_cast<size_t>(e.button);
         bool down = e.repeat;
-        if (down ? m_mouse.released[b] : m_mouse.pressed[b])
-            return false;
+        if (down ? m_mouse.released[b] : m_mouse.pressed[b]) return false;
         m_mouse.present = true;
         m_mouse.position = e.position;
         if (down && !m_mouse.held[b])
@@ -293,27 +303,25 @@ bool InputSystem::Apply(const Event& e)
     case EventKind::MouseLeave:
         m_mouse.present = false;
         return true;
-    case EventKind::KeyDown: {
+    case EventKind::KeyDown:
+    {
         size_t k = Index(e.key);
         if (e.repeat && m_keyHeld[k])
         {
             m_keyRepeat[k] = true;
             return true;
         }
-        if (m_keyUp[k])
-            return false;
-        if (m_keyHeld[k])
-            return true;
+        if (m_keyUp[k]) return false;
+        if (m_keyHeld[k]) return true;
         m_keyHeld[k] = m_keyDown[k] = m_keyRepeat[k] = true;
         m_anyKeyDown = true;
         return true;
     }
-    case EventKind::KeyUp: {
+    case EventKind::KeyUp:
+    {
         size_t k = Index(e.key);
-        if (m_keyDown[k])
-            return false;
-        if (!m_keyHeld[k])
-            return true;
+        if (m_keyDown[k]) return false;
+        if (!m_keyHeld[k]) return true;
         m_keyHeld[k] = false;
         m_keyUp[k] = true;
         return true;
@@ -321,20 +329,17 @@ bool InputSystem::Apply(const Event& e)
     case EventKind::Text:
         m_text += e.text;
         return true;
-    case EventKind::CancelAll: {
+    case EventKind::CancelAll:
+    {
         // Cancelling what began this frame would hide that it began: wait a frame.
         for (size_t i = 0; i < m_contacts.size(); ++i)
-            if (m_contacts[i].beganThisFrame)
-                return false;
+            if (m_contacts[i].beganThisFrame) return false;
         for (size_t b = 0; b < 3; ++b)
-            if (m_mouse.pressed[b])
-                return false;
+            if (m_mouse.pressed[b]) return false;
         for (size_t k = 0; k < m_keyDown.size(); ++k)
-            if (m_keyDown[k])
-                return false;
+            if (m_keyDown[k]) return false;
         for (size_t i = 0; i < m_touches.size(); ++i)
-            if (!IsOver(m_touches[i].phase))
-                CancelContact(i);
+            if (!IsOver(m_touches[i].phase)) CancelContact(i);
         for (size_t b = 0; b < 3; ++b)
             if (m_mouse.held[b])
             {
@@ -358,15 +363,13 @@ void InputSystem::OnInput()
     BeginFrame();
     while (!m_queue.empty())
     {
-        if (!Apply(m_queue.front()))
-            break;
+        if (!Apply(m_queue.front())) break;
         m_queue.pop_front();
     }
     for (size_t i = 0; i < m_touches.size(); ++i)
     {
         Touch& t = m_touches[i];
-        if (m_contacts[i].beganThisFrame)
-            continue;
+        if (m_contacts[i].beganThisFrame) continue;
         t.deltaPosition = t.position - m_contacts[i].frameStart;
         t.deltaTime = Time::RealDelta();
         if (!IsOver(t.phase))

@@ -89,9 +89,18 @@ public:
 private:
     enum class EventKind
     {
-        FingerDown, FingerMove, FingerUp, FingerCancel,
-        MouseMove, MouseButton, MouseWheel, MouseLeave,
-        KeyDown, KeyUp, Text, CancelAll,
+        FingerDown,
+        FingerMove,
+        FingerUp,
+        FingerCancel,
+        MouseMove,
+        MouseButton,
+        MouseWheel,
+        MouseLeave,
+        KeyDown,
+        KeyUp,
+        Text,
+        CancelAll,
     };
     struct Event
     {

@@ -21,10 +21,14 @@ const char* LevelTag(LogLevel level)
 {
     switch (level)
     {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    default: return "";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    default:
+        return "";
     }
 }
 
@@ -43,8 +47,7 @@ void Write(LogLevel level, std::string_view line)
             char stamp[32];
             std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
             std::fprintf(g_file, "%s [%s] %.*s\n", stamp, LevelTag(level), (int)line.size(), line.data());
-            if (level >= LogLevel::Warning)
-                std::fflush(g_file);
+            if (level >= LogLevel::Warning) std::fflush(g_file);
         }
         listeners = g_listeners;
     }
@@ -55,8 +58,10 @@ void Write(LogLevel level, std::string_view line)
 
 bool ParseLogLevel(std::string_view text, LogLevel* out)
 {
-    static const std::pair<const char*, LogLevel> kNames[] = {
-        {"debug", LogLevel::Debug}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error}, {"none", LogLevel::None}};
+    static const std::pair<const char*, LogLevel> kNames[] = {{"debug", LogLevel::Debug},
+                                                              {"warning", LogLevel::Warning},
+                                                              {"error", LogLevel::Error},
+                                                              {"none", LogLevel::None}};
     for (auto& [name, level] : kNames)
         if (text == name)
         {
@@ -78,8 +83,7 @@ void LogInit(LogLevel stderrLevel, const std::string& filePath)
     if (!filePath.empty())
     {
         g_file = std::fopen(filePath.c_str(), "a");
-        if (!g_file)
-            std::fprintf(stderr, "[warning] LOG: cannot open log file %s\n", filePath.c_str());
+        if (!g_file) std::fprintf(stderr, "[warning] LOG: cannot open log file %s\n", filePath.c_str());
     }
 }
 
@@ -105,9 +109,18 @@ LogLevel GetLogLevel()
     return g_level;
 }
 
-void LogDebug(std::string_view line) { Write(LogLevel::Debug, line); }
-void LogWarning(std::string_view line) { Write(LogLevel::Warning, line); }
-void LogError(std::string_view line) { Write(LogLevel::Error, line); }
+void LogDebug(std::string_view line)
+{
+    Write(LogLevel::Debug, line);
+}
+void LogWarning(std::string_view line)
+{
+    Write(LogLevel::Warning, line);
+}
+void LogError(std::string_view line)
+{
+    Write(LogLevel::Error, line);
+}
 
 int AddLogListener(LogListener listener)
 {

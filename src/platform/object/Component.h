@@ -55,17 +55,17 @@ protected:
     friend class ObjectCloner;
 
     // Callbacks, in the order the engine may call them.
-    virtual void OnCreated() {}  // first time the object is active with this component on it
-    virtual void OnEnabled() {}  // each time it becomes active and enabled
-    virtual void OnStarted() {}  // once, before the first OnFrame
-    virtual void OnFrame() {}    // every frame
+    virtual void OnCreated() {}   // first time the object is active with this component on it
+    virtual void OnEnabled() {}   // each time it becomes active and enabled
+    virtual void OnStarted() {}   // once, before the first OnFrame
+    virtual void OnFrame() {}     // every frame
     virtual void OnLateFrame() {} // every frame, after every OnFrame
-    virtual void OnStep() {}     // every fixed physics step (1/60 s of game time)
+    virtual void OnStep() {}      // every fixed physics step (1/60 s of game time)
     virtual void OnCollisionEnter(const Collision2D& collision) {} // first contact with another body
     virtual void OnCollisionExit(const Collision2D& collision) {}
     virtual void OnTriggerEnter(Collider2D& other) {}
     virtual void OnTriggerExit(Collider2D& other) {}
-    virtual void OnDisabled() {} // each time it stops being active and enabled
+    virtual void OnDisabled() {}  // each time it stops being active and enabled
     virtual void OnDestroyed() {} // once, when destroyed (only if OnCreated ran)
     virtual void OnAppPause(bool paused) {}
     virtual void OnAppQuit() {}

@@ -52,8 +52,7 @@ GameObject::~GameObject()
 
 void GameObject::SetActive(bool active)
 {
-    if (m_activeSelf == active)
-        return;
+    if (m_activeSelf == active) return;
     m_activeSelf = active;
     Engine::Current().UpdateActive(this);
 }
@@ -62,8 +61,7 @@ int GameObject::SiblingIndex() const
 {
     const auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this)
-            return static_cast<int>(i);
+        if (list[i].get() == this) return static_cast<int>(i);
     return -1;
 }
 
@@ -71,11 +69,9 @@ void GameObject::SetSiblingIndex(int index)
 {
     auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     int current = SiblingIndex();
-    if (current < 0)
-        return;
+    if (current < 0) return;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
-    if (index == current)
-        return;
+    if (index == current) return;
     auto self = std::move(list[current]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + index, std::move(self));
@@ -87,13 +83,15 @@ void GameObject::SetAsLastSibling()
     SetSiblingIndex(static_cast<int>(list.size()) - 1);
 }
 
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsFirstSibling()
+{
+    SetSiblingIndex(0);
+}
 
 bool GameObject::IsChildOf(const GameObject* ancestor) const
 {
     for (const GameObject* o = this; o; o = o->m_parent)
-        if (o == ancestor)
-            return true;
+        if (o == ancestor) return true;
     return false;
 }
 
@@ -114,8 +112,7 @@ void GameObject::SetSceneRecursive(Scene* scene)
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays)
 {
-    if (parent == m_parent)
-        return;
+    if (parent == m_parent) return;
     if (parent && parent->IsChildOf(this))
     {
         assert(false && "SetParent: cannot parent an object under its own subtree");
@@ -168,22 +165,22 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const
         std::string head = nameOrPath.substr(0, slash);
         for (auto& child : m_children)
             if (child->name == head)
-                if (GameObject* found = child->FindChild(nameOrPath.substr(slash + 1)))
-                    return found;
+                if (GameObject* found = child->FindChild(nameOrPath.substr(slash + 1))) return found;
         return nullptr;
     }
     for (auto& child : m_children)
-        if (child->name == nameOrPath && !child->IsDestroyPending())
-            return child.get();
+        if (child->name == nameOrPath && !child->IsDestroyPending()) return child.get();
     for (auto& child : m_children)
-        if (GameObject* found = child->FindChild(nameOrPath))
-            return found;
+        if (GameObject* found = child->FindChild(nameOrPath)) return found;
     return nullptr;
 }
 
 // --- transform
 
-void GameObject::MarkTransformChanged() { ++m_transformVersion; }
+void GameObject::MarkTransformChanged()
+{
+    ++m_transformVersion;
+}
 
 void GameObject::MarkTransformChangedRecursive()
 {
@@ -195,8 +192,7 @@ void GameObject::MarkTransformChangedRecursive()
 void GameObject::SetLocalPosition(Vec3 p)
 {
     m_localPosition = p;
-    if (m_rect)
-        m_rect->SyncFromLocalPosition();
+    if (m_rect) m_rect->SyncFromLocalPosition();
     MarkTransformChangedRecursive();
 }
 
@@ -231,11 +227,20 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const
             safeDiv(inParent.z - m_localPosition.z, m_localScale.z)};
 }
 
-Vec3 GameObject::Position() const { return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition; }
+Vec3 GameObject::Position() const
+{
+    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+}
 
-void GameObject::SetPosition(Vec3 p) { SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(p) : p); }
+void GameObject::SetPosition(Vec3 p)
+{
+    SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(p) : p);
+}
 
-float GameObject::RotationZ() const { return (m_parent ? m_parent->RotationZ() : 0.0f) + m_localEuler.z; }
+float GameObject::RotationZ() const
+{
+    return (m_parent ? m_parent->RotationZ() : 0.0f) + m_localEuler.z;
+}
 
 void GameObject::SetRotationZ(float degrees)
 {
@@ -265,8 +270,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, con
         m_rect = rect;
     }
     m_components.push_back(std::move(component));
-    if (m_activeInHierarchy)
-        Engine::Current().ActivateComponent(raw);
+    if (m_activeInHierarchy) Engine::Current().ActivateComponent(raw);
     return raw;
 }
 
@@ -289,8 +293,7 @@ public:
         scope.remap[&source] = copy.get();
         for (auto& c : source.m_components)
         {
-            if (c->IsDestroyPending())
-                continue;
+            if (c->IsDestroyPending()) continue;
             if (!c->m_cloner)
             {
                 LogWarning(Str("Instantiate: component ", TypeNameOf(*c), " on '", source.name,
@@ -300,15 +303,13 @@ public:
             std::unique_ptr<Component> cc = c->m_cloner(*c);
             cc->m_cloner = c->m_cloner;
             cc->m_owner = copy.get();
-            if (auto* rect = dynamic_cast<RectTransform*>(cc.get()))
-                copy->m_rect = rect;
+            if (auto* rect = dynamic_cast<RectTransform*>(cc.get())) copy->m_rect = rect;
             scope.remap[c.get()] = cc.get();
             copy->m_components.push_back(std::move(cc));
         }
         for (auto& child : source.m_children)
         {
-            if (child->IsDestroyPending())
-                continue;
+            if (child->IsDestroyPending()) continue;
             auto cc = Clone(*child, scope);
             cc->m_parent = copy.get();
             copy->m_children.push_back(std::move(cc));
@@ -344,7 +345,10 @@ public:
 namespace platform
 {
 
-std::string ObjectCloner::TypeNameOf(const Component& c) { return TypeName(typeid(c)); }
+std::string ObjectCloner::TypeNameOf(const Component& c)
+{
+    return TypeName(typeid(c));
+}
 
 GameObject* Instantiate(const GameObject& original, GameObject* parent)
 {
@@ -356,8 +360,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent)
         scope.Apply();
     }
     GameObject* raw = ObjectCloner::Place(std::move(copy), parent);
-    if (raw->Rect())
-        raw->Rect()->SyncFromLocalPosition();
+    if (raw->Rect()) raw->Rect()->SyncFromLocalPosition();
     raw->SetLocalPosition(raw->LocalPosition());
     Engine::Current().UpdateActive(raw);
     return raw;
@@ -380,20 +383,17 @@ GameObject* Instantiate(const GameObject& original, Vec3 position, GameObject* p
 
 void Destroy(GameObject* object, float delay)
 {
-    if (object)
-        Engine::Current().QueueDestroy(object, delay);
+    if (object) Engine::Current().QueueDestroy(object, delay);
 }
 
 void Destroy(Component* component)
 {
-    if (component)
-        Engine::Current().QueueDestroy(component);
+    if (component) Engine::Current().QueueDestroy(component);
 }
 
 void DontDestroyOnLoad(GameObject* object)
 {
-    if (object)
-        Engine::Current().MoveToPersistent(object->Root());
+    if (object) Engine::Current().MoveToPersistent(object->Root());
 }
 
 } // namespace platform

@@ -133,9 +133,8 @@ template <class T, class... Args> T* GameObject::AddComponent(Args&&... args)
     static_assert(std::is_base_of_v<Component, T>, "AddComponent: T must derive from Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     if constexpr (std::is_copy_constructible_v<T>)
-        component->m_cloner = [](const Component& c) -> std::unique_ptr<Component> {
-            return std::make_unique<T>(static_cast<const T&>(c));
-        };
+        component->m_cloner = [](const Component& c) -> std::unique_ptr<Component>
+        { return std::make_unique<T>(static_cast<const T&>(c)); };
     return static_cast<T*>(AttachComponent(std::move(component), typeid(T)));
 }
 
@@ -143,40 +142,33 @@ template <class T> T* GameObject::GetComponent() const
 {
     for (auto& c : m_components)
         if (!c->IsDestroyPending())
-            if (T* t = dynamic_cast<T*>(c.get()))
-                return t;
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
 }
 
 template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const
 {
-    if (!includeInactive && !m_activeInHierarchy)
-        return nullptr;
-    if (T* t = GetComponent<T>())
-        return t;
+    if (!includeInactive && !m_activeInHierarchy) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
     for (auto& child : m_children)
-        if (T* t = child->GetComponentInChildren<T>(includeInactive))
-            return t;
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
 template <class T> T* GameObject::GetComponentInParent() const
 {
     for (const GameObject* o = this; o; o = o->m_parent)
-        if (T* t = o->GetComponent<T>())
-            return t;
+        if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
 }
 
 template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
 {
     std::vector<T*> out;
-    if (!includeInactive && !m_activeInHierarchy)
-        return out;
+    if (!includeInactive && !m_activeInHierarchy) return out;
     for (auto& c : m_components)
         if (!c->IsDestroyPending())
-            if (T* t = dynamic_cast<T*>(c.get()))
-                out.push_back(t);
+            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (auto& child : m_children)
     {
         auto more = child->GetComponentsInChildren<T>(includeInactive);
@@ -191,8 +183,7 @@ template <class T> T* Instantiate(const T& originalComponent, GameObject* parent
     // The copy of the component sits at the same index on the copied object.
     size_t index = 0;
     for (; index < source->ComponentCount(); ++index)
-        if (source->ComponentAt(index) == &originalComponent)
-            break;
+        if (source->ComponentAt(index) == &originalComponent) break;
     GameObject* copy = Instantiate(*source, parent);
     return copy ? static_cast<T*>(copy->ComponentAt(index)) : nullptr;
 }

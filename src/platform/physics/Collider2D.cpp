@@ -22,66 +22,55 @@ Collider2D::Collider2D(const Collider2D& other)
 Collider2D::~Collider2D()
 {
     if (m_state)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->ReleaseCollider(*this);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->ReleaseCollider(*this);
 }
 
 void Collider2D::OnEnabled()
 {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->EnableCollider(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->EnableCollider(*this);
 }
 
 void Collider2D::OnDisabled()
 {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->DisableCollider(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->DisableCollider(*this);
 }
 
 void Collider2D::OnDestroyed()
 {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ReleaseCollider(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ReleaseCollider(*this);
 }
 
 void Collider2D::MarkShapeDirty()
 {
-    if (!m_state)
-        return;
+    if (!m_state) return;
     m_state->dirty = true;
     if (m_state->body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->RefreshGeometry(*m_state);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->RefreshGeometry(*m_state);
 }
 
 void Collider2D::SetTrigger(bool on)
 {
-    if (m_trigger == on)
-        return;
+    if (m_trigger == on) return;
     m_trigger = on;
     // A contact keeps the kind it started with; new fixtures end it and start the other kind.
     if (m_state && m_state->body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->RebuildFixtures(*m_state);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->RebuildFixtures(*m_state);
 }
 
 void Collider2D::SetMaterial(const PhysicsMaterial2D& material)
 {
     m_material = material;
     if (m_state)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->ApplyMaterial(*m_state);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyMaterial(*m_state);
 }
 
 void Collider2D::SetDensity(float density)
 {
     m_density = std::max(density, 0.0f);
-    if (!m_state || !m_state->body)
-        return;
+    if (!m_state || !m_state->body) return;
     for (b2Fixture* f : m_state->fixtures)
         f->SetDensity(m_density);
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->UpdateMass(*m_state->body);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->UpdateMass(*m_state->body);
 }
 
 void Collider2D::SetOffset(Vec2 offset)
@@ -98,16 +87,14 @@ void Collider2D::SetFitRect(bool on)
 
 Rigidbody2D* Collider2D::AttachedRigidbody() const
 {
-    if (m_state && m_state->body)
-        return m_state->body->rigidbody;
+    if (m_state && m_state->body) return m_state->body->rigidbody;
     return Owner() ? Owner()->GetComponentInParent<Rigidbody2D>() : nullptr;
 }
 
 bool Collider2D::IsTouching(const Collider2D& other) const
 {
     PhysicsSystem* s = PhysicsSystem::Current();
-    if (!s || !m_state || !other.m_state || !s->m_world)
-        return false;
+    if (!s || !m_state || !other.m_state || !s->m_world) return false;
     auto& pairs = s->m_world->pairs;
     auto it = pairs.find(detail::PhysicsWorld::PairKey(m_state->serial, other.m_state->serial));
     return it != pairs.end() && it->second.touching > 0;
@@ -116,12 +103,10 @@ bool Collider2D::IsTouching(const Collider2D& other) const
 bool Collider2D::OverlapPoint(Vec2 worldPoint) const
 {
     PhysicsSystem* s = PhysicsSystem::Current();
-    if (!m_state || !s || !s->m_world)
-        return false;
+    if (!m_state || !s || !s->m_world) return false;
     s->SyncBodiesFromTransforms(); // as the queries do: transforms moved by code count
     for (const b2Fixture* f : m_state->fixtures)
-        if (f->TestPoint(detail::ToB2(worldPoint)))
-            return true;
+        if (f->TestPoint(detail::ToB2(worldPoint))) return true;
     return false;
 }
 

@@ -46,7 +46,7 @@ public:
     void SetMaterial(const PhysicsMaterial2D& material);
     float Density() const { return m_density; } // kg/m², used by auto mass
     void SetDensity(float density);
-    Vec2 Offset() const { return m_offset; }    // local units
+    Vec2 Offset() const { return m_offset; } // local units
     void SetOffset(Vec2 offset);
     // Circle and box: take the size from the object's RectTransform (a circle's diameter is the
     // rectangle's smaller side) and centre on the rectangle, plus the offset. Followed as the

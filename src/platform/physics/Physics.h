@@ -52,15 +52,15 @@ struct ContactPoint2D
 // keep a Handle to anything needed later.
 struct Collision2D
 {
-    Collider2D* collider = nullptr;      // the other collider
-    Rigidbody2D* rigidbody = nullptr;    // the other collider's body; null for a static collider
-    GameObject* gameObject = nullptr;    // the other collider's object
-    Collider2D* thisCollider = nullptr;  // the receiving side's collider
+    Collider2D* collider = nullptr;     // the other collider
+    Rigidbody2D* rigidbody = nullptr;   // the other collider's body; null for a static collider
+    GameObject* gameObject = nullptr;   // the other collider's object
+    Collider2D* thisCollider = nullptr; // the receiving side's collider
     Rigidbody2D* thisRigidbody = nullptr;
-    int contactCount = 0;                // 0..2; 0 on exit and for touching without a manifold
+    int contactCount = 0; // 0..2; 0 on exit and for touching without a manifold
     std::array<ContactPoint2D, 2> contacts{};
-    Vec2 normal;                         // contacts' normal: from the other towards the receiver
-    Vec2 relativeVelocity;               // the other's velocity minus the receiver's, at first contact
+    Vec2 normal;           // contacts' normal: from the other towards the receiver
+    Vec2 relativeVelocity; // the other's velocity minus the receiver's, at first contact
 
     const ContactPoint2D& GetContact(int index) const { return contacts[static_cast<size_t>(index)]; }
 };
@@ -81,7 +81,10 @@ struct RaycastHit2D
     GameObject* Object() const;
 };
 
-constexpr std::uint32_t LayerBit(int layer) { return 1u << static_cast<unsigned>(layer); }
+constexpr std::uint32_t LayerBit(int layer)
+{
+    return 1u << static_cast<unsigned>(layer);
+}
 
 // Global physics settings and queries. Every call goes to the running engine's PhysicsSystem;
 // with none registered, setters do nothing and queries hit nothing.
@@ -105,7 +108,7 @@ public:
     static void Simulate(float dt);
 
     static Vec2 Gravity();
-    static void SetGravity(Vec2 gravity); // m/s², default (0, -9.81)
+    static void SetGravity(Vec2 gravity);                                      // m/s², default (0, -9.81)
     static void SetIterations(int velocityIterations, int positionIterations); // default 8, 3
 
     // --- layer-pair collision switch (symmetric; all pairs collide by default). Applies to

@@ -32,28 +32,36 @@ b2BodyType ToB2(BodyType type)
 {
     switch (type)
     {
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    default: return b2_dynamicBody;
+    case BodyType::Static:
+        return b2_staticBody;
+    case BodyType::Kinematic:
+        return b2_kinematicBody;
+    default:
+        return b2_dynamicBody;
     }
 }
 
-bool Near(float a, float b) { return std::fabs(a - b) <= kGeometryTolerance; }
-bool Near(const b2Vec2& a, const b2Vec2& b) { return Near(a.x, b.x) && Near(a.y, b.y); }
+bool Near(float a, float b)
+{
+    return std::fabs(a - b) <= kGeometryTolerance;
+}
+bool Near(const b2Vec2& a, const b2Vec2& b)
+{
+    return Near(a.x, b.x) && Near(a.y, b.y);
+}
 
 bool SameGeometry(Collider2D::Shape kind, const ShapeGeometry& a, const ShapeGeometry& b)
 {
     switch (kind)
     {
-    case Collider2D::Shape::Circle: return Near(a.center, b.center) && Near(a.radius, b.radius);
+    case Collider2D::Shape::Circle:
+        return Near(a.center, b.center) && Near(a.radius, b.radius);
     case Collider2D::Shape::Box:
         return Near(a.center, b.center) && Near(a.half, b.half) && Near(a.angle, b.angle);
     case Collider2D::Shape::Edge:
-        if (a.points.size() != b.points.size())
-            return false;
+        if (a.points.size() != b.points.size()) return false;
         for (size_t i = 0; i < a.points.size(); ++i)
-            if (!Near(a.points[i], b.points[i]))
-                return false;
+            if (!Near(a.points[i], b.points[i])) return false;
         return true;
     }
     return false;
@@ -77,20 +85,21 @@ template <class T> void Register(std::vector<T*>& list, T* item)
 
 template <class T> void Unregister(std::vector<T*>& list, T* item)
 {
-    if (item->index >= list.size() || list[item->index] != item)
-        return;
+    if (item->index >= list.size() || list[item->index] != item) return;
     list[item->index] = list.back();
     list[item->index]->index = item->index;
     list.pop_back();
 }
 
-bool WantsShape(const Collider2D& c) { return c.IsActiveAndEnabled() && !c.IsDestroyPending(); }
+bool WantsShape(const Collider2D& c)
+{
+    return c.IsActiveAndEnabled() && !c.IsDestroyPending();
+}
 } // namespace
 
 void PhysicsSystem::EnableBody(Rigidbody2D& rb)
 {
-    if (!m_world)
-        return;
+    if (!m_world) return;
     if (!rb.m_body)
     {
         rb.m_body = std::make_unique<PhysicsBody>();
@@ -131,13 +140,11 @@ void PhysicsSystem::EnableBody(Rigidbody2D& rb)
 
 void PhysicsSystem::DisableBody(Rigidbody2D& rb)
 {
-    if (!m_world || !rb.m_body)
-        return;
+    if (!m_world || !rb.m_body) return;
     PhysicsBody& pb = *rb.m_body;
     pb.live = false;
     pb.moveToPosition = pb.moveToAngle = false;
-    if (!pb.body)
-        return;
+    if (!pb.body) return;
     // A pooled object comes back at rest.
     pb.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     pb.body->SetAngularVelocity(0.0f);
@@ -146,8 +153,7 @@ void PhysicsSystem::DisableBody(Rigidbody2D& rb)
 
 void PhysicsSystem::DestroyBody(Rigidbody2D& rb)
 {
-    if (!rb.m_body)
-        return;
+    if (!rb.m_body) return;
     PhysicsBody& pb = *rb.m_body;
     std::vector<PhysicsShape*> orphans = std::move(pb.shapes);
     pb.shapes.clear();
@@ -166,39 +172,32 @@ void PhysicsSystem::DestroyBody(Rigidbody2D& rb)
     // Colliders still in play move to the next body up, or to static bodies of their own.
     if (m_world)
         for (PhysicsShape* shape : orphans)
-            if (shape->registered && WantsShape(*shape->collider))
-                Attach(*shape);
+            if (shape->registered && WantsShape(*shape->collider)) Attach(*shape);
 }
 
 void PhysicsSystem::ApplyBodyType(Rigidbody2D& rb)
 {
-    if (!m_world || !rb.m_body || !rb.m_body->body)
-        return;
+    if (!m_world || !rb.m_body || !rb.m_body->body) return;
     b2Body* b = rb.m_body->body;
     b2BodyType type = ToB2(rb.m_type);
-    if (b->GetType() == type)
-        return;
+    if (b->GetType() == type) return;
     b->SetType(type); // resets the mass data
     UpdateMass(*rb.m_body);
 }
 
 void PhysicsSystem::ApplyBodyEnabled(Rigidbody2D& rb)
 {
-    if (!m_world || !rb.m_body || !rb.m_body->body)
-        return;
+    if (!m_world || !rb.m_body || !rb.m_body->body) return;
     b2Body* b = rb.m_body->body;
     bool enabled = rb.m_body->live && rb.m_simulated;
-    if (b->IsEnabled() == enabled)
-        return;
+    if (b->IsEnabled() == enabled) return;
     b->SetEnabled(enabled);
-    if (enabled)
-        b->SetAwake(true);
+    if (enabled) b->SetAwake(true);
 }
 
 void PhysicsSystem::ApplyBodySettings(Rigidbody2D& rb)
 {
-    if (!m_world || !rb.m_body || !rb.m_body->body)
-        return;
+    if (!m_world || !rb.m_body || !rb.m_body->body) return;
     b2Body* b = rb.m_body->body;
     b->SetLinearDamping(rb.m_linearDamping);
     b->SetAngularDamping(rb.m_angularDamping);
@@ -210,8 +209,7 @@ void PhysicsSystem::ApplyBodySettings(Rigidbody2D& rb)
         b->SetFixedRotation(rb.m_freezeRotation); // resets the mass data
         UpdateMass(*rb.m_body);
     }
-    if (b->GetType() == b2_dynamicBody)
-        b->SetAwake(true);
+    if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
 }
 
 // Box2D derives mass from densities; a Rigidbody2D with auto mass off weighs what it says,
@@ -220,11 +218,9 @@ void PhysicsSystem::UpdateMass(PhysicsBody& pb)
 {
     b2Body* b = pb.body;
     Rigidbody2D* rb = pb.rigidbody;
-    if (!b || !rb || b->GetType() != b2_dynamicBody)
-        return;
+    if (!b || !rb || b->GetType() != b2_dynamicBody) return;
     b->ResetMassData();
-    if (rb->m_useAutoMass && rb->m_inertia <= 0.0f)
-        return;
+    if (rb->m_useAutoMass && rb->m_inertia <= 0.0f) return;
     b2MassData md;
     b->GetMassData(&md);
     float c2 = b2Dot(md.center, md.center);
@@ -233,8 +229,7 @@ void PhysicsSystem::UpdateMass(PhysicsBody& pb)
     float mass = rb->m_useAutoMass ? computedMass : rb->m_mass;
     if (!rb->m_useAutoMass)
         centralInertia = computedMass > 0.0f ? centralInertia * (mass / computedMass) : 0.0f;
-    if (rb->m_inertia > 0.0f)
-        centralInertia = rb->m_inertia;
+    if (rb->m_inertia > 0.0f) centralInertia = rb->m_inertia;
     md.mass = mass;
     // Box2D asserts that the inertia it derives back about the centre stays positive.
     md.I = centralInertia > 1e-6f * std::max(1.0f, mass * c2) ? centralInertia + mass * c2 : 0.0f;
@@ -246,8 +241,7 @@ void PhysicsSystem::UpdateMass(PhysicsBody& pb)
 
 void PhysicsSystem::EnableCollider(Collider2D& c)
 {
-    if (!m_world)
-        return;
+    if (!m_world) return;
     if (!c.m_state)
     {
         c.m_state = std::make_unique<PhysicsShape>();
@@ -268,11 +262,9 @@ void PhysicsSystem::EnableCollider(Collider2D& c)
 
 void PhysicsSystem::DisableCollider(Collider2D& c)
 {
-    if (!c.m_state)
-        return;
+    if (!c.m_state) return;
     PhysicsShape& shape = *c.m_state;
-    if (m_world)
-        Detach(shape);
+    if (m_world) Detach(shape);
     if (shape.registered)
     {
         shape.registered = false;
@@ -288,14 +280,12 @@ void PhysicsSystem::ReleaseCollider(Collider2D& c)
 
 void PhysicsSystem::Attach(PhysicsShape& shape)
 {
-    if (shape.body)
-        return;
+    if (shape.body) return;
     Collider2D& c = *shape.collider;
     if (Rigidbody2D* rb = c.Owner()->GetComponentInParent<Rigidbody2D>())
     {
         // The body appears at the Rigidbody2D's first activation, which then attaches us.
-        if (!rb->m_body || !rb->m_body->body)
-            return;
+        if (!rb->m_body || !rb->m_body->body) return;
         shape.body = rb->m_body.get();
     }
     else
@@ -324,15 +314,13 @@ void PhysicsSystem::Attach(PhysicsShape& shape)
 void PhysicsSystem::Detach(PhysicsShape& shape)
 {
     PhysicsBody* pb = shape.body;
-    if (!pb)
-        return;
+    if (!pb) return;
     if (pb->body)
         for (b2Fixture* f : shape.fixtures)
             pb->body->DestroyFixture(f); // ends its contacts: exits are recorded
     shape.fixtures.clear();
     auto it = std::find(pb->shapes.begin(), pb->shapes.end(), &shape);
-    if (it != pb->shapes.end())
-        pb->shapes.erase(it);
+    if (it != pb->shapes.end()) pb->shapes.erase(it);
     shape.body = nullptr;
     if (pb == shape.ownBody.get())
     {
@@ -352,8 +340,7 @@ void PhysicsSystem::RefreshAttachment(PhysicsShape& shape)
     if (Rigidbody2D* rb = shape.collider->Owner()->GetComponentInParent<Rigidbody2D>())
     {
         PhysicsBody* wanted = rb->m_body && rb->m_body->body ? rb->m_body.get() : nullptr;
-        if (shape.body == wanted)
-            return; // on its body, or waiting for it as it should
+        if (shape.body == wanted) return; // on its body, or waiting for it as it should
     }
     else if (shape.body && shape.body == shape.ownBody.get())
         return;
@@ -366,8 +353,7 @@ void PhysicsSystem::ReattachSubtree(GameObject& root)
     for (size_t i = 0; i < m_shapes.size(); ++i)
     {
         PhysicsShape* shape = m_shapes[i];
-        if (shape->collider->Owner()->IsChildOf(&root))
-            RefreshAttachment(*shape);
+        if (shape->collider->Owner()->IsChildOf(&root)) RefreshAttachment(*shape);
     }
 }
 
@@ -395,8 +381,7 @@ ShapeGeometry ComputeGeometry(const Collider2D& c, const GameObject& bodyOwner)
     Vec2 offset = c.Offset();
     bool fit = c.FitsRect() && o.Rect();
     Rect rect = fit ? o.Rect()->LocalRect() : Rect{};
-    if (fit)
-        offset += rect.Center();
+    if (fit) offset += rect.Center();
 
     ShapeGeometry g;
     switch (c.GetShape())
@@ -435,8 +420,7 @@ ShapeGeometry ComputeGeometry(const Collider2D& c, const GameObject& bodyOwner)
 void PhysicsSystem::RebuildFixtures(PhysicsShape& shape)
 {
     PhysicsBody* pb = shape.body;
-    if (!pb || !pb->body)
-        return;
+    if (!pb || !pb->body) return;
     b2Body* b = pb->body;
     for (b2Fixture* f : shape.fixtures)
         b->DestroyFixture(f);
@@ -488,25 +472,21 @@ void PhysicsSystem::RebuildFixtures(PhysicsShape& shape)
         break;
     }
     UpdateMass(*pb);
-    if (b->GetType() != b2_staticBody)
-        b->SetAwake(true);
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
 }
 
 // Resizes keep the fixtures, so the contacts they have go on (no exit and enter again).
 void PhysicsSystem::RefreshGeometry(PhysicsShape& shape)
 {
     PhysicsBody* pb = shape.body;
-    if (!pb || !pb->body)
-        return;
+    if (!pb || !pb->body) return;
     Collider2D& c = *shape.collider;
     GameObject* o = c.Owner();
     ShapeGeometry g = ComputeGeometry(c, *pb->owner);
     shape.seenVersion = o->TransformVersion();
-    if (c.m_fitRect && o->Rect())
-        shape.rectSize = o->Rect()->Size();
+    if (c.m_fitRect && o->Rect()) shape.rectSize = o->Rect()->Size();
     shape.dirty = false;
-    if (SameGeometry(c.GetShape(), g, shape.geometry))
-        return;
+    if (SameGeometry(c.GetShape(), g, shape.geometry)) return;
     bool inPlace = c.GetShape() != Collider2D::Shape::Edge && shape.fixtures.size() == 1;
     if (!inPlace)
     {
@@ -528,8 +508,7 @@ void PhysicsSystem::RefreshGeometry(PhysicsShape& shape)
     // Moves the broad-phase boxes to the new size; new overlaps are found at the next step.
     b->SetTransform(b->GetPosition(), b->GetAngle());
     WakeTouching(b, shape.fixtures.front());
-    if (b->GetType() != b2_staticBody)
-        b->SetAwake(true);
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
 }
 
 void PhysicsSystem::ApplyMaterial(PhysicsShape& shape)
@@ -541,8 +520,7 @@ void PhysicsSystem::ApplyMaterial(PhysicsShape& shape)
         f->SetRestitution(m.bounciness);
     }
     // Contacts mix the pair's values when they start; refresh the running ones.
-    if (!shape.body || !shape.body->body)
-        return;
+    if (!shape.body || !shape.body->body) return;
     for (b2ContactEdge* ce = shape.body->body->GetContactList(); ce; ce = ce->next)
     {
         b2Contact* contact = ce->contact;
@@ -558,12 +536,10 @@ void PhysicsSystem::ApplyMaterial(PhysicsShape& shape)
 
 void PhysicsSystem::Refilter(PhysicsShape& shape)
 {
-    if (!shape.body || !shape.body->body)
-        return;
+    if (!shape.body || !shape.body->body) return;
     for (b2Fixture* f : shape.fixtures)
         f->Refilter(); // filtered at the next step; ended contacts wake their bodies
-    if (shape.body->body->GetType() != b2_staticBody)
-        shape.body->body->SetAwake(true);
+    if (shape.body->body->GetType() != b2_staticBody) shape.body->body->SetAwake(true);
 }
 
 } // namespace platform

@@ -26,10 +26,19 @@ class Rigidbody2D;
 namespace detail
 {
 
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vec2 v)
+{
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(const b2Vec2& v)
+{
+    return {v.x, v.y};
+}
 
-inline int SafeLayer(int layer) { return std::clamp(layer, 0, Physics2D::kLayerCount - 1); }
+inline int SafeLayer(int layer)
+{
+    return std::clamp(layer, 0, Physics2D::kLayerCount - 1);
+}
 
 // The object's world pose as Box2D takes it (radians), and its z, which Box2D has not.
 void WorldPose(const GameObject& o, b2Vec2& position, float& angle, float& z);
@@ -64,9 +73,9 @@ struct PhysicsBody
 struct ShapeGeometry
 {
     b2Vec2 center{0.0f, 0.0f};
-    float radius = 0.0f;       // circle
-    b2Vec2 half{0.0f, 0.0f};   // box half extents
-    float angle = 0.0f;        // box, radians in the body's frame
+    float radius = 0.0f;        // circle
+    b2Vec2 half{0.0f, 0.0f};    // box half extents
+    float angle = 0.0f;         // box, radians in the body's frame
     std::vector<b2Vec2> points; // edge
 };
 
@@ -82,10 +91,10 @@ struct PhysicsShape
     ShapeGeometry geometry;
     unsigned seenVersion = ~0u; // collider object's TransformVersion the geometry was made for
     int layer = 0;
-    Vec2 rectSize;              // last fitted rectangle size
-    bool dirty = true;          // size, offset or fit changed since the geometry was made
+    Vec2 rectSize;     // last fitted rectangle size
+    bool dirty = true; // size, offset or fit changed since the geometry was made
     bool registered = false;
-    size_t index = 0;           // in PhysicsSystem::m_shapes
+    size_t index = 0; // in PhysicsSystem::m_shapes
 };
 
 // A contact begin or end recorded during the step, delivered after it.
@@ -112,8 +121,8 @@ struct ContactEvent
 
 struct PairState
 {
-    int touching = 0;       // touching Box2D contacts between the two colliders
-    int exitIndex = -1;     // exit recorded in the running step (generation), into PhysicsWorld::events
+    int touching = 0;   // touching Box2D contacts between the two colliders
+    int exitIndex = -1; // exit recorded in the running step (generation), into PhysicsWorld::events
     std::uint32_t exitGeneration = 0;
 };
 

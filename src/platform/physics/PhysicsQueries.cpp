@@ -27,10 +27,8 @@ struct QueryFilter
     PhysicsShape* Accept(const b2Fixture* f) const
     {
         PhysicsShape* s = ShapeOf(f);
-        if (!s || !s->collider || (mask & LayerBit(s->layer)) == 0)
-            return nullptr;
-        if (f->IsSensor() && !hitTriggers)
-            return nullptr;
+        if (!s || !s->collider || (mask & LayerBit(s->layer)) == 0) return nullptr;
+        if (f->IsSensor() && !hitTriggers) return nullptr;
         return s;
     }
 };
@@ -46,8 +44,7 @@ Cast MakeCast(Vec2 origin, Vec2 direction, float distance)
 {
     Cast cast{ToB2(origin), b2Vec2(0.0f, 0.0f), 0.0f};
     float len = direction.Length();
-    if (!(len > 1e-9f) || !std::isfinite(len))
-        return cast;
+    if (!(len > 1e-9f) || !std::isfinite(len)) return cast;
     cast.direction.Set(direction.x / len, direction.y / len);
     // NaN and negative distances test the start only; Box2D asserts on an empty segment.
     cast.length = distance > 1e-6f ? std::min(distance, Physics2D::kMaxCastDistance) : 0.0f;
@@ -86,8 +83,7 @@ void ForEachFixtureAt(const b2World& world, const b2Vec2& p, const QueryFilter& 
         bool ReportFixture(b2Fixture* fixture) override
         {
             PhysicsShape* s = filter.Accept(fixture);
-            if (!s || !fixture->TestPoint(point))
-                return true;
+            if (!s || !fixture->TestPoint(point)) return true;
             return fn(fixture, s);
         }
     } callback(filter, p, fn);
@@ -108,8 +104,7 @@ void FixturesIn(const b2World& world, const b2AABB& box, const QueryFilter& filt
         Callback(const QueryFilter& f, std::vector<b2Fixture*>& o) : filter(f), out(o) {}
         bool ReportFixture(b2Fixture* fixture) override
         {
-            if (filter.Accept(fixture))
-                out.push_back(fixture);
+            if (filter.Accept(fixture)) out.push_back(fixture);
             return true;
         }
     } callback(filter, out);
@@ -119,8 +114,7 @@ void FixturesIn(const b2World& world, const b2AABB& box, const QueryFilter& filt
 RaycastHit2D* FindHit(std::vector<RaycastHit2D>& hits, const Collider2D* collider)
 {
     for (RaycastHit2D& h : hits)
-        if (h.collider.Get() == collider)
-            return &h;
+        if (h.collider.Get() == collider) return &h;
     return nullptr;
 }
 
@@ -128,23 +122,22 @@ RaycastHit2D* FindHit(std::vector<RaycastHit2D>& hits, const Collider2D* collide
 
 RaycastHit2D PhysicsSystem::Raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask)
 {
-    if (!m_world)
-        return {};
+    if (!m_world) return {};
     SyncBodiesFromTransforms();
     Cast cast = MakeCast(origin, direction, distance);
     QueryFilter filter{layerMask, m_queriesHitTriggers};
     if (m_queriesStartInColliders)
     {
         Collider2D* inside = nullptr;
-        ForEachFixtureAt(m_world->world, cast.origin, filter, [&](b2Fixture*, PhysicsShape* s) {
-            inside = s->collider;
-            return false;
-        });
-        if (inside)
-            return StartHit(inside, cast);
+        ForEachFixtureAt(m_world->world, cast.origin, filter,
+                         [&](b2Fixture*, PhysicsShape* s)
+                         {
+                             inside = s->collider;
+                             return false;
+                         });
+        if (inside) return StartHit(inside, cast);
     }
-    if (cast.length <= 0.0f)
-        return {};
+    if (cast.length <= 0.0f) return {};
 
     struct Closest : b2RayCastCallback
     {
@@ -157,8 +150,7 @@ RaycastHit2D PhysicsSystem::Raycast(Vec2 origin, Vec2 direction, float distance,
         float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float f) override
         {
             PhysicsShape* s = filter.Accept(fixture);
-            if (!s)
-                return -1.0f; // not this one: go on as if it were not there
+            if (!s) return -1.0f; // not this one: go on as if it were not there
             best = s;
             point = p;
             normal = n;
@@ -167,8 +159,7 @@ RaycastHit2D PhysicsSystem::Raycast(Vec2 origin, Vec2 direction, float distance,
         }
     } callback(filter);
     m_world->world.RayCast(&callback, cast.origin, cast.origin + cast.length * cast.direction);
-    if (!callback.best)
-        return {};
+    if (!callback.best) return {};
     return MakeHit(callback.best->collider, callback.point, callback.normal, callback.fraction, cast,
                    callback.point);
 }
@@ -177,17 +168,17 @@ std::vector<RaycastHit2D> PhysicsSystem::RaycastAll(Vec2 origin, Vec2 direction,
                                                     std::uint32_t layerMask)
 {
     std::vector<RaycastHit2D> hits;
-    if (!m_world)
-        return hits;
+    if (!m_world) return hits;
     SyncBodiesFromTransforms();
     Cast cast = MakeCast(origin, direction, distance);
     QueryFilter filter{layerMask, m_queriesHitTriggers};
     if (m_queriesStartInColliders)
-        ForEachFixtureAt(m_world->world, cast.origin, filter, [&](b2Fixture*, PhysicsShape* s) {
-            if (!FindHit(hits, s->collider))
-                hits.push_back(StartHit(s->collider, cast));
-            return true;
-        });
+        ForEachFixtureAt(m_world->world, cast.origin, filter,
+                         [&](b2Fixture*, PhysicsShape* s)
+                         {
+                             if (!FindHit(hits, s->collider)) hits.push_back(StartHit(s->collider, cast));
+                             return true;
+                         });
     if (cast.length > 0.0f)
     {
         struct All : b2RayCastCallback
@@ -202,13 +193,11 @@ std::vector<RaycastHit2D> PhysicsSystem::RaycastAll(Vec2 origin, Vec2 direction,
             float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float f) override
             {
                 PhysicsShape* s = filter.Accept(fixture);
-                if (!s)
-                    return -1.0f;
+                if (!s) return -1.0f;
                 // An edge chain reports each segment: keep the nearest per collider.
                 if (RaycastHit2D* known = FindHit(hits, s->collider))
                 {
-                    if (f < known->fraction)
-                        *known = MakeHit(s->collider, p, n, f, cast, p);
+                    if (f < known->fraction) *known = MakeHit(s->collider, p, n, f, cast, p);
                 }
                 else
                     hits.push_back(MakeHit(s->collider, p, n, f, cast, p));
@@ -225,8 +214,7 @@ std::vector<RaycastHit2D> PhysicsSystem::RaycastAll(Vec2 origin, Vec2 direction,
 RaycastHit2D PhysicsSystem::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance,
                                        std::uint32_t layerMask)
 {
-    if (!m_world)
-        return {};
+    if (!m_world) return {};
     SyncBodiesFromTransforms();
     Cast cast = MakeCast(origin, direction, distance);
     QueryFilter filter{layerMask, m_queriesHitTriggers};
@@ -263,8 +251,7 @@ RaycastHit2D PhysicsSystem::CircleCast(Vec2 origin, float radius, Vec2 direction
                 }
                 continue;
             }
-            if (cast.length <= 0.0f)
-                continue;
+            if (cast.length <= 0.0f) continue;
             b2ShapeCastInput input;
             input.proxyA.Set(shape, child);
             input.proxyB.Set(&circle, 0);
@@ -281,20 +268,19 @@ RaycastHit2D PhysicsSystem::CircleCast(Vec2 origin, float radius, Vec2 direction
             }
         }
     }
-    if (!best)
-        return {};
+    if (!best) return {};
     return MakeHit(best->collider, bestPoint, bestNormal, bestLambda, cast,
                    cast.origin + bestLambda * travel);
 }
 
 Collider2D* PhysicsSystem::OverlapPoint(Vec2 point, std::uint32_t layerMask)
 {
-    if (!m_world)
-        return nullptr;
+    if (!m_world) return nullptr;
     SyncBodiesFromTransforms();
     Collider2D* found = nullptr;
     ForEachFixtureAt(m_world->world, ToB2(point), QueryFilter{layerMask, m_queriesHitTriggers},
-                     [&](b2Fixture*, PhysicsShape* s) {
+                     [&](b2Fixture*, PhysicsShape* s)
+                     {
                          found = s->collider;
                          return false;
                      });
@@ -305,8 +291,7 @@ std::vector<Collider2D*> PhysicsSystem::OverlapCircle(Vec2 point, float radius, 
                                                       bool firstOnly)
 {
     std::vector<Collider2D*> out;
-    if (!m_world)
-        return out;
+    if (!m_world) return out;
     SyncBodiesFromTransforms();
     b2CircleShape circle;
     circle.m_radius = std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f;
@@ -319,8 +304,7 @@ std::vector<Collider2D*> PhysicsSystem::OverlapCircle(Vec2 point, float radius, 
     for (b2Fixture* f : candidates)
     {
         Collider2D* c = ShapeOf(f)->collider;
-        if (std::find(out.begin(), out.end(), c) != out.end())
-            continue;
+        if (std::find(out.begin(), out.end(), c) != out.end()) continue;
         const b2Shape* shape = f->GetShape();
         for (int32 child = 0; child < shape->GetChildCount(); ++child)
             if (b2TestOverlap(&circle, 0, shape, child, at, f->GetBody()->GetTransform()))
@@ -328,8 +312,7 @@ std::vector<Collider2D*> PhysicsSystem::OverlapCircle(Vec2 point, float radius, 
                 out.push_back(c);
                 break;
             }
-        if (firstOnly && !out.empty())
-            break;
+        if (firstOnly && !out.empty()) break;
     }
     return out;
 }
@@ -351,13 +334,15 @@ GameObject* RaycastHit2D::Object() const
 
 namespace
 {
-PhysicsSystem* Sys() { return PhysicsSystem::Current(); }
+PhysicsSystem* Sys()
+{
+    return PhysicsSystem::Current();
+}
 } // namespace
 
 void Physics2D::SetAutoSimulation(bool on)
 {
-    if (PhysicsSystem* s = Sys())
-        s->SetAutoSimulation(on);
+    if (PhysicsSystem* s = Sys()) s->SetAutoSimulation(on);
 }
 
 bool Physics2D::AutoSimulation()
@@ -368,8 +353,7 @@ bool Physics2D::AutoSimulation()
 
 void Physics2D::Simulate(float dt)
 {
-    if (PhysicsSystem* s = Sys())
-        s->Simulate(dt);
+    if (PhysicsSystem* s = Sys()) s->Simulate(dt);
 }
 
 Vec2 Physics2D::Gravity()
@@ -380,20 +364,17 @@ Vec2 Physics2D::Gravity()
 
 void Physics2D::SetGravity(Vec2 gravity)
 {
-    if (PhysicsSystem* s = Sys())
-        s->SetGravity(gravity);
+    if (PhysicsSystem* s = Sys()) s->SetGravity(gravity);
 }
 
 void Physics2D::SetIterations(int velocityIterations, int positionIterations)
 {
-    if (PhysicsSystem* s = Sys())
-        s->SetIterations(velocityIterations, positionIterations);
+    if (PhysicsSystem* s = Sys()) s->SetIterations(velocityIterations, positionIterations);
 }
 
 void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
 {
-    if (PhysicsSystem* s = Sys())
-        s->IgnoreLayerCollision(layerA, layerB, ignore);
+    if (PhysicsSystem* s = Sys()) s->IgnoreLayerCollision(layerA, layerB, ignore);
 }
 
 bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB)
@@ -410,8 +391,7 @@ std::uint32_t Physics2D::GetLayerCollisionMask(int layer)
 
 void Physics2D::SetQueriesHitTriggers(bool on)
 {
-    if (PhysicsSystem* s = Sys())
-        s->SetQueriesHitTriggers(on);
+    if (PhysicsSystem* s = Sys()) s->SetQueriesHitTriggers(on);
 }
 
 bool Physics2D::QueriesHitTriggers()
@@ -422,8 +402,7 @@ bool Physics2D::QueriesHitTriggers()
 
 void Physics2D::SetQueriesStartInColliders(bool on)
 {
-    if (PhysicsSystem* s = Sys())
-        s->SetQueriesStartInColliders(on);
+    if (PhysicsSystem* s = Sys()) s->SetQueriesStartInColliders(on);
 }
 
 bool Physics2D::QueriesStartInColliders()
@@ -461,8 +440,7 @@ Collider2D* Physics2D::OverlapPoint(Vec2 point, std::uint32_t layerMask)
 Collider2D* Physics2D::OverlapCircle(Vec2 point, float radius, std::uint32_t layerMask)
 {
     PhysicsSystem* s = Sys();
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     std::vector<Collider2D*> found = s->OverlapCircle(point, radius, layerMask, true);
     return found.empty() ? nullptr : found.front();
 }

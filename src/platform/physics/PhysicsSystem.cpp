@@ -59,12 +59,10 @@ void PhysicsWorld::BeginContact(b2Contact* contact)
     b2Fixture* fb = contact->GetFixtureB();
     const PhysicsShape* sa = ShapeOf(fa);
     const PhysicsShape* sb = ShapeOf(fb);
-    if (!sa || !sb || !sa->collider || !sb->collider)
-        return;
+    if (!sa || !sb || !sa->collider || !sb->collider) return;
     std::uint64_t key = PairKey(sa->serial, sb->serial);
     PairState& pair = pairs[key];
-    if (pair.touching++ > 0)
-        return; // another child contact of a pair that already touches
+    if (pair.touching++ > 0) return; // another child contact of a pair that already touches
     if (inStep && pair.exitIndex >= 0 && pair.exitGeneration == generation)
     {
         // Ended and began again inside one step: for the components it never stopped touching.
@@ -94,8 +92,7 @@ void PhysicsWorld::BeginContact(b2Contact* contact)
             e.separations[i] = wm.separations[i];
         }
         e.normal = wm.normal;
-        if (e.pointCount > 0)
-            at = e.points[0];
+        if (e.pointCount > 0) at = e.points[0];
     }
     e.relativeVelocity = bb->GetLinearVelocityFromWorldPoint(at) - ba->GetLinearVelocityFromWorldPoint(at);
 }
@@ -106,13 +103,10 @@ void PhysicsWorld::EndContact(b2Contact* contact)
     b2Fixture* fb = contact->GetFixtureB();
     const PhysicsShape* sa = ShapeOf(fa);
     const PhysicsShape* sb = ShapeOf(fb);
-    if (!sa || !sb || !sa->collider || !sb->collider)
-        return;
+    if (!sa || !sb || !sa->collider || !sb->collider) return;
     auto it = pairs.find(PairKey(sa->serial, sb->serial));
-    if (it == pairs.end() || it->second.touching <= 0)
-        return;
-    if (--it->second.touching > 0)
-        return;
+    if (it == pairs.end() || it->second.touching <= 0) return;
+    if (--it->second.touching > 0) return;
     // Also reached while a body or fixture is being destroyed: the colliders are still alive
     // here, but only handles are kept, and delivery checks them.
     bool trigger = fa->IsSensor() || fb->IsSensor();
@@ -146,11 +140,13 @@ PhysicsSystem::~PhysicsSystem()
 {
     DetachAll();
     m_world.reset();
-    if (g_physics == this)
-        g_physics = nullptr;
+    if (g_physics == this) g_physics = nullptr;
 }
 
-PhysicsSystem* PhysicsSystem::Current() { return g_physics; }
+PhysicsSystem* PhysicsSystem::Current()
+{
+    return g_physics;
+}
 
 void PhysicsSystem::OnShutdown()
 {
@@ -182,20 +178,24 @@ void PhysicsSystem::DetachAll()
     }
 }
 
-int PhysicsSystem::BodyCount() const { return m_world ? m_world->world.GetBodyCount() : 0; }
+int PhysicsSystem::BodyCount() const
+{
+    return m_world ? m_world->world.GetBodyCount() : 0;
+}
 
 // --- settings
 
-Vec2 PhysicsSystem::Gravity() const { return m_world ? FromB2(m_world->world.GetGravity()) : Vec2{}; }
+Vec2 PhysicsSystem::Gravity() const
+{
+    return m_world ? FromB2(m_world->world.GetGravity()) : Vec2{};
+}
 
 void PhysicsSystem::SetGravity(Vec2 gravity)
 {
-    if (!m_world)
-        return;
+    if (!m_world) return;
     m_world->world.SetGravity(ToB2(gravity));
     for (PhysicsBody* body : m_bodies)
-        if (body->body && body->body->GetType() == b2_dynamicBody)
-            body->body->SetAwake(true);
+        if (body->body && body->body->GetType() == b2_dynamicBody) body->body->SetAwake(true);
 }
 
 void PhysicsSystem::SetIterations(int velocityIterations, int positionIterations)
@@ -216,16 +216,13 @@ void PhysicsSystem::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
         assert(false && "IgnoreLayerCollision: layers are 0..31");
         return;
     }
-    if (LayersCollide(layerA, layerB) != ignore)
-        return;
-    auto set = [ignore](std::uint32_t& mask, int layer) {
-        mask = ignore ? (mask & ~LayerBit(layer)) : (mask | LayerBit(layer));
-    };
+    if (LayersCollide(layerA, layerB) != ignore) return;
+    auto set = [ignore](std::uint32_t& mask, int layer)
+    { mask = ignore ? (mask & ~LayerBit(layer)) : (mask | LayerBit(layer)); };
     set(m_layerMasks[layerA], layerB);
     set(m_layerMasks[layerB], layerA);
     for (PhysicsShape* shape : m_shapes)
-        if (shape->layer == layerA || shape->layer == layerB)
-            Refilter(*shape);
+        if (shape->layer == layerA || shape->layer == layerB) Refilter(*shape);
 }
 
 bool PhysicsSystem::GetIgnoreLayerCollision(int layerA, int layerB) const
@@ -233,20 +230,21 @@ bool PhysicsSystem::GetIgnoreLayerCollision(int layerA, int layerB) const
     return !LayersCollide(layerA, layerB);
 }
 
-std::uint32_t PhysicsSystem::GetLayerCollisionMask(int layer) const { return m_layerMasks[SafeLayer(layer)]; }
+std::uint32_t PhysicsSystem::GetLayerCollisionMask(int layer) const
+{
+    return m_layerMasks[SafeLayer(layer)];
+}
 
 // --- stepping
 
 void PhysicsSystem::OnFixedStep(float dt)
 {
-    if (m_autoSimulation)
-        Simulate(dt);
+    if (m_autoSimulation) Simulate(dt);
 }
 
 void PhysicsSystem::Simulate(float dt)
 {
-    if (!m_world || !(dt > 0.0f))
-        return;
+    if (!m_world || !(dt > 0.0f)) return;
     SyncBodiesFromTransforms();
     PrepareMoves(dt);
     ++m_world->generation;
@@ -261,8 +259,7 @@ void PhysicsSystem::Simulate(float dt)
 void PhysicsSystem::SyncBodiesFromTransforms()
 {
     for (PhysicsBody* body : m_bodies)
-        if (body->body && body->owner->TransformVersion() != body->syncedVersion)
-            TeleportBody(*body);
+        if (body->body && body->owner->TransformVersion() != body->syncedVersion) TeleportBody(*body);
     for (size_t i = 0; i < m_shapes.size(); ++i)
     {
         PhysicsShape& shape = *m_shapes[i];
@@ -273,8 +270,7 @@ void PhysicsSystem::SyncBodiesFromTransforms()
             Refilter(shape);
         }
         bool moved = o->TransformVersion() != shape.seenVersion;
-        if (moved)
-            RefreshAttachment(shape); // a new parent may mean another body
+        if (moved) RefreshAttachment(shape); // a new parent may mean another body
         if (!shape.body)
         {
             shape.seenVersion = o->TransformVersion();
@@ -286,8 +282,7 @@ void PhysicsSystem::SyncBodiesFromTransforms()
             Vec2 size = o->Rect()->Size();
             resized = size != shape.rectSize;
         }
-        if (moved || resized || shape.dirty)
-            RefreshGeometry(shape);
+        if (moved || resized || shape.dirty) RefreshGeometry(shape);
     }
 }
 
@@ -297,19 +292,15 @@ void PhysicsSystem::SyncTransformsFromBodies()
     {
         b2Body* b = pb->body;
         // Asleep bodies are compared too: Box2D puts a body to sleep in the step that moved it last.
-        if (!b || b->GetType() == b2_staticBody || !b->IsEnabled())
-            continue;
+        if (!b || b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
         const b2Vec2& p = b->GetPosition();
         float angle = b->GetAngle();
         bool moved = p != pb->writtenPosition;
         bool turned = angle != pb->writtenAngle;
-        if (!moved && !turned)
-            continue;
+        if (!moved && !turned) continue;
         GameObject* o = pb->owner;
-        if (moved)
-            o->SetPosition({p.x, p.y, pb->worldZ});
-        if (turned)
-            o->SetRotationZ(angle * kRad2Deg);
+        if (moved) o->SetPosition({p.x, p.y, pb->worldZ});
+        if (turned) o->SetRotationZ(angle * kRad2Deg);
         pb->writtenPosition = p;
         pb->writtenAngle = angle;
         pb->syncedVersion = o->TransformVersion();
@@ -325,8 +316,7 @@ void PhysicsSystem::TeleportBody(PhysicsBody& pb)
     float angle = 0.0f;
     WorldPose(*pb.owner, p, angle, pb.worldZ);
     pb.body->SetTransform(p, angle);
-    if (pb.body->GetType() != b2_staticBody)
-        pb.body->SetAwake(true);
+    if (pb.body->GetType() != b2_staticBody) pb.body->SetAwake(true);
     pb.writtenPosition = pb.body->GetPosition();
     pb.writtenAngle = pb.body->GetAngle();
     pb.syncedVersion = pb.owner->TransformVersion();
@@ -336,8 +326,7 @@ void PhysicsSystem::PrepareMoves(float dt)
 {
     for (PhysicsBody* pb : m_bodies)
     {
-        if (!pb->moveToPosition && !pb->moveToAngle)
-            continue;
+        if (!pb->moveToPosition && !pb->moveToAngle) continue;
         b2Body* b = pb->body;
         if (!b || !b->IsEnabled())
         {
@@ -347,10 +336,8 @@ void PhysicsSystem::PrepareMoves(float dt)
         pb->savedVelocity = b->GetLinearVelocity();
         pb->savedAngularVelocity = b->GetAngularVelocity();
         pb->restoreVelocity = true;
-        if (pb->moveToPosition)
-            b->SetLinearVelocity((1.0f / dt) * (pb->moveTarget - b->GetPosition()));
-        if (pb->moveToAngle)
-            b->SetAngularVelocity((pb->moveAngle - b->GetAngle()) / dt);
+        if (pb->moveToPosition) b->SetLinearVelocity((1.0f / dt) * (pb->moveTarget - b->GetPosition()));
+        if (pb->moveToAngle) b->SetAngularVelocity((pb->moveAngle - b->GetAngle()) / dt);
         b->SetAwake(true);
         pb->moveToPosition = pb->moveToAngle = false;
     }
@@ -360,8 +347,7 @@ void PhysicsSystem::FinishMoves()
 {
     for (PhysicsBody* pb : m_bodies)
     {
-        if (!pb->restoreVelocity)
-            continue;
+        if (!pb->restoreVelocity) continue;
         pb->restoreVelocity = false;
         if (pb->body)
         {
@@ -384,23 +370,18 @@ void ForEachListener(const Handle<Collider2D>& self, const Handle<Collider2D>& o
                      Fn&& fn)
 {
     GameObject* objects[2] = {self->Owner(), nullptr};
-    if (selfBody && selfBody->Owner() != objects[0])
-        objects[1] = selfBody->Owner();
+    if (selfBody && selfBody->Owner() != objects[0]) objects[1] = selfBody->Owner();
     for (GameObject* object : objects)
     {
-        if (!object)
-            continue;
+        if (!object) continue;
         Handle<GameObject> holder(object);
         for (size_t i = 0;; ++i)
         {
             GameObject* o = holder.Get();
-            if (!o || !self || !other || i >= o->ComponentCount())
-                break;
-            if (!o->ActiveInHierarchy() || o->IsDestroyPending())
-                break;
+            if (!o || !self || !other || i >= o->ComponentCount()) break;
+            if (!o->ActiveInHierarchy() || o->IsDestroyPending()) break;
             Component* c = o->ComponentAt(i);
-            if (c->IsDestroyPending() || !c->IsEnabled())
-                continue;
+            if (c->IsDestroyPending() || !c->IsEnabled()) continue;
             fn(*c);
         }
     }
@@ -411,19 +392,20 @@ void DeliverSide(const detail::ContactEvent& e, bool sideA)
     // Copies: a callback may free the batch's storage by shutting the world down.
     Handle<Collider2D> self = sideA ? e.a : e.b;
     Handle<Collider2D> other = sideA ? e.b : e.a;
-    if (!self || !other)
-        return;
+    if (!self || !other) return;
     Rigidbody2D* selfBody = self->AttachedRigidbody();
     using Kind = detail::ContactEvent::Kind;
     if (e.kind == Kind::TriggerEnter || e.kind == Kind::TriggerExit)
     {
         bool enter = e.kind == Kind::TriggerEnter;
-        ForEachListener(self, other, selfBody, [&](Component& c) {
-            if (enter)
-                ComponentCalls::TriggerEnter(c, *other.Get());
-            else
-                ComponentCalls::TriggerExit(c, *other.Get());
-        });
+        ForEachListener(self, other, selfBody,
+                        [&](Component& c)
+                        {
+                            if (enter)
+                                ComponentCalls::TriggerEnter(c, *other.Get());
+                            else
+                                ComponentCalls::TriggerExit(c, *other.Get());
+                        });
         return;
     }
     // Box2D's normal runs from A to B; the receiver gets it pointing at itself.
@@ -441,20 +423,21 @@ void DeliverSide(const detail::ContactEvent& e, bool sideA)
         collision.contacts[static_cast<size_t>(i)] = {FromB2(e.points[i]), collision.normal,
                                                       e.separations[i]};
     bool enter = e.kind == Kind::CollisionEnter;
-    ForEachListener(self, other, selfBody, [&](Component& c) {
-        if (enter)
-            ComponentCalls::CollisionEnter(c, collision);
-        else
-            ComponentCalls::CollisionExit(c, collision);
-    });
+    ForEachListener(self, other, selfBody,
+                    [&](Component& c)
+                    {
+                        if (enter)
+                            ComponentCalls::CollisionEnter(c, collision);
+                        else
+                            ComponentCalls::CollisionExit(c, collision);
+                    });
 }
 
 } // namespace
 
 void PhysicsSystem::DeliverContacts()
 {
-    if (!m_world || m_delivering)
-        return;
+    if (!m_world || m_delivering) return;
     m_delivering = true;
     detail::PhysicsWorld& w = *m_world;
     // Callbacks may end contacts (disabling, deactivating): those are recorded into the fresh
@@ -470,20 +453,16 @@ void PhysicsSystem::DeliverContacts()
             if (e.kind != Kind::None)
             {
                 DeliverSide(e, true);
-                if (m_world)
-                    DeliverSide(e, false);
+                if (m_world) DeliverSide(e, false);
             }
-            if (!m_world)
-                break;
+            if (!m_world) break;
             if (e.kind == Kind::None || e.kind == Kind::CollisionExit || e.kind == Kind::TriggerExit)
             {
                 auto it = w.pairs.find(e.pair);
-                if (it != w.pairs.end() && it->second.touching == 0)
-                    w.pairs.erase(it);
+                if (it != w.pairs.end() && it->second.touching == 0) w.pairs.erase(it);
             }
         }
-        if (m_world)
-            w.delivering.clear();
+        if (m_world) w.delivering.clear();
     }
     m_delivering = false;
 }

@@ -33,35 +33,29 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& other)
 Rigidbody2D::~Rigidbody2D()
 {
     if (m_body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->DestroyBody(*this);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->DestroyBody(*this);
 }
 
 void Rigidbody2D::OnEnabled()
 {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->EnableBody(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->EnableBody(*this);
 }
 
 void Rigidbody2D::OnDisabled()
 {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->DisableBody(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->DisableBody(*this);
 }
 
 void Rigidbody2D::OnDestroyed()
 {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->DestroyBody(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->DestroyBody(*this);
 }
 
 void Rigidbody2D::SetType(BodyType type)
 {
-    if (m_type == type)
-        return;
+    if (m_type == type) return;
     m_type = type;
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodyType(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodyType(*this);
 }
 
 Vec2 Rigidbody2D::Velocity() const
@@ -72,8 +66,7 @@ Vec2 Rigidbody2D::Velocity() const
 void Rigidbody2D::SetVelocity(Vec2 velocity)
 {
     m_velocity = velocity;
-    if (m_body && m_body->body)
-        m_body->body->SetLinearVelocity(ToB2(velocity));
+    if (m_body && m_body->body) m_body->body->SetLinearVelocity(ToB2(velocity));
 }
 
 float Rigidbody2D::AngularVelocity() const
@@ -84,14 +77,12 @@ float Rigidbody2D::AngularVelocity() const
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond)
 {
     m_angularVelocity = degreesPerSecond;
-    if (m_body && m_body->body)
-        m_body->body->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
+    if (m_body && m_body->body) m_body->body->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
 }
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode mode)
 {
-    if (!IsInWorld())
-        return;
+    if (!IsInWorld()) return;
     if (mode == ForceMode::Impulse)
         m_body->body->ApplyLinearImpulseToCenter(ToB2(force), true);
     else
@@ -100,8 +91,7 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode mode)
 
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode)
 {
-    if (!IsInWorld())
-        return;
+    if (!IsInWorld()) return;
     if (mode == ForceMode::Impulse)
         m_body->body->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
     else
@@ -110,8 +100,7 @@ void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode
 
 void Rigidbody2D::AddTorque(float torque, ForceMode mode)
 {
-    if (!IsInWorld())
-        return;
+    if (!IsInWorld()) return;
     if (mode == ForceMode::Impulse)
         m_body->body->ApplyAngularImpulse(torque, true);
     else
@@ -120,12 +109,9 @@ void Rigidbody2D::AddTorque(float torque, ForceMode mode)
 
 float Rigidbody2D::Mass() const
 {
-    if (!m_useAutoMass)
-        return m_mass;
-    if (!m_body || !m_body->body)
-        return 0.0f;
-    if (m_body->body->GetType() == b2_dynamicBody)
-        return m_body->body->GetMass();
+    if (!m_useAutoMass) return m_mass;
+    if (!m_body || !m_body->body) return 0.0f;
+    if (m_body->body->GetType() == b2_dynamicBody) return m_body->body->GetMass();
     // Box2D keeps no mass on other body types: add up what the shapes would weigh.
     float mass = 0.0f;
     for (const b2Fixture* f = m_body->body->GetFixtureList(); f; f = f->GetNext())
@@ -141,24 +127,20 @@ void Rigidbody2D::SetMass(float kilograms)
 {
     m_mass = std::max(kilograms, kMinMass);
     if (m_body && m_body->body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->UpdateMass(*m_body);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->UpdateMass(*m_body);
 }
 
 void Rigidbody2D::SetUseAutoMass(bool on)
 {
-    if (m_useAutoMass == on)
-        return;
+    if (m_useAutoMass == on) return;
     m_useAutoMass = on;
     if (m_body && m_body->body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->UpdateMass(*m_body);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->UpdateMass(*m_body);
 }
 
 float Rigidbody2D::Inertia() const
 {
-    if (!m_body || !m_body->body || m_body->body->GetType() != b2_dynamicBody)
-        return m_inertia;
+    if (!m_body || !m_body->body || m_body->body->GetType() != b2_dynamicBody) return m_inertia;
     const b2Body* b = m_body->body;
     b2Vec2 c = b->GetLocalCenter();
     // Box2D reports it about the body origin.
@@ -169,11 +151,13 @@ void Rigidbody2D::SetInertia(float inertia)
 {
     m_inertia = std::max(inertia, 0.0f);
     if (m_body && m_body->body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->UpdateMass(*m_body);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->UpdateMass(*m_body);
 }
 
-void Rigidbody2D::ResetInertia() { SetInertia(0.0f); }
+void Rigidbody2D::ResetInertia()
+{
+    SetInertia(0.0f);
+}
 
 Vec2 Rigidbody2D::WorldCenterOfMass() const
 {
@@ -183,66 +167,59 @@ Vec2 Rigidbody2D::WorldCenterOfMass() const
 void Rigidbody2D::SetGravityScale(float scale)
 {
     m_gravityScale = scale;
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodySettings(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodySettings(*this);
 }
 
 void Rigidbody2D::SetLinearDamping(float damping)
 {
     m_linearDamping = std::max(damping, 0.0f);
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodySettings(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodySettings(*this);
 }
 
 void Rigidbody2D::SetAngularDamping(float damping)
 {
     m_angularDamping = std::max(damping, 0.0f);
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodySettings(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodySettings(*this);
 }
 
 void Rigidbody2D::SetFreezeRotation(bool on)
 {
     m_freezeRotation = on;
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodySettings(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodySettings(*this);
 }
 
 void Rigidbody2D::SetBullet(bool on)
 {
     m_bullet = on;
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodySettings(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodySettings(*this);
 }
 
 void Rigidbody2D::SetSimulated(bool on)
 {
-    if (m_simulated == on)
-        return;
+    if (m_simulated == on) return;
     m_simulated = on;
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodyEnabled(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodyEnabled(*this);
 }
 
 void Rigidbody2D::SetSleepingAllowed(bool on)
 {
     m_sleepingAllowed = on;
-    if (PhysicsSystem* s = PhysicsSystem::Current())
-        s->ApplyBodySettings(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->ApplyBodySettings(*this);
 }
 
-bool Rigidbody2D::IsSleeping() const { return m_body && m_body->body && !m_body->body->IsAwake(); }
+bool Rigidbody2D::IsSleeping() const
+{
+    return m_body && m_body->body && !m_body->body->IsAwake();
+}
 
 void Rigidbody2D::Sleep()
 {
-    if (m_body && m_body->body)
-        m_body->body->SetAwake(false);
+    if (m_body && m_body->body) m_body->body->SetAwake(false);
 }
 
 void Rigidbody2D::WakeUp()
 {
-    if (m_body && m_body->body)
-        m_body->body->SetAwake(true);
+    if (m_body && m_body->body) m_body->body->SetAwake(true);
 }
 
 Vec2 Rigidbody2D::Position() const
@@ -265,16 +242,14 @@ void Rigidbody2D::SetPosition(Vec2 position)
     GameObject* o = Owner();
     o->SetPosition({position.x, position.y, o->Position().z});
     if (m_body && m_body->body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->TeleportBody(*m_body);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->TeleportBody(*m_body);
 }
 
 void Rigidbody2D::SetRotation(float degrees)
 {
     Owner()->SetRotationZ(degrees);
     if (m_body && m_body->body)
-        if (PhysicsSystem* s = PhysicsSystem::Current())
-            s->TeleportBody(*m_body);
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->TeleportBody(*m_body);
 }
 
 void Rigidbody2D::MovePosition(Vec2 position)
@@ -308,6 +283,9 @@ std::vector<Collider2D*> Rigidbody2D::AttachedColliders() const
     return out;
 }
 
-bool Rigidbody2D::IsInWorld() const { return m_body && m_body->body && m_body->body->IsEnabled(); }
+bool Rigidbody2D::IsInWorld() const
+{
+    return m_body && m_body->body && m_body->body->IsEnabled();
+}
 
 } // namespace platform

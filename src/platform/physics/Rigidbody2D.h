@@ -60,9 +60,9 @@ public:
     float GravityScale() const { return m_gravityScale; }
     void SetGravityScale(float scale);
     float LinearDamping() const { return m_linearDamping; }
-    void SetLinearDamping(float damping);   // 1/s
+    void SetLinearDamping(float damping); // 1/s
     float AngularDamping() const { return m_angularDamping; }
-    void SetAngularDamping(float damping);  // 1/s; rolling circles sleep only with some
+    void SetAngularDamping(float damping); // 1/s; rolling circles sleep only with some
     bool FreezeRotation() const { return m_freezeRotation; }
     void SetFreezeRotation(bool on);
     // Continuous collision against dynamic bodies too, for small fast pieces.
@@ -112,7 +112,7 @@ private:
     bool m_bullet = false;
     bool m_simulated = true;
     bool m_sleepingAllowed = true;
-    Vec2 m_velocity;              // kept while there is no body
+    Vec2 m_velocity; // kept while there is no body
     float m_angularVelocity = 0.0f;
 
     std::unique_ptr<detail::PhysicsBody> m_body;

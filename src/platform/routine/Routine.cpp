@@ -111,8 +111,14 @@ void WaitEndOfFrame::await_suspend(Routine::Handle h) const
     Suspend(h, std::move(w));
 }
 
-RoutineId RunDetached(Routine routine) { return Engine::Current().StartRoutine(nullptr, std::move(routine)); }
+RoutineId RunDetached(Routine routine)
+{
+    return Engine::Current().StartRoutine(nullptr, std::move(routine));
+}
 
-void StopDetached(RoutineId id) { Engine::Current().StopRoutine(id); }
+void StopDetached(RoutineId id)
+{
+    Engine::Current().StopRoutine(id);
+}
 
 } // namespace platform

@@ -54,7 +54,10 @@ public:
         std::coroutine_handle<promise_type> parent; // routine awaiting this one
         bool done = false;
 
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object()
+        {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept
         {
@@ -93,8 +96,7 @@ public:
 private:
     void Reset()
     {
-        if (m_handle)
-            m_handle.destroy();
+        if (m_handle) m_handle.destroy();
         m_handle = {};
     }
     Handle m_handle;
@@ -122,7 +124,10 @@ struct WaitRealSeconds : WaitBase
 };
 
 // Real-time milliseconds; the async-wait form used by code not tied to an object.
-inline WaitRealSeconds DelayMs(int milliseconds) { return WaitRealSeconds(milliseconds / 1000.0f); }
+inline WaitRealSeconds DelayMs(int milliseconds)
+{
+    return WaitRealSeconds(milliseconds / 1000.0f);
+}
 
 struct WaitFrames : WaitBase
 {
@@ -131,7 +136,10 @@ struct WaitFrames : WaitBase
     void await_suspend(Routine::Handle h) const;
 };
 
-inline WaitFrames NextFrame() { return WaitFrames(1); }
+inline WaitFrames NextFrame()
+{
+    return WaitFrames(1);
+}
 
 struct WaitUntil : WaitBase
 {

@@ -14,16 +14,13 @@ GameObject* Scene::Find(const std::string& nameOrPath) const
         std::string head = nameOrPath.substr(0, slash);
         for (auto& root : m_roots)
             if (root->name == head)
-                if (GameObject* found = root->FindChild(nameOrPath.substr(slash + 1)))
-                    return found;
+                if (GameObject* found = root->FindChild(nameOrPath.substr(slash + 1))) return found;
         return nullptr;
     }
     for (auto& root : m_roots)
-        if (root->name == nameOrPath && !root->IsDestroyPending())
-            return root.get();
+        if (root->name == nameOrPath && !root->IsDestroyPending()) return root.get();
     for (auto& root : m_roots)
-        if (GameObject* found = root->FindChild(nameOrPath))
-            return found;
+        if (GameObject* found = root->FindChild(nameOrPath)) return found;
     return nullptr;
 }
 

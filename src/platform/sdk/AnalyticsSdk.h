@@ -74,7 +74,8 @@ public:
     virtual AnalyticsApp* DefaultInstance() = 0;
 
     virtual void LogEvent(const std::string& name) = 0;
-    virtual void LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) = 0;
+    virtual void LogEvent(const std::string& name, const std::string& parameterName,
+                          const std::string& value) = 0;
     virtual void LogEvent(const std::string& name, const std::string& parameterName, double value) = 0;
     virtual void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) = 0;
     virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;

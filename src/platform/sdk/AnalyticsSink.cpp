@@ -37,10 +37,14 @@ const char* RecordKindName(RecordKind kind)
 {
     switch (kind)
     {
-    case RecordKind::Event: return "event";
-    case RecordKind::UserProperty: return "user_property";
-    case RecordKind::AttributionEvent: return "attribution_event";
-    case RecordKind::AdRevenue: return "ad_revenue";
+    case RecordKind::Event:
+        return "event";
+    case RecordKind::UserProperty:
+        return "user_property";
+    case RecordKind::AttributionEvent:
+        return "attribution_event";
+    case RecordKind::AdRevenue:
+        return "ad_revenue";
     }
     return "event";
 }
@@ -48,8 +52,7 @@ const char* RecordKindName(RecordKind kind)
 const AnalyticsValue* AnalyticsRecord::Param(const std::string& key) const
 {
     for (const AnalyticsParameter& p : params)
-        if (p.name == key)
-            return &p.value;
+        if (p.name == key) return &p.value;
     return nullptr;
 }
 
@@ -65,12 +68,14 @@ double AnalyticsRecord::Number(const std::string& key) const
     return v && std::holds_alternative<double>(*v) ? std::get<double>(*v) : 0.0;
 }
 
-AnalyticsSink::~AnalyticsSink() { Close(); }
+AnalyticsSink::~AnalyticsSink()
+{
+    Close();
+}
 
 void AnalyticsSink::Close()
 {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_file) std::fclose(m_file);
     m_file = nullptr;
 }
 
@@ -95,13 +100,12 @@ std::string AnalyticsSink::ToJsonLine(const AnalyticsRecord& record) const
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void AnalyticsSink::Add(RecordKind kind, const std::string& name, std::vector<AnalyticsParameter> params, double time)
+void AnalyticsSink::Add(RecordKind kind, const std::string& name, std::vector<AnalyticsParameter> params,
+                        double time)
 {
     m_records.push_back({kind, name, std::move(params), time});
-    if (m_records.size() > kMaxRecords)
-        m_records.pop_front();
-    if (m_path.empty() || m_fileFailed)
-        return;
+    if (m_records.size() > kMaxRecords) m_records.pop_front();
+    if (m_path.empty() || m_fileFailed) return;
     if (!m_file)
     {
         // Owner-only, like the rest of the state directory.
@@ -109,8 +113,7 @@ void AnalyticsSink::Add(RecordKind kind, const std::string& name, std::vector<An
         m_file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
         if (!m_file)
         {
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
             m_fileFailed = true;
             LogWarning(Str("ANALYTICS: ", m_path, ": cannot be opened (", std::strerror(errno),
                            "); records are kept in memory only"));
@@ -121,7 +124,8 @@ void AnalyticsSink::Add(RecordKind kind, const std::string& name, std::vector<An
     line.push_back('\n');
     if (std::fwrite(line.data(), 1, line.size(), m_file) != line.size() || std::fflush(m_file) != 0)
     {
-        LogWarning(Str("ANALYTICS: ", m_path, ": write failed (", std::strerror(errno), "); later records stay in memory"));
+        LogWarning(Str("ANALYTICS: ", m_path, ": write failed (", std::strerror(errno),
+                       "); later records stay in memory"));
         Close();
         m_fileFailed = true;
     }
@@ -131,19 +135,20 @@ std::vector<const AnalyticsRecord*> AnalyticsSink::Find(RecordKind kind, const s
 {
     std::vector<const AnalyticsRecord*> out;
     for (const AnalyticsRecord& r : m_records)
-        if (r.kind == kind && (name.empty() || r.name == name))
-            out.push_back(&r);
+        if (r.kind == kind && (name.empty() || r.name == name)) out.push_back(&r);
     return out;
 }
 
 const AnalyticsRecord* AnalyticsSink::Last(RecordKind kind, const std::string& name) const
 {
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
-        if (it->kind == kind && (name.empty() || it->name == name))
-            return &*it;
+        if (it->kind == kind && (name.empty() || it->name == name)) return &*it;
     return nullptr;
 }
 
-size_t AnalyticsSink::Count(RecordKind kind, const std::string& name) const { return Find(kind, name).size(); }
+size_t AnalyticsSink::Count(RecordKind kind, const std::string& name) const
+{
+    return Find(kind, name).size();
+}
 
 } // namespace platform::sdk

@@ -30,8 +30,8 @@ struct AnalyticsRecord
 
     // The parameter's value, or null when there is none of that name.
     const AnalyticsValue* Param(const std::string& key) const;
-    std::string Text(const std::string& key) const;      // "" when absent or not text
-    double Number(const std::string& key) const;         // 0 when absent or not a number
+    std::string Text(const std::string& key) const; // "" when absent or not text
+    double Number(const std::string& key) const;    // 0 when absent or not a number
 };
 
 // Every record is kept in memory (the oldest dropped past kMaxRecords) and appended to the file as one

@@ -69,6 +69,7 @@ public:
 // The service's callback-text parser: a JSON object to a map of texts. Text values are kept as they
 // are, numbers and booleans as their JSON text, nested values as JSON text; null values are left
 // out. False (error set) on bad JSON, a non-object, or nesting deeper than 64.
-bool ParseAttributionJson(const std::string& text, std::map<std::string, std::string>* out, std::string* error);
+bool ParseAttributionJson(const std::string& text, std::map<std::string, std::string>* out,
+                          std::string* error);
 
 } // namespace platform::sdk

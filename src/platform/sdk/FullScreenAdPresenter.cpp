@@ -11,8 +11,7 @@ namespace platform::sdk
 
 bool FullScreenAdPresenter::Begin(const FullScreenAdRequest& request, std::function<void(AdEnd)> onEnd)
 {
-    if (m_showing)
-        return false;
+    if (m_showing) return false;
     m_showing = true;
     m_started = false;
     m_request = request;
@@ -23,15 +22,13 @@ bool FullScreenAdPresenter::Begin(const FullScreenAdRequest& request, std::funct
     Draw();
     // A phone's ad covers the game's activity: the app goes to the background.
     m_pausedApp = !m_engine.AppPaused();
-    if (m_pausedApp)
-        m_engine.SetAppPaused(true);
+    if (m_pausedApp) m_engine.SetAppPaused(true);
     return true;
 }
 
 void FullScreenAdPresenter::Update(double now)
 {
-    if (!m_showing)
-        return;
+    if (!m_showing) return;
     if (!m_started)
     {
         // The clock starts at the first update after Begin, so an ad never loses its first frame.
@@ -44,35 +41,35 @@ void FullScreenAdPresenter::Update(double now)
 
     switch (m_pending)
     {
-    case Pending::CloseEarly: return Finish(reachedEnd ? AdEnd::RanToEnd : AdEnd::ClosedEarly);
-    case Pending::Complete: return Finish(AdEnd::RanToEnd);
+    case Pending::CloseEarly:
+        return Finish(reachedEnd ? AdEnd::RanToEnd : AdEnd::ClosedEarly);
+    case Pending::Complete:
+        return Finish(AdEnd::RanToEnd);
     case Pending::Close:
         m_pending = Pending::None;
-        if (closable)
-            return Finish(reachedEnd ? AdEnd::RanToEnd : AdEnd::ClosedEarly);
+        if (closable) return Finish(reachedEnd ? AdEnd::RanToEnd : AdEnd::ClosedEarly);
         break;
-    case Pending::None: break;
+    case Pending::None:
+        break;
     }
 
-    if (m_request.viewerClosesEarly && closable && !reachedEnd)
-        return Finish(AdEnd::ClosedEarly);
+    if (m_request.viewerClosesEarly && closable && !reachedEnd) return Finish(AdEnd::ClosedEarly);
     const double linger = m_overlay.Enabled() ? m_linger : 0.0;
-    if (m_autoClose && m_elapsed >= m_request.duration + linger - 1e-9)
-        return Finish(AdEnd::RanToEnd);
+    if (m_autoClose && m_elapsed >= m_request.duration + linger - 1e-9) return Finish(AdEnd::RanToEnd);
     Draw();
 }
 
 void FullScreenAdPresenter::Draw()
 {
-    if (!m_overlay.Enabled())
-        return;
+    if (!m_overlay.Enabled()) return;
     const double remaining = std::max(0.0, m_request.duration - m_elapsed);
     const bool reachedEnd = remaining <= 1e-9;
     std::string status;
     if (reachedEnd)
         status = m_request.rewarded ? "Reward granted" : "Ad finished";
     else
-        status = Str(m_request.rewarded ? "Reward in " : "Ad ends in ", static_cast<int>(std::ceil(remaining - 1e-9)));
+        status = Str(m_request.rewarded ? "Reward in " : "Ad ends in ",
+                     static_cast<int>(std::ceil(remaining - 1e-9)));
     std::string close;
     if (reachedEnd || m_elapsed >= m_request.closableAfter - 1e-9)
         close = m_request.rewarded && !reachedEnd ? "\xC3\x97 Close (no reward)" : "\xC3\x97 Close";
@@ -83,20 +80,17 @@ void FullScreenAdPresenter::Draw()
 
 void FullScreenAdPresenter::CloseEarly()
 {
-    if (m_showing)
-        m_pending = Pending::CloseEarly;
+    if (m_showing) m_pending = Pending::CloseEarly;
 }
 
 void FullScreenAdPresenter::CompleteNow()
 {
-    if (m_showing)
-        m_pending = Pending::Complete;
+    if (m_showing) m_pending = Pending::Complete;
 }
 
 void FullScreenAdPresenter::Close()
 {
-    if (m_showing && m_pending == Pending::None)
-        m_pending = Pending::Close;
+    if (m_showing && m_pending == Pending::None) m_pending = Pending::Close;
 }
 
 void FullScreenAdPresenter::Finish(AdEnd end)
@@ -107,11 +101,9 @@ void FullScreenAdPresenter::Finish(AdEnd end)
     auto onEnd = std::move(m_onEnd);
     m_onEnd = nullptr;
     // Back from the background first: the game sees the ad's end after its resume, as on a phone.
-    if (m_pausedApp)
-        m_engine.SetAppPaused(false);
+    if (m_pausedApp) m_engine.SetAppPaused(false);
     m_pausedApp = false;
-    if (onEnd)
-        onEnd(end);
+    if (onEnd) onEnd(end);
 }
 
 void FullScreenAdPresenter::Abandon()

@@ -23,11 +23,11 @@ enum class AdEnd
 
 struct FullScreenAdRequest
 {
-    std::string title;          // "Test interstitial", "Test rewarded ad", ...
-    std::string detail;         // network and format
+    std::string title;  // "Test interstitial", "Test rewarded ad", ...
+    std::string detail; // network and format
     bool rewarded = false;
-    double duration = 6.0;      // s of real time the ad plays
-    double closableAfter = 5.0; // s before the viewer may close it
+    double duration = 6.0;          // s of real time the ad plays
+    double closableAfter = 5.0;     // s before the viewer may close it
     bool viewerClosesEarly = false; // the simulated viewer closes as soon as allowed
 };
 

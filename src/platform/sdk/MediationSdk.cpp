@@ -7,11 +7,16 @@ const char* AdFormatLabel(AdFormat format)
 {
     switch (format)
     {
-    case AdFormat::Banner: return "BANNER";
-    case AdFormat::Mrec: return "MREC";
-    case AdFormat::Interstitial: return "INTER";
-    case AdFormat::Rewarded: return "REWARDED";
-    case AdFormat::AppOpen: return "APPOPEN";
+    case AdFormat::Banner:
+        return "BANNER";
+    case AdFormat::Mrec:
+        return "MREC";
+    case AdFormat::Interstitial:
+        return "INTER";
+    case AdFormat::Rewarded:
+        return "REWARDED";
+    case AdFormat::AppOpen:
+        return "APPOPEN";
     }
     return "INTER";
 }

@@ -27,12 +27,12 @@ struct AdInfo
 {
     std::string adUnitId;
     AdFormat format = AdFormat::Interstitial;
-    std::string networkName;       // the network that filled, e.g. "AppLovin"
-    std::string networkPlacement;  // the network's own placement id
-    std::string placement;         // the placement given to Show (or to the view), may be empty
+    std::string networkName;      // the network that filled, e.g. "AppLovin"
+    std::string networkPlacement; // the network's own placement id
+    std::string placement;        // the placement given to Show (or to the view), may be empty
     std::string creativeId;
-    double revenue = 0.0;          // USD for this impression (0 before it is shown)
-    std::string revenuePrecision;  // "exact", "estimated", "publisher_defined" or "undefined"
+    double revenue = 0.0;         // USD for this impression (0 before it is shown)
+    std::string revenuePrecision; // "exact", "estimated", "publisher_defined" or "undefined"
 };
 
 // The SDK's error codes that the sandbox produces.
@@ -160,7 +160,8 @@ public:
     virtual void CreateBanner(const std::string& adUnitId, Vec2 pointsFromTopLeft) = 0;
     virtual void UpdateBannerPosition(const std::string& adUnitId, AdViewPosition position) = 0;
     virtual void UpdateBannerPosition(const std::string& adUnitId, Vec2 pointsFromTopLeft) = 0;
-    virtual void SetBannerExtraParameter(const std::string& adUnitId, const std::string& key, const std::string& value) = 0;
+    virtual void SetBannerExtraParameter(const std::string& adUnitId, const std::string& key,
+                                         const std::string& value) = 0;
     virtual void SetBannerBackgroundColor(const std::string& adUnitId, Color color) = 0;
     virtual void SetBannerWidth(const std::string& adUnitId, float points) = 0;
     virtual void SetBannerPlacement(const std::string& adUnitId, const std::string& placement) = 0;

@@ -15,7 +15,8 @@ namespace
 {
 std::string Lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -41,31 +42,26 @@ std::optional<bool> ConfigValue::TryBooleanValue() const
 {
     const std::string t = Lower(m_text);
     for (const char* yes : {"1", "true", "t", "yes", "y", "on"})
-        if (t == yes)
-            return true;
+        if (t == yes) return true;
     for (const char* no : {"0", "false", "f", "no", "n", "off", ""})
-        if (t == no)
-            return false;
+        if (t == no) return false;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> ConfigValue::TryLongValue() const
 {
     std::string t = Trim(m_text);
-    if (!t.empty() && t[0] == '+')
-        t.erase(0, 1);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        return std::nullopt;
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
     return value;
 }
 
 std::optional<double> ConfigValue::TryDoubleValue() const
 {
     std::string t = Trim(m_text);
-    if (!t.empty() && t[0] == '+')
-        t.erase(0, 1);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
     double value = 0.0;
     // from_chars reads the "C" locale whatever the process locale is.
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
@@ -76,24 +72,21 @@ std::optional<double> ConfigValue::TryDoubleValue() const
 
 bool ConfigValue::BooleanValue() const
 {
-    if (auto v = TryBooleanValue())
-        return *v;
+    if (auto v = TryBooleanValue()) return *v;
     LogWarning(Str("REMOTE CONFIG: ", Quoted(m_text), " is not a boolean; read as false"));
     return false;
 }
 
 std::int64_t ConfigValue::LongValue() const
 {
-    if (auto v = TryLongValue())
-        return *v;
+    if (auto v = TryLongValue()) return *v;
     LogWarning(Str("REMOTE CONFIG: ", Quoted(m_text), " is not a whole number; read as 0"));
     return 0;
 }
 
 double ConfigValue::DoubleValue() const
 {
-    if (auto v = TryDoubleValue())
-        return *v;
+    if (auto v = TryDoubleValue()) return *v;
     LogWarning(Str("REMOTE CONFIG: ", Quoted(m_text), " is not a number; read as 0"));
     return 0.0;
 }

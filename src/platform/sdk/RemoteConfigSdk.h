@@ -58,7 +58,7 @@ enum class LastFetchStatus
 
 enum class FetchFailureReason
 {
-    Unknown,   // no failure
+    Unknown, // no failure
     Invalid,
     Throttled,
     Error,

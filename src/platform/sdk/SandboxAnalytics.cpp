@@ -24,11 +24,9 @@ bool IsServiceName(const std::string& name, size_t maxLength)
     if (name.empty() || name.size() > maxLength || !std::isalpha(static_cast<unsigned char>(name[0])))
         return false;
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
     for (const char* reserved : {"firebase_", "google_", "ga_"})
-        if (name.rfind(reserved, 0) == 0)
-            return false;
+        if (name.rfind(reserved, 0) == 0) return false;
     return true;
 }
 
@@ -57,8 +55,14 @@ std::string DefaultText(const ConfigDefault& value)
 
 // --- analytics
 
-bool SandboxAnalytics::IsValidEventName(const std::string& name) { return IsServiceName(name, kMaxEventName); }
-bool SandboxAnalytics::IsValidParameterName(const std::string& name) { return IsServiceName(name, kMaxEventName); }
+bool SandboxAnalytics::IsValidEventName(const std::string& name)
+{
+    return IsServiceName(name, kMaxEventName);
+}
+bool SandboxAnalytics::IsValidParameterName(const std::string& name)
+{
+    return IsServiceName(name, kMaxEventName);
+}
 bool SandboxAnalytics::IsValidUserPropertyName(const std::string& name)
 {
     return IsServiceName(name, kMaxUserPropertyName);
@@ -68,24 +72,24 @@ SdkTask<DependencyStatus> SandboxAnalytics::CheckAndFixDependenciesAsync()
 {
     auto task = SdkTask<DependencyStatus>::Make(m_context.dispatcher);
     const bool fails = ++m_checks <= m_context.config.analytics.dependencyFailures;
-    m_context.dispatcher->PostAfter(m_context.config.analytics.dependencyLatency, [this, task, fails]() mutable {
-        if (fails)
-        {
-            task.SetResult(DependencyStatus::UnavailableUpdating);
-            return;
-        }
-        m_available = true;
-        task.SetResult(DependencyStatus::Available);
-    });
+    m_context.dispatcher->PostAfter(m_context.config.analytics.dependencyLatency,
+                                    [this, task, fails]() mutable
+                                    {
+                                        if (fails)
+                                        {
+                                            task.SetResult(DependencyStatus::UnavailableUpdating);
+                                            return;
+                                        }
+                                        m_available = true;
+                                        task.SetResult(DependencyStatus::Available);
+                                    });
     return task;
 }
 
 AnalyticsApp* SandboxAnalytics::DefaultInstance()
 {
-    if (!m_available)
-        return nullptr;
-    if (!m_app)
-        m_app = std::make_unique<SandboxApp>();
+    if (!m_available) return nullptr;
+    if (!m_app) m_app = std::make_unique<SandboxApp>();
     return m_app.get();
 }
 
@@ -101,12 +105,14 @@ void SandboxAnalytics::LogEvent(const std::string& name, const std::vector<Analy
     {
         if (kept.size() == kMaxParameters)
         {
-            LogWarning(Str("ANALYTICS: event ", name, " has more than ", kMaxParameters, " parameters; the rest are dropped"));
+            LogWarning(Str("ANALYTICS: event ", name, " has more than ", kMaxParameters,
+                           " parameters; the rest are dropped"));
             break;
         }
         if (!IsValidParameterName(p.name))
         {
-            LogWarning(Str("ANALYTICS: event ", name, ": parameter name \"", p.name, "\" is not valid; dropped"));
+            LogWarning(
+                Str("ANALYTICS: event ", name, ": parameter name \"", p.name, "\" is not valid; dropped"));
             continue;
         }
         AnalyticsParameter copy = p;
@@ -138,8 +144,7 @@ void SandboxAnalytics::SetUserProperty(const std::string& name, const std::strin
 
 std::string SandboxRemoteConfig::ValueText(const nlohmann::json& value)
 {
-    if (value.is_string())
-        return value.get<std::string>();
+    if (value.is_string()) return value.get<std::string>();
     if (value.is_number_float())
     {
         // The shortest text that reads back to the same double.
@@ -179,8 +184,7 @@ bool SandboxRemoteConfig::ServerValues(std::map<std::string, std::string>* out, 
         values = *m_serverOverride;
     else if (!b.file.empty())
     {
-        if (!ReadJsonFile(b.file, &values, error))
-            return false;
+        if (!ReadJsonFile(b.file, &values, error)) return false;
         if (!values.is_object())
         {
             *error = b.file + ": expected a JSON object of name -> value";
@@ -193,8 +197,7 @@ bool SandboxRemoteConfig::ServerValues(std::map<std::string, std::string>* out, 
     for (auto& [name, id] : m_context.settings.remoteUnitIds)
         (*out)[name] = id;
     for (auto& [name, value] : values.items())
-        if (name.rfind("$", 0) != 0)
-            (*out)[name] = ValueText(value);
+        if (name.rfind("$", 0) != 0) (*out)[name] = ValueText(value);
     return true;
 }
 
@@ -203,7 +206,8 @@ SdkTask<> SandboxRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration)
     ++m_fetches;
     auto task = SdkTask<>::Make(m_context.dispatcher);
     const double now = m_context.dispatcher->Now();
-    if (m_scripts.empty() && m_hasFetched && now - m_lastFetchReal < static_cast<double>(cacheExpiration.count()))
+    if (m_scripts.empty() && m_hasFetched &&
+        now - m_lastFetchReal < static_cast<double>(cacheExpiration.count()))
     {
         // Fresh enough: served from the cache without reaching the server.
         task.SetResult({});
@@ -221,10 +225,10 @@ SdkTask<> SandboxRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration)
     {
         // Still throttled: refused until the end time the server gave.
         outcome = FetchOutcome::Throttled;
-        throttle = std::chrono::duration<double>(m_info.throttledEndTime - std::chrono::system_clock::now()).count();
+        throttle =
+            std::chrono::duration<double>(m_info.throttledEndTime - std::chrono::system_clock::now()).count();
     }
-    if (m_context.config.offline && outcome != FetchOutcome::Pending)
-        outcome = FetchOutcome::Error;
+    if (m_context.config.offline && outcome != FetchOutcome::Pending) outcome = FetchOutcome::Error;
     m_fetchOpen = true;
     m_context.dispatcher->PostAfter(m_context.config.remoteConfig.latency,
                                     [this, task, outcome, throttle] { EndFetch(task, outcome, throttle); });
@@ -282,8 +286,7 @@ SdkTask<bool> SandboxRemoteConfig::ActivateAsync()
 {
     auto task = SdkTask<bool>::Make(m_context.dispatcher);
     const bool copied = m_fetchedNew;
-    if (copied)
-        m_active = m_fetched;
+    if (copied) m_active = m_fetched;
     m_fetchedNew = false;
     task.SetResult(copied);
     return task;

@@ -20,7 +20,8 @@ public:
     AnalyticsApp* DefaultInstance() override;
 
     void LogEvent(const std::string& name) override { LogEvent(name, std::vector<AnalyticsParameter>{}); }
-    void LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) override
+    void LogEvent(const std::string& name, const std::string& parameterName,
+                  const std::string& value) override
     {
         LogEvent(name, std::vector<AnalyticsParameter>{{parameterName, value}});
     }
@@ -32,7 +33,11 @@ public:
     void SetUserProperty(const std::string& name, const std::string& value) override;
 
     // --- sandbox controls: the next `count` checks report a missing dependency.
-    void SetDependencyFailures(int count) { m_context.config.analytics.dependencyFailures = count; m_checks = 0; }
+    void SetDependencyFailures(int count)
+    {
+        m_context.config.analytics.dependencyFailures = count;
+        m_checks = 0;
+    }
     int ChecksStarted() const { return m_checks; }
 
     static bool IsValidEventName(const std::string& name);

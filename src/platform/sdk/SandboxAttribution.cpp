@@ -14,7 +14,10 @@ namespace platform::sdk
 
 namespace
 {
-std::string InstallFile(const SandboxContext& context) { return context.stateDir + "/sandbox_attribution.json"; }
+std::string InstallFile(const SandboxContext& context)
+{
+    return context.stateDir + "/sandbox_attribution.json";
+}
 
 std::string NowText()
 {
@@ -43,8 +46,9 @@ SandboxAttribution::SandboxAttribution(SandboxContext& context) : m_context(cont
             m_firstLaunch = false;
         }
         else
-            LogWarning(Str("ATTRIBUTION: ", error.empty() ? InstallFile(context) + ": not an install record" : error,
-                           "; this run counts as a new installation"));
+            LogWarning(
+                Str("ATTRIBUTION: ", error.empty() ? InstallFile(context) + ": not an install record" : error,
+                    "; this run counts as a new installation"));
     }
     if (m_deviceId.empty())
     {
@@ -60,7 +64,8 @@ SandboxAttribution::SandboxAttribution(SandboxContext& context) : m_context(cont
         std::ofstream outFile(InstallFile(context), std::ios::trunc);
         outFile << nlohmann::json{{"device_id", m_deviceId}, {"install_time", m_installTime}}.dump() << "\n";
         if (!outFile)
-            LogWarning(Str("ATTRIBUTION: ", InstallFile(context), ": cannot be written; the next run is a new installation"));
+            LogWarning(Str("ATTRIBUTION: ", InstallFile(context),
+                           ": cannot be written; the next run is a new installation"));
     }
 }
 
@@ -83,8 +88,7 @@ void SandboxAttribution::StartSdk()
         LogWarning("ATTRIBUTION: started before a successful init; nothing happens");
         return;
     }
-    if (m_started)
-        return;
+    if (m_started) return;
     m_started = true;
     m_context.dispatcher->PostAfter(m_context.config.attribution.latency,
                                     [this] { Deliver(m_context.config.attribution.conversion); });
@@ -124,7 +128,8 @@ void SandboxAttribution::Deliver(const std::string& conversion)
 void SandboxAttribution::DeliverConversionData(const std::string& conversion)
 {
     m_context.dispatcher->Post(
-        [this, conversion] { Deliver(conversion.empty() ? m_context.config.attribution.conversion : conversion); });
+        [this, conversion]
+        { Deliver(conversion.empty() ? m_context.config.attribution.conversion : conversion); });
 }
 
 void SandboxAttribution::DeliverConversionFailure(const std::string& error)
@@ -151,7 +156,8 @@ void SandboxAttribution::SendEvent(const std::string& name, const AttributionVal
     m_context.sink->Add(RecordKind::AttributionEvent, name, std::move(params), m_context.dispatcher->Now());
 }
 
-void SandboxAttribution::LogAdRevenue(const AdRevenueData& data, const AttributionValues& additionalParameters)
+void SandboxAttribution::LogAdRevenue(const AdRevenueData& data,
+                                      const AttributionValues& additionalParameters)
 {
     std::vector<AnalyticsParameter> params{{"monetization_network", data.monetizationNetwork},
                                            {"mediation_network", MediationNetworkName(data.mediationNetwork)},

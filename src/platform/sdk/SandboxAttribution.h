@@ -28,7 +28,10 @@ public:
     void DeliverConversionFailure(const std::string& error);
     void DeliverAppOpenAttribution(const std::string& json);
     void DeliverAppOpenAttributionFailure(const std::string& error);
-    void SetConversion(const std::string& conversion) { m_context.config.attribution.conversion = conversion; }
+    void SetConversion(const std::string& conversion)
+    {
+        m_context.config.attribution.conversion = conversion;
+    }
     // The conversion data text for a conversion kind, as the service would send it.
     std::string ConversionJson(const std::string& conversion) const;
     bool IsFirstLaunch() const { return m_firstLaunch; }

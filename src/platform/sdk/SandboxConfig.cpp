@@ -18,16 +18,19 @@ namespace
 class SectionReader
 {
 public:
-    SectionReader(const nlohmann::json& section, std::string where) : m_section(section), m_where(std::move(where)) {}
+    SectionReader(const nlohmann::json& section, std::string where)
+        : m_section(section), m_where(std::move(where))
+    {
+    }
 
     template <class T> void Number(const char* key, T* out, double min, double max)
     {
         auto it = m_section.find(key);
-        if (it == m_section.end())
-            return;
+        if (it == m_section.end()) return;
         if (!it->is_number() || it->get<double>() < min || it->get<double>() > max)
         {
-            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected a number in [", min, ", ", max, "]; ignored"));
+            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected a number in [", min, ", ", max,
+                           "]; ignored"));
             return;
         }
         *out = static_cast<T>(it->get<double>());
@@ -35,11 +38,11 @@ public:
     void Int(const char* key, int* out, int min, int max)
     {
         auto it = m_section.find(key);
-        if (it == m_section.end())
-            return;
+        if (it == m_section.end()) return;
         if (!it->is_number_integer() || it->get<long long>() < min || it->get<long long>() > max)
         {
-            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected an integer in [", min, ", ", max, "]; ignored"));
+            LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected an integer in [", min, ", ", max,
+                           "]; ignored"));
             return;
         }
         *out = static_cast<int>(it->get<long long>());
@@ -47,8 +50,7 @@ public:
     void Bool(const char* key, bool* out)
     {
         auto it = m_section.find(key);
-        if (it == m_section.end())
-            return;
+        if (it == m_section.end()) return;
         if (!it->is_boolean())
         {
             LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected true or false; ignored"));
@@ -57,11 +59,11 @@ public:
         *out = it->get<bool>();
     }
     // One of a fixed set of names.
-    template <class E> void Choice(const char* key, E* out, std::initializer_list<std::pair<const char*, E>> choices)
+    template <class E>
+    void Choice(const char* key, E* out, std::initializer_list<std::pair<const char*, E>> choices)
     {
         auto it = m_section.find(key);
-        if (it == m_section.end())
-            return;
+        if (it == m_section.end()) return;
         if (it->is_string())
             for (auto& [name, value] : choices)
                 if (it->get<std::string>() == name)
@@ -77,8 +79,7 @@ public:
     void String(const char* key, std::string* out, bool (*valid)(const std::string&), const char* expected)
     {
         auto it = m_section.find(key);
-        if (it == m_section.end())
-            return;
+        if (it == m_section.end()) return;
         if (!it->is_string() || (valid && !valid(it->get<std::string>())))
         {
             LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected ", expected, "; ignored"));
@@ -89,8 +90,7 @@ public:
     const nlohmann::json* Object(const char* key)
     {
         auto it = m_section.find(key);
-        if (it == m_section.end())
-            return nullptr;
+        if (it == m_section.end()) return nullptr;
         if (!it->is_object())
         {
             LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected an object; ignored"));
@@ -127,8 +127,7 @@ void ReadNetwork(const nlohmann::json& section, const std::string& where, AdNetw
         std::vector<std::string> names;
         if (it->is_array())
             for (auto& v : *it)
-                if (v.is_string() && !v.get<std::string>().empty())
-                    names.push_back(v.get<std::string>());
+                if (v.is_string() && !v.get<std::string>().empty()) names.push_back(v.get<std::string>());
         if (names.empty() || names.size() != it->size())
             LogWarning(Str("SANDBOX: ", where, ".networks: expected a non-empty array of names; ignored"));
         else
@@ -145,11 +144,11 @@ void ReadNetwork(const nlohmann::json& section, const std::string& where, AdNetw
         {
             AdFormatBehaviour* target = nullptr;
             for (auto& [knownName, behaviour] : known)
-                if (name == knownName)
-                    target = behaviour;
+                if (name == knownName) target = behaviour;
             if (!target || !value.is_object())
             {
-                LogWarning(Str("SANDBOX: ", where, ".formats.", name, ": unknown format or not an object; ignored"));
+                LogWarning(
+                    Str("SANDBOX: ", where, ".formats.", name, ": unknown format or not an object; ignored"));
                 continue;
             }
             SectionReader f(value, where + ".formats." + name);
@@ -202,8 +201,7 @@ void SandboxConfig::Apply(const nlohmann::json& root, const std::string& source)
                                 {"error", FetchOutcome::Error},
                                 {"pending", FetchOutcome::Pending},
                                 {"invalid", FetchOutcome::Invalid}});
-        if (const nlohmann::json* values = r.Object("values"))
-            remoteConfig.values = *values;
+        if (const nlohmann::json* values = r.Object("values")) remoteConfig.values = *values;
     }
     if (const nlohmann::json* s = top.Object("analytics"))
     {
@@ -241,8 +239,7 @@ bool SandboxConfig::ApplyAdsOption(const std::string& text)
     std::string item;
     while (std::getline(in, item, ','))
     {
-        if (item.empty())
-            continue;
+        if (item.empty()) continue;
         auto eq = item.find('=');
         std::string key = item.substr(0, eq);
         double value = 0.0;
@@ -250,10 +247,12 @@ bool SandboxConfig::ApplyAdsOption(const std::string& text)
         std::string valueText = eq == std::string::npos ? "" : item.substr(eq + 1);
         value = std::strtod(valueText.c_str(), &end);
         bool number = !valueText.empty() && end && *end == '\0' && value >= 0.0;
-        auto set = [&](double max, auto apply) {
+        auto set = [&](double max, auto apply)
+        {
             if (!number || value > max)
             {
-                LogWarning(Str("SANDBOX: --ads ", item, ": expected ", key, "=<number in [0, ", max, "]>; ignored"));
+                LogWarning(
+                    Str("SANDBOX: --ads ", item, ": expected ", key, "=<number in [0, ", max, "]>; ignored"));
                 ok = false;
                 return;
             }
@@ -266,9 +265,8 @@ bool SandboxConfig::ApplyAdsOption(const std::string& text)
         else if (key == "init_latency")
             set(kLongest, [&](AdNetworkBehaviour& n) { n.initLatency = value; });
         else if (key == "duration")
-            set(kLongest, [&](AdNetworkBehaviour& n) {
-                n.interstitial.duration = n.rewarded.duration = n.appOpen.duration = value;
-            });
+            set(kLongest, [&](AdNetworkBehaviour& n)
+                { n.interstitial.duration = n.rewarded.duration = n.appOpen.duration = value; });
         else if (key == "skip_after")
             set(kLongest, [&](AdNetworkBehaviour& n) { n.skipAfter = value; });
         else if (key == "early_close")
@@ -276,13 +274,17 @@ bool SandboxConfig::ApplyAdsOption(const std::string& text)
         else if (key == "display_failure")
             set(1.0, [&](AdNetworkBehaviour& n) { n.displayFailureRate = value; });
         else if (key == "revenue")
-            set(1000.0, [&](AdNetworkBehaviour& n) {
-                n.interstitial.revenue = n.rewarded.revenue = n.appOpen.revenue = n.banner.revenue = n.mrec.revenue = value;
-            });
+            set(1000.0,
+                [&](AdNetworkBehaviour& n)
+                {
+                    n.interstitial.revenue = n.rewarded.revenue = n.appOpen.revenue = n.banner.revenue =
+                        n.mrec.revenue = value;
+                });
         else
         {
-            LogWarning(Str("SANDBOX: --ads ", item, ": unknown key (fill, latency, init_latency, duration, skip_after, "
-                                                    "early_close, display_failure, revenue); ignored"));
+            LogWarning(Str("SANDBOX: --ads ", item,
+                           ": unknown key (fill, latency, init_latency, duration, skip_after, "
+                           "early_close, display_failure, revenue); ignored"));
             ok = false;
         }
     }
@@ -291,14 +293,10 @@ bool SandboxConfig::ApplyAdsOption(const std::string& text)
 
 void SandboxConfig::ApplyOptions(const Options& options)
 {
-    if (!options.ads.empty())
-        ApplyAdsOption(options.ads);
-    if (options.offline)
-        offline = true;
-    if (!options.remoteConfig.empty())
-        remoteConfig.file = options.remoteConfig;
-    if (!options.conversion.empty())
-        attribution.conversion = options.conversion;
+    if (!options.ads.empty()) ApplyAdsOption(options.ads);
+    if (options.offline) offline = true;
+    if (!options.remoteConfig.empty()) remoteConfig.file = options.remoteConfig;
+    if (!options.conversion.empty()) attribution.conversion = options.conversion;
 }
 
 nlohmann::json LoadSandboxJson(const Paths& paths)

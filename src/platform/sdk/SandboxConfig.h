@@ -57,8 +57,8 @@ enum class ConsentFormOutcome
 
 struct ConsentBehaviour
 {
-    bool required = true;  // the viewer lives where consent is asked
-    double latency = 0.5;  // s for the consent information update and the form
+    bool required = true; // the viewer lives where consent is asked
+    double latency = 0.5; // s for the consent information update and the form
     ConsentFormOutcome form = ConsentFormOutcome::Obtained;
 };
 
@@ -75,15 +75,15 @@ struct RemoteConfigBehaviour
 {
     double latency = 1.0;
     FetchOutcome outcome = FetchOutcome::Success;
-    double throttleSeconds = 3600.0; // a throttled fetch is refused until this long after it
-    std::string file;                // --remote-config: served instead of `values`
+    double throttleSeconds = 3600.0;                  // a throttled fetch is refused until this long after it
+    std::string file;                                 // --remote-config: served instead of `values`
     nlohmann::json values = nlohmann::json::object(); // name -> value the server holds
 };
 
 struct AnalyticsBehaviour
 {
-    int dependencyFailures = 0;      // checks that report a missing dependency before one succeeds
-    double dependencyLatency = 0.2;  // s per check
+    int dependencyFailures = 0;     // checks that report a missing dependency before one succeeds
+    double dependencyLatency = 0.2; // s per check
 };
 
 struct AttributionBehaviour

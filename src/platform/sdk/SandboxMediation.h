@@ -17,7 +17,7 @@ struct AdViewStatus
     bool exists = false;
     bool loaded = false;
     bool visible = false;
-    Rect rectPx;          // device pixels from the top-left corner
+    Rect rectPx; // device pixels from the top-left corner
     std::string placement;
     int impressions = 0;
     std::map<std::string, std::string> extras;
@@ -34,19 +34,28 @@ public:
     bool IsInitialized() const override { return m_initialized; }
 
     void LoadInterstitial(const std::string& adUnitId) override { Load(AdFormat::Interstitial, adUnitId); }
-    bool IsInterstitialReady(const std::string& adUnitId) const override { return IsReady(AdFormat::Interstitial, adUnitId); }
+    bool IsInterstitialReady(const std::string& adUnitId) const override
+    {
+        return IsReady(AdFormat::Interstitial, adUnitId);
+    }
     void ShowInterstitial(const std::string& adUnitId, const std::string& placement) override
     {
         Show(AdFormat::Interstitial, adUnitId, placement);
     }
     void LoadRewardedAd(const std::string& adUnitId) override { Load(AdFormat::Rewarded, adUnitId); }
-    bool IsRewardedAdReady(const std::string& adUnitId) const override { return IsReady(AdFormat::Rewarded, adUnitId); }
+    bool IsRewardedAdReady(const std::string& adUnitId) const override
+    {
+        return IsReady(AdFormat::Rewarded, adUnitId);
+    }
     void ShowRewardedAd(const std::string& adUnitId, const std::string& placement) override
     {
         Show(AdFormat::Rewarded, adUnitId, placement);
     }
     void LoadAppOpenAd(const std::string& adUnitId) override { Load(AdFormat::AppOpen, adUnitId); }
-    bool IsAppOpenAdReady(const std::string& adUnitId) const override { return IsReady(AdFormat::AppOpen, adUnitId); }
+    bool IsAppOpenAdReady(const std::string& adUnitId) const override
+    {
+        return IsReady(AdFormat::AppOpen, adUnitId);
+    }
     void ShowAppOpenAd(const std::string& adUnitId, const std::string& placement) override
     {
         Show(AdFormat::AppOpen, adUnitId, placement);
@@ -56,12 +65,19 @@ public:
     void CreateBanner(const std::string& adUnitId, Vec2 pointsFromTopLeft) override;
     void UpdateBannerPosition(const std::string& adUnitId, AdViewPosition position) override;
     void UpdateBannerPosition(const std::string& adUnitId, Vec2 pointsFromTopLeft) override;
-    void SetBannerExtraParameter(const std::string& adUnitId, const std::string& key, const std::string& value) override;
+    void SetBannerExtraParameter(const std::string& adUnitId, const std::string& key,
+                                 const std::string& value) override;
     void SetBannerBackgroundColor(const std::string& adUnitId, Color color) override;
     void SetBannerWidth(const std::string& adUnitId, float points) override;
     void SetBannerPlacement(const std::string& adUnitId, const std::string& placement) override;
-    void ShowBanner(const std::string& adUnitId) override { SetViewVisible(AdFormat::Banner, adUnitId, true); }
-    void HideBanner(const std::string& adUnitId) override { SetViewVisible(AdFormat::Banner, adUnitId, false); }
+    void ShowBanner(const std::string& adUnitId) override
+    {
+        SetViewVisible(AdFormat::Banner, adUnitId, true);
+    }
+    void HideBanner(const std::string& adUnitId) override
+    {
+        SetViewVisible(AdFormat::Banner, adUnitId, false);
+    }
     void DestroyBanner(const std::string& adUnitId) override { DestroyView(AdFormat::Banner, adUnitId); }
 
     void CreateMRec(const std::string& adUnitId, AdViewPosition position) override;
@@ -75,7 +91,10 @@ public:
 
     float ScreenDensity() const override { return m_context.config.device.Density(); }
     float ScreenDpi() const override { return m_context.config.device.dpi; }
-    Vec2 SafeAreaPixels() const override { return {m_context.config.device.widthPx, m_context.config.device.heightPx}; }
+    Vec2 SafeAreaPixels() const override
+    {
+        return {m_context.config.device.widthPx, m_context.config.device.heightPx};
+    }
 
     // --- sandbox controls (tests and tools)
     // The next load of that format fills (true) or not (false), whatever the fill rate.
@@ -96,7 +115,12 @@ public:
 private:
     struct FullScreenUnit
     {
-        enum class State { Idle, Loading, Ready } state = State::Idle;
+        enum class State
+        {
+            Idle,
+            Loading,
+            Ready
+        } state = State::Idle;
         AdInfo info;
         TimerId timer = 0;
     };
@@ -129,16 +153,21 @@ private:
     FullScreenAdEvents& EventsOf(AdFormat format);
     const AdFormatBehaviour& FormatBehaviour(AdFormat format) const;
 
-    void CreateView(AdFormat format, const std::string& adUnitId, std::optional<AdViewPosition> preset, Vec2 points);
+    void CreateView(AdFormat format, const std::string& adUnitId, std::optional<AdViewPosition> preset,
+                    Vec2 points);
     ViewUnit* FindView(AdFormat format, const std::string& adUnitId, const char* operation);
-    void UpdateViewPosition(AdFormat format, const std::string& adUnitId, std::optional<AdViewPosition> preset, Vec2 points);
+    void UpdateViewPosition(AdFormat format, const std::string& adUnitId,
+                            std::optional<AdViewPosition> preset, Vec2 points);
     void SetViewVisible(AdFormat format, const std::string& adUnitId, bool visible);
     void DestroyView(AdFormat format, const std::string& adUnitId);
     void LoadView(const UnitKey& key);
     void ImpressView(const UnitKey& key);
     Rect ViewRect(const ViewUnit& view) const;
     void DrawView(const UnitKey& key);
-    AdViewEvents& ViewEventsOf(AdFormat format) { return format == AdFormat::Mrec ? mrecEvents : bannerEvents; }
+    AdViewEvents& ViewEventsOf(AdFormat format)
+    {
+        return format == AdFormat::Mrec ? mrecEvents : bannerEvents;
+    }
 
     SandboxContext& m_context;
     std::string m_sdkKey;

@@ -23,8 +23,7 @@ RectTransform* Stretch(GameObject* o)
 
 GameObject* SandboxOverlay::Root()
 {
-    if (GameObject* root = m_root.Get())
-        return root;
+    if (GameObject* root = m_root.Get()) return root;
     // Lost with the engine's objects (or never made): start again.
     m_viewObjects.clear();
     GameObject* root = GameObject::CreateIn(Engine::Current().PersistentScene(), "SandboxAdOverlay");
@@ -70,8 +69,7 @@ Text* SandboxOverlay::AddText(GameObject* parent, const char* name, float y, flo
 
 void SandboxOverlay::ShowFullScreen(const std::string& title, const std::string& detail)
 {
-    if (!m_enabled)
-        return;
+    if (!m_enabled) return;
     Root();
     m_title->SetText(title);
     m_detail->SetText(detail);
@@ -83,38 +81,33 @@ void SandboxOverlay::ShowFullScreen(const std::string& title, const std::string&
 
 void SandboxOverlay::SetFullScreenStatus(const std::string& status, const std::string& closeLabel)
 {
-    if (!m_enabled || !m_panel)
-        return;
+    if (!m_enabled || !m_panel) return;
     m_status->SetText(status);
     m_close->SetText(closeLabel);
 }
 
 void SandboxOverlay::HideFullScreen()
 {
-    if (GameObject* panel = m_panel.Get())
-        panel->SetActive(false);
+    if (GameObject* panel = m_panel.Get()) panel->SetActive(false);
 }
 
 std::vector<std::string> SandboxOverlay::FullScreenTexts() const
 {
     std::vector<std::string> out;
     GameObject* panel = m_panel.Get();
-    if (!panel || !panel->ActiveSelf())
-        return out;
+    if (!panel || !panel->ActiveSelf()) return out;
     for (const Handle<Text>* t : {&m_title, &m_detail, &m_status, &m_close})
-        if (Text* text = t->Get(); text && !text->GetText().empty())
-            out.push_back(text->GetText());
+        if (Text* text = t->Get(); text && !text->GetText().empty()) out.push_back(text->GetText());
     return out;
 }
 
-void SandboxOverlay::SetView(const std::string& key, const Rect& rectPx, const std::string& label, bool visible)
+void SandboxOverlay::SetView(const std::string& key, const Rect& rectPx, const std::string& label,
+                             bool visible)
 {
-    if (!m_enabled)
-        return;
+    if (!m_enabled) return;
     Root();
     GameObject* box = nullptr;
-    if (auto it = m_viewObjects.find(key); it != m_viewObjects.end())
-        box = it->second.Get();
+    if (auto it = m_viewObjects.find(key); it != m_viewObjects.end()) box = it->second.Get();
     if (!box)
     {
         // Named by number: unit ids never end up in object names.
@@ -135,18 +128,15 @@ void SandboxOverlay::SetView(const std::string& key, const Rect& rectPx, const s
     const float sy = Canvas::kReferenceHeight / m_device.heightPx;
     box->Rect()->SetAnchoredPosition({rectPx.x * sx, -rectPx.y * sy});
     box->Rect()->SetSizeDelta({rectPx.width * sx, rectPx.height * sy});
-    if (GameObject* labelObject = box->FindChild("Label"))
-        labelObject->GetComponent<Text>()->SetText(label);
+    if (GameObject* labelObject = box->FindChild("Label")) labelObject->GetComponent<Text>()->SetText(label);
     box->SetActive(visible);
 }
 
 void SandboxOverlay::RemoveView(const std::string& key)
 {
     auto it = m_viewObjects.find(key);
-    if (it == m_viewObjects.end())
-        return;
-    if (GameObject* box = it->second.Get())
-        Destroy(box);
+    if (it == m_viewObjects.end()) return;
+    if (GameObject* box = it->second.Get()) Destroy(box);
     m_viewObjects.erase(it);
 }
 

@@ -27,11 +27,14 @@ public:
                                   std::function<void(const std::optional<FormError>&)> onDone) override;
     bool CanRequestAds() const override;
     ConsentStatus GetConsentStatus() const override { return m_consent; }
-    void LoadAndShowConsentFormIfRequired(std::function<void(const std::optional<FormError>&)> onDone) override;
+    void
+    LoadAndShowConsentFormIfRequired(std::function<void(const std::optional<FormError>&)> onDone) override;
     void ResetConsent() override;
 
-    void LoadInterstitial(const std::string& adUnitId, const AdRequest& request, InterstitialLoaded onLoaded) override;
-    void LoadRewarded(const std::string& adUnitId, const AdRequest& request, RewardedLoaded onLoaded) override;
+    void LoadInterstitial(const std::string& adUnitId, const AdRequest& request,
+                          InterstitialLoaded onLoaded) override;
+    void LoadRewarded(const std::string& adUnitId, const AdRequest& request,
+                      RewardedLoaded onLoaded) override;
 
     // --- sandbox controls (tests and tools)
     void ForceNextLoad(bool fills) { m_forcedLoad = fills; }

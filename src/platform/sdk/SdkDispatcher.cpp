@@ -9,7 +9,8 @@ TimerId SdkDispatcher::PostAfter(double seconds, std::function<void()> fn)
 {
     Entry entry{m_nextId++, Now() + std::max(0.0, seconds), std::move(fn)};
     auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry,
-                               [](const Entry& a, const Entry& b) { return a.due < b.due || (a.due == b.due && a.id < b.id); });
+                               [](const Entry& a, const Entry& b)
+                               { return a.due < b.due || (a.due == b.due && a.id < b.id); });
     TimerId id = entry.id;
     m_entries.insert(at, std::move(entry));
     return id;
@@ -34,8 +35,7 @@ void SdkDispatcher::Pump()
     {
         auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                [&](const Entry& e) { return e.id < limit && e.due <= now + 1e-9; });
-        if (it == m_entries.end() || it->due > now + 1e-9)
-            break;
+        if (it == m_entries.end() || it->due > now + 1e-9) break;
         std::function<void()> fn = std::move(it->fn);
         m_entries.erase(it);
         fn();

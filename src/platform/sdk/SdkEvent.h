@@ -32,8 +32,7 @@ public:
 
     void Disconnect()
     {
-        if (auto alive = m_alive.lock())
-            *alive = false;
+        if (auto alive = m_alive.lock()) *alive = false;
         m_alive.reset();
     }
     bool Connected() const
@@ -64,8 +63,7 @@ public:
     {
         auto slots = m_slots; // a handler may change the list
         for (const Slot& slot : slots)
-            if (*slot.alive)
-                (*slot.handler)(args...);
+            if (*slot.alive) (*slot.handler)(args...);
         std::erase_if(m_slots, [](const Slot& s) { return !*s.alive; });
     }
 

@@ -26,10 +26,8 @@ int JsonNestingDepth(const std::string& text, int limit)
             inString = true;
         else if (c == '[' || c == '{')
         {
-            if (++depth > deepest)
-                deepest = depth;
-            if (deepest > limit)
-                return deepest;
+            if (++depth > deepest) deepest = depth;
+            if (deepest > limit) return deepest;
         }
         else if ((c == ']' || c == '}') && depth > 0)
             --depth;

@@ -41,8 +41,7 @@ void SdkSettings::Apply(const nlohmann::json& credentials, const std::string& so
     for (const Field& f : kFields)
     {
         auto it = credentials.find(f.key);
-        if (it == credentials.end())
-            continue;
+        if (it == credentials.end()) continue;
         if (!it->is_string())
         {
             LogWarning(Str("SDK SETTINGS: ", source, ": credentials.", f.key, ": not a string; ignored"));
@@ -53,7 +52,8 @@ void SdkSettings::Apply(const nlohmann::json& credentials, const std::string& so
     if (auto it = credentials.find("remote_unit_ids"); it != credentials.end())
     {
         if (!it->is_object())
-            LogWarning(Str("SDK SETTINGS: ", source, ": credentials.remote_unit_ids: not an object; ignored"));
+            LogWarning(
+                Str("SDK SETTINGS: ", source, ": credentials.remote_unit_ids: not an object; ignored"));
         else
             for (auto& [name, value] : it->items())
             {
@@ -77,14 +77,17 @@ void SdkSettings::Apply(const nlohmann::json& credentials, const std::string& so
 void SdkSettings::Validate(const std::string& source) const
 {
     if (!IsMediationSdkKey(mediationSdkKey))
-        LogWarning(Str("SDK SETTINGS: ", source, ": credentials.mediation_sdk_key: not 86 letters, digits, '-' or '_' (",
+        LogWarning(Str("SDK SETTINGS: ", source,
+                       ": credentials.mediation_sdk_key: not 86 letters, digits, '-' or '_' (",
                        mediationSdkKey.size(), " characters)"));
-    const std::pair<const char*, const std::string*> units[] = {{"banner_ad_unit_id", &bannerAdUnitId},
-                                                                {"interstitial_ad_unit_id", &interstitialAdUnitId},
-                                                                {"rewarded_ad_unit_id", &rewardedAdUnitId}};
+    const std::pair<const char*, const std::string*> units[] = {
+        {"banner_ad_unit_id", &bannerAdUnitId},
+        {"interstitial_ad_unit_id", &interstitialAdUnitId},
+        {"rewarded_ad_unit_id", &rewardedAdUnitId}};
     for (auto& [name, value] : units)
         if (!IsMediationAdUnitId(*value))
-            LogWarning(Str("SDK SETTINGS: ", source, ": credentials.", name, ": not 16 lowercase hexadecimal characters"));
+            LogWarning(Str("SDK SETTINGS: ", source, ": credentials.", name,
+                           ": not 16 lowercase hexadecimal characters"));
     for (const char* name : kMediationRemoteUnits)
         if (auto it = remoteUnitIds.find(name); it != remoteUnitIds.end() && !IsMediationAdUnitId(it->second))
             LogWarning(Str("SDK SETTINGS: ", source, ": credentials.remote_unit_ids.", name,
@@ -100,20 +103,18 @@ std::vector<std::string> SdkSettings::Secrets() const
         if (f.member != &SdkSettings::applicationId && !(this->*f.member).empty())
             out.push_back(this->*f.member);
     for (auto& [name, value] : remoteUnitIds)
-        if (!value.empty())
-            out.push_back(value);
+        if (!value.empty()) out.push_back(value);
     // Longest first, so a secret that contains another is masked whole.
-    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const std::string& a, const std::string& b)
+              { return a.size() != b.size() ? a.size() > b.size() : a < b; });
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
 std::string MaskSecret(const std::string& value)
 {
-    if (value.size() <= 8)
-        return "****";
+    if (value.size() <= 8) return "****";
     return "****" + value.substr(value.size() - 4);
 }
 
@@ -121,8 +122,7 @@ std::string Redact(std::string text, const std::vector<std::string>& secrets)
 {
     for (const std::string& secret : secrets)
     {
-        if (secret.empty())
-            continue;
+        if (secret.empty()) continue;
         const std::string mask = MaskSecret(secret);
         for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + mask.size()))
             text.replace(at, secret.size(), mask);
@@ -132,15 +132,16 @@ std::string Redact(std::string text, const std::vector<std::string>& secrets)
 
 bool IsMediationSdkKey(const std::string& key)
 {
-    return key.size() == 86 && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-               return std::isalnum(c) || c == '-' || c == '_';
-           });
+    return key.size() == 86 &&
+           std::all_of(key.begin(), key.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
 bool IsMediationAdUnitId(const std::string& id)
 {
     return id.size() == 16 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+           std::all_of(id.begin(), id.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace platform::sdk

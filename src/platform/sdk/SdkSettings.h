@@ -15,14 +15,14 @@ namespace platform::sdk
 // prints MaskSecret(value) instead.
 struct SdkSettings
 {
-    std::string mediationSdkKey;              // 86 characters of letters, digits, '-' and '_'
-    std::string bannerAdUnitId;               // mediation units: 16 lowercase hexadecimal characters
+    std::string mediationSdkKey; // 86 characters of letters, digits, '-' and '_'
+    std::string bannerAdUnitId;  // mediation units: 16 lowercase hexadecimal characters
     std::string interstitialAdUnitId;
     std::string rewardedAdUnitId;
-    std::string secondaryAppId;               // the secondary ad network's application id
-    std::string secondaryRewardedAdUnitId;    // a build constant on the secondary network
+    std::string secondaryAppId;            // the secondary ad network's application id
+    std::string secondaryRewardedAdUnitId; // a build constant on the secondary network
     std::string attributionDevKey;
-    std::string applicationId;                // the package identifier (not a secret)
+    std::string applicationId; // the package identifier (not a secret)
     // Unit ids that the game receives as remote variables (MREC_AD_UNIT_ID, OPEN_AD_UNIT_ID, ...):
     // the sandbox remote configuration serves them as its remote values.
     std::map<std::string, std::string> remoteUnitIds;

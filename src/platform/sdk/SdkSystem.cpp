@@ -46,33 +46,35 @@ SdkSystem::SdkSystem(App& app)
     m_context.overlay = &m_overlay;
     m_sink.SetFile(app.GetPaths().stateDir + "/analytics.jsonl");
     m_sink.SetSecrets(m_context.Secrets());
-    if (m_context.config.offline)
-        LogDebug("SDK: offline: every network call of the sandbox services fails");
+    if (m_context.config.offline) LogDebug("SDK: offline: every network call of the sandbox services fails");
 }
 
 SdkSystem::~SdkSystem()
 {
     OnShutdown();
-    if (g_current == this)
-        g_current = nullptr;
+    if (g_current == this) g_current = nullptr;
 }
 
-SdkSystem* SdkSystem::Current() { return g_current; }
+SdkSystem* SdkSystem::Current()
+{
+    return g_current;
+}
 
 void SdkSystem::OnUpdate()
 {
-    if (m_shutDown)
-        return;
+    if (m_shutDown) return;
     m_context.dispatcher->Pump();
     m_presenter.Update(Time::RealTime());
 }
 
-void SdkSystem::OnAppQuit() { m_sink.Close(); }
+void SdkSystem::OnAppQuit()
+{
+    m_sink.Close();
+}
 
 void SdkSystem::OnShutdown()
 {
-    if (m_shutDown)
-        return;
+    if (m_shutDown) return;
     m_shutDown = true;
     m_context.dispatcher->Clear();
     m_presenter.Abandon();

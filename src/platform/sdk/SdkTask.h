@@ -45,22 +45,19 @@ public:
     }
     void SetResult(T result)
     {
-        if (!Valid() || IsCompleted())
-            return;
+        if (!Valid() || IsCompleted()) return;
         m_state->result = std::move(result);
         Finish(TaskStatus::RanToCompletion);
     }
     void SetFaulted(std::string error)
     {
-        if (!Valid() || IsCompleted())
-            return;
+        if (!Valid() || IsCompleted()) return;
         m_state->error = std::move(error);
         Finish(TaskStatus::Faulted);
     }
     void SetCanceled()
     {
-        if (!Valid() || IsCompleted())
-            return;
+        if (!Valid() || IsCompleted()) return;
         Finish(TaskStatus::Canceled);
     }
 
@@ -87,8 +84,7 @@ public:
 
     void ContinueWithOnMainThread(Continuation fn) const
     {
-        if (!m_state)
-            return;
+        if (!m_state) return;
         if (IsCompleted())
             PostContinuation(std::move(fn));
         else

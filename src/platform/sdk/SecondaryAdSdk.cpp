@@ -11,17 +11,22 @@ const char* AdValuePrecisionName(AdValuePrecision precision)
 {
     switch (precision)
     {
-    case AdValuePrecision::Unknown: return "Unknown";
-    case AdValuePrecision::Estimated: return "Estimated";
-    case AdValuePrecision::PublisherProvided: return "PublisherProvided";
-    case AdValuePrecision::Precise: return "Precise";
+    case AdValuePrecision::Unknown:
+        return "Unknown";
+    case AdValuePrecision::Estimated:
+        return "Estimated";
+    case AdValuePrecision::PublisherProvided:
+        return "PublisherProvided";
+    case AdValuePrecision::Precise:
+        return "Precise";
     }
     return "Unknown";
 }
 
 std::string ResponseInfo::ToString() const
 {
-    nlohmann::json j = {{"Response ID", responseId}, {"Mediation Adapter Class Name", mediationAdapterClassName}};
+    nlohmann::json j = {{"Response ID", responseId},
+                        {"Mediation Adapter Class Name", mediationAdapterClassName}};
     if (loadedAdapter)
         j["Loaded Adapter Response"] = {{"Adapter", loadedAdapter->adapterClassName},
                                         {"Ad Source ID", loadedAdapter->adSourceId},

@@ -175,15 +175,19 @@ public:
     virtual ConsentStatus GetConsentStatus() const = 0;
     // Shows the form only when consent is required; onDone runs when it closes (or at once when
     // there is nothing to ask), with an error when the form could not be shown.
-    virtual void LoadAndShowConsentFormIfRequired(std::function<void(const std::optional<FormError>&)> onDone) = 0;
+    virtual void
+    LoadAndShowConsentFormIfRequired(std::function<void(const std::optional<FormError>&)> onDone) = 0;
     virtual void ResetConsent() = 0;
 
     // --- full-screen ads. onLoaded gets the ad or the error, after the load latency.
     using InterstitialLoaded =
         std::function<void(std::shared_ptr<SecondaryInterstitialAd>, const std::optional<LoadAdError>&)>;
-    using RewardedLoaded = std::function<void(std::shared_ptr<SecondaryRewardedAd>, const std::optional<LoadAdError>&)>;
-    virtual void LoadInterstitial(const std::string& adUnitId, const AdRequest& request, InterstitialLoaded onLoaded) = 0;
-    virtual void LoadRewarded(const std::string& adUnitId, const AdRequest& request, RewardedLoaded onLoaded) = 0;
+    using RewardedLoaded =
+        std::function<void(std::shared_ptr<SecondaryRewardedAd>, const std::optional<LoadAdError>&)>;
+    virtual void LoadInterstitial(const std::string& adUnitId, const AdRequest& request,
+                                  InterstitialLoaded onLoaded) = 0;
+    virtual void LoadRewarded(const std::string& adUnitId, const AdRequest& request,
+                              RewardedLoaded onLoaded) = 0;
 };
 
 } // namespace platform::sdk

@@ -8,9 +8,13 @@ namespace platform
 namespace
 {
 // splitmix64 seeding + xoshiro256**: fast, and the same sequence on every machine for a seed.
-std::uint64_t g_state[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+std::uint64_t g_state[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                            0x2545F4914F6CDD1Dull};
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k)
+{
+    return (x << k) | (x >> (64 - k));
+}
 
 std::uint64_t SplitMix(std::uint64_t& x)
 {
@@ -42,13 +46,15 @@ std::uint64_t Random::NextU64()
 
 int Random::Range(int minInclusive, int maxExclusive)
 {
-    if (maxExclusive <= minInclusive)
-        return minInclusive;
+    if (maxExclusive <= minInclusive) return minInclusive;
     std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
     return static_cast<int>(minInclusive + static_cast<std::int64_t>(NextU64() % span));
 }
 
-float Random::Value() { return static_cast<float>((NextU64() >> 40) / double((1ull << 24) - 1)); }
+float Random::Value()
+{
+    return static_cast<float>((NextU64() >> 40) / double((1ull << 24) - 1));
+}
 
 float Random::Range(float minInclusive, float maxInclusive)
 {

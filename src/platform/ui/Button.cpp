@@ -9,17 +9,22 @@ namespace platform
 
 namespace
 {
-Color Scaled(Color c, float m) { return {c.r * m, c.g * m, c.b * m, c.a * m}; }
+Color Scaled(Color c, float m)
+{
+    return {c.r * m, c.g * m, c.b * m, c.a * m};
+}
 } // namespace
 
 void Button::SetInteractable(bool on)
 {
     m_interactable = on;
-    if (IsActiveAndEnabled())
-        ApplyTint(false);
+    if (IsActiveAndEnabled()) ApplyTint(false);
 }
 
-bool Button::IsInteractable() const { return m_interactable && (!Owner() || GroupsAllowInteraction(*Owner())); }
+bool Button::IsInteractable() const
+{
+    return m_interactable && (!Owner() || GroupsAllowInteraction(*Owner()));
+}
 
 void Button::OnPointerEnter(PointerEventData& data)
 {
@@ -47,22 +52,22 @@ void Button::OnPointerUp(PointerEventData& data)
 
 void Button::OnPointerClick(PointerEventData& data)
 {
-    if (!IsActiveAndEnabled() || !IsInteractable())
-        return;
+    if (!IsActiveAndEnabled() || !IsInteractable()) return;
     onClick.Invoke();
 }
 
-void Button::OnEnabled() { ApplyTint(true); }
+void Button::OnEnabled()
+{
+    ApplyTint(true);
+}
 
 void Button::OnLateFrame()
 {
     // Canvas groups can change under the button at any time: the state is re-read each frame.
     Color want = StateTint();
-    if (!(want == m_tintTo))
-        ApplyTint(false);
+    if (!(want == m_tintTo)) ApplyTint(false);
     Graphic* g = Target();
-    if (!g || m_fadeElapsed >= colors.fadeDuration)
-        return;
+    if (!g || m_fadeElapsed >= colors.fadeDuration) return;
     m_fadeElapsed += Time::RealDelta();
     float t = colors.fadeDuration > 0.0f ? math::Clamp01(m_fadeElapsed / colors.fadeDuration) : 1.0f;
     g->SetTint(Color::Lerp(m_tintFrom, m_tintTo, t));
@@ -77,8 +82,7 @@ void Button::OnDisabled()
 
 Graphic* Button::Target()
 {
-    if (!targetGraphic && Owner())
-        targetGraphic = Handle<Graphic>(Owner()->GetComponent<Graphic>());
+    if (!targetGraphic && Owner()) targetGraphic = Handle<Graphic>(Owner()->GetComponent<Graphic>());
     return targetGraphic.Get();
 }
 

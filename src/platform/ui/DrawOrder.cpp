@@ -13,20 +13,17 @@ namespace
 
 void Collect(GameObject* o, int batch, std::vector<CanvasBatch>& out)
 {
-    if (!o->ActiveInHierarchy() || o->IsDestroyPending())
-        return;
+    if (!o->ActiveInHierarchy() || o->IsDestroyPending()) return;
     if (Canvas* canvas = o->GetComponent<Canvas>())
     {
-        if (!canvas->IsEnabled())
-            return;
+        if (!canvas->IsEnabled()) return;
         if (batch < 0 || canvas->OverrideSorting())
         {
             out.push_back(CanvasBatch{canvas, canvas->SortingOrder(), {}});
             batch = static_cast<int>(out.size()) - 1;
         }
     }
-    if (batch >= 0)
-        out[static_cast<size_t>(batch)].objects.push_back(o);
+    if (batch >= 0) out[static_cast<size_t>(batch)].objects.push_back(o);
     for (size_t i = 0; i < o->ChildCount(); ++i)
         Collect(o->Child(i), batch, out);
 }
@@ -41,7 +38,8 @@ std::vector<CanvasBatch> CollectCanvasBatches()
         for (size_t i = 0; i < scene->RootCount(); ++i)
             Collect(scene->RootAt(i), -1, out);
     std::stable_sort(out.begin(), out.end(),
-                     [](const CanvasBatch& a, const CanvasBatch& b) { return a.sortingOrder < b.sortingOrder; });
+                     [](const CanvasBatch& a, const CanvasBatch& b)
+                     { return a.sortingOrder < b.sortingOrder; });
     return out;
 }
 

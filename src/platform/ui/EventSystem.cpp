@@ -19,13 +19,11 @@ EventSystem* g_events = nullptr;
 
 template <class H> bool HasHandler(const GameObject* o)
 {
-    if (!o->ActiveInHierarchy())
-        return false;
+    if (!o->ActiveInHierarchy()) return false;
     for (size_t i = 0; i < o->ComponentCount(); ++i)
     {
         Component* c = o->ComponentAt(i);
-        if (c->IsActiveAndEnabled() && !c->IsDestroyPending() && dynamic_cast<H*>(c))
-            return true;
+        if (c->IsActiveAndEnabled() && !c->IsDestroyPending() && dynamic_cast<H*>(c)) return true;
     }
     return false;
 }
@@ -34,8 +32,7 @@ template <class H> bool HasHandler(const GameObject* o)
 template <class H> GameObject* FindHandler(GameObject* o)
 {
     for (; o; o = o->Parent())
-        if (HasHandler<H>(o))
-            return o;
+        if (HasHandler<H>(o)) return o;
     return nullptr;
 }
 
@@ -43,18 +40,15 @@ template <class H> GameObject* FindHandler(GameObject* o)
 // components or destroy things: the list is taken first and re-checked before each call.
 template <class H, class Fn> bool Execute(GameObject* o, Fn&& fn)
 {
-    if (!o || !o->ActiveInHierarchy())
-        return false;
+    if (!o || !o->ActiveInHierarchy()) return false;
     std::vector<Handle<Component>> targets;
     for (size_t i = 0; i < o->ComponentCount(); ++i)
-        if (Component* c = o->ComponentAt(i); dynamic_cast<H*>(c))
-            targets.emplace_back(c);
+        if (Component* c = o->ComponentAt(i); dynamic_cast<H*>(c)) targets.emplace_back(c);
     bool handled = false;
     for (auto& h : targets)
     {
         Component* c = h.Get();
-        if (!c || !c->IsActiveAndEnabled() || c->IsDestroyPending())
-            continue;
+        if (!c || !c->IsActiveAndEnabled() || c->IsDestroyPending()) continue;
         fn(*dynamic_cast<H*>(c));
         handled = true;
     }
@@ -64,8 +58,7 @@ template <class H, class Fn> bool Execute(GameObject* o, Fn&& fn)
 template <class H, class Fn> GameObject* ExecuteHierarchy(GameObject* o, Fn&& fn)
 {
     GameObject* target = FindHandler<H>(o);
-    if (target)
-        Execute<H>(target, fn);
+    if (target) Execute<H>(target, fn);
     return target;
 }
 
@@ -73,8 +66,7 @@ bool InsideMasks(const GameObject* o, Vec2 world)
 {
     for (; o; o = o->Parent())
         if (const RectMask2D* m = o->GetComponent<RectMask2D>(); m && m->IsEnabled() && o->Rect())
-            if (!o->Rect()->ContainsWorldPoint(world))
-                return false;
+            if (!o->Rect()->ContainsWorldPoint(world)) return false;
     return true;
 }
 
@@ -85,8 +77,14 @@ bool Contains(const std::vector<GameObject*>& list, const GameObject* o)
 
 } // namespace
 
-Vec2 PointerEventData::CanvasPosition() const { return Input::ScreenToCanvas(position); }
-Vec2 PointerEventData::WorldPosition() const { return Input::ScreenToWorld(position); }
+Vec2 PointerEventData::CanvasPosition() const
+{
+    return Input::ScreenToCanvas(position);
+}
+Vec2 PointerEventData::WorldPosition() const
+{
+    return Input::ScreenToWorld(position);
+}
 
 EventSystem::EventSystem()
 {
@@ -96,25 +94,25 @@ EventSystem::EventSystem()
 
 EventSystem::~EventSystem()
 {
-    if (g_events == this)
-        g_events = nullptr;
+    if (g_events == this) g_events = nullptr;
 }
 
-EventSystem* EventSystem::Current() { return g_events; }
+EventSystem* EventSystem::Current()
+{
+    return g_events;
+}
 
 bool EventSystem::IsPointerOverUI()
 {
     InputSystem* input = InputSystem::Current();
     if (input)
-        if (const Touch* t = input->PrimaryTouch())
-            return IsPointerOverUI(t->fingerId);
+        if (const Touch* t = input->PrimaryTouch()) return IsPointerOverUI(t->fingerId);
     return IsPointerOverUI(kMousePointerId);
 }
 
 bool EventSystem::IsPointerOverUI(int pointerId)
 {
-    if (!g_events)
-        return false;
+    if (!g_events) return false;
     auto it = g_events->m_over.find(pointerId);
     return it != g_events->m_over.end() && it->second;
 }
@@ -122,8 +120,7 @@ bool EventSystem::IsPointerOverUI(int pointerId)
 std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen)
 {
     std::vector<RaycastResult> hits;
-    if (!Engine::HasCurrent())
-        return hits;
+    if (!Engine::HasCurrent()) return hits;
     Vec2 world = Input::ScreenToWorld(screen);
     int depth = 0;
     for (const CanvasBatch& batch : CollectCanvasBatches())
@@ -131,13 +128,11 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen)
         {
             ++depth;
             RectTransform* rect = o->Rect();
-            if (!rect)
-                continue;
+            if (!rect) continue;
             for (size_t i = 0; i < o->ComponentCount(); ++i)
             {
                 auto* g = dynamic_cast<Graphic*>(o->ComponentAt(i));
-                if (!g || !g->IsActiveAndEnabled() || g->IsDestroyPending() || !g->RaycastTarget())
-                    continue;
+                if (!g || !g->IsActiveAndEnabled() || g->IsDestroyPending() || !g->RaycastTarget()) continue;
                 if (!rect->ContainsWorldPoint(world) || !GroupsBlockRaycasts(*o) || !InsideMasks(o, world))
                     continue;
                 hits.push_back(RaycastResult{o, g, batch.sortingOrder, depth});
@@ -157,8 +152,7 @@ GameObject* EventSystem::HoveredObject(int pointerId) const
 void EventSystem::SetSelected(GameObject* object)
 {
     GameObject* previous = m_selected.Get();
-    if (previous == object)
-        return;
+    if (previous == object) return;
     m_selected = Handle<GameObject>(object);
     Execute<IDeselectHandler>(previous, [](IDeselectHandler& h) { h.OnDeselect(); });
     Execute<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
@@ -168,26 +162,25 @@ void EventSystem::OnInput()
 {
     m_over.clear();
     InputSystem* input = InputSystem::Current();
-    if (!input)
-        return;
+    if (!input) return;
 
     std::vector<Touch> touches = input->Touches();
     for (const Touch& t : touches)
     {
         Pointer& p = m_pointers[t.fingerId];
-        if (t.phase == TouchPhase::Began)
-            p = Pointer{};
+        if (t.phase == TouchPhase::Began) p = Pointer{};
         p.data.pointerId = t.fingerId;
         bool lifted = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        Process(p, t.position, t.phase == TouchPhase::Began, lifted, t.phase == TouchPhase::Canceled, true, {});
-        if (lifted)
-            m_pointers.erase(t.fingerId);
+        Process(p, t.position, t.phase == TouchPhase::Began, lifted, t.phase == TouchPhase::Canceled, true,
+                {});
+        if (lifted) m_pointers.erase(t.fingerId);
     }
     // A finger that vanished without lifting (never expected) must not stay pressed.
     for (auto it = m_pointers.begin(); it != m_pointers.end();)
     {
         bool present = it->first == kMousePointerId ||
-                       std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == it->first; });
+                       std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == it->first; });
         if (!present)
         {
             Release(it->second, nullptr, true);
@@ -202,11 +195,11 @@ void EventSystem::OnInput()
     Pointer& m = m_pointers[kMousePointerId];
     m.data.pointerId = kMousePointerId;
     if (mouse.present)
-        Process(m, mouse.position, mouse.pressed[kMouseLeft], mouse.released[kMouseLeft], false, false, mouse.wheel);
+        Process(m, mouse.position, mouse.pressed[kMouseLeft], mouse.released[kMouseLeft], false, false,
+                mouse.wheel);
     else
     {
-        if (m.down && mouse.released[kMouseLeft])
-            Release(m, nullptr, true);
+        if (m.down && mouse.released[kMouseLeft]) Release(m, nullptr, true);
         UpdateHover(m, nullptr);
         m.seen = false;
     }
@@ -225,17 +218,13 @@ void EventSystem::Process(Pointer& p, Vec2 position, bool pressed, bool released
     m_over[d.pointerId] = hit != nullptr;
 
     // A touch exists only while it is down: it hovers from its press until it lifts.
-    if (!isTouch || pressed || (p.down && !released))
-        UpdateHover(p, hit);
-    if (pressed)
-        Press(p, hit);
-    if (p.down && !released)
-        Drag(p);
+    if (!isTouch || pressed || (p.down && !released)) UpdateHover(p, hit);
+    if (pressed) Press(p, hit);
+    if (p.down && !released) Drag(p);
     if (released && p.down)
     {
         Release(p, hit, canceled);
-        if (isTouch)
-            UpdateHover(p, nullptr);
+        if (isTouch) UpdateHover(p, nullptr);
     }
     if (wheel != Vec2{})
     {
@@ -255,26 +244,23 @@ void EventSystem::Press(Pointer& p, GameObject* hit)
     d.useDragThreshold = true;
     d.pressPosition = d.position;
 
-    if (m_selected.Get() && FindHandler<ISelectHandler>(hit) != m_selected.Get())
-        SetSelected(nullptr);
+    if (m_selected.Get() && FindHandler<ISelectHandler>(hit) != m_selected.Get()) SetSelected(nullptr);
 
-    GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
-    if (!pressed)
-        pressed = FindHandler<IPointerClickHandler>(hit);
+    GameObject* pressed =
+        ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    if (!pressed) pressed = FindHandler<IPointerClickHandler>(hit);
     d.pointerPress = Handle<GameObject>(pressed);
     d.rawPointerPress = Handle<GameObject>(hit);
     d.pointerDrag = Handle<GameObject>(FindHandler<IDragHandler>(hit));
-    Execute<IInitializePotentialDragHandler>(d.pointerDrag.Get(), [&](IInitializePotentialDragHandler& h) {
-        h.OnInitializePotentialDrag(d);
-    });
+    Execute<IInitializePotentialDragHandler>(d.pointerDrag.Get(), [&](IInitializePotentialDragHandler& h)
+                                             { h.OnInitializePotentialDrag(d); });
 }
 
 void EventSystem::Drag(Pointer& p)
 {
     PointerEventData& d = p.data;
     GameObject* drag = d.pointerDrag.Get();
-    if (!drag)
-        return;
+    if (!drag) return;
     bool moving = d.delta != Vec2{};
     if (!d.dragging && moving &&
         (!d.useDragThreshold || Vec2::Distance(d.pressPosition, d.position) >= dragThreshold))
@@ -282,8 +268,7 @@ void EventSystem::Drag(Pointer& p)
         Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
         d.dragging = true;
     }
-    if (!d.dragging)
-        return;
+    if (!d.dragging) return;
     // The drag belongs to another object than the press (a list under its button): the press
     // is over and will not click.
     if (GameObject* press = d.pointerPress.Get(); press && press != drag)
@@ -293,8 +278,7 @@ void EventSystem::Drag(Pointer& p)
         d.pointerPress = nullptr;
         d.rawPointerPress = nullptr;
     }
-    if (moving)
-        Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(d); });
+    if (moving) Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(d); });
 }
 
 void EventSystem::Release(Pointer& p, GameObject* hit, bool canceled)
@@ -322,10 +306,8 @@ void EventSystem::UpdateHover(Pointer& p, GameObject* target)
         chain.push_back(o);
     std::vector<GameObject*> old;
     for (auto& h : p.hovered)
-        if (GameObject* o = h.Get())
-            old.push_back(o);
-    if (chain == old)
-        return;
+        if (GameObject* o = h.Get()) old.push_back(o);
+    if (chain == old) return;
 
     PointerEventData& d = p.data;
     for (GameObject* o : old)

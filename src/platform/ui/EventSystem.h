@@ -61,7 +61,8 @@ private:
         bool seen = false;
     };
 
-    void Process(Pointer& p, Vec2 position, bool pressed, bool released, bool canceled, bool isTouch, Vec2 wheel);
+    void Process(Pointer& p, Vec2 position, bool pressed, bool released, bool canceled, bool isTouch,
+                 Vec2 wheel);
     void Press(Pointer& p, GameObject* hit);
     void Drag(Pointer& p);
     void Release(Pointer& p, GameObject* hit, bool canceled);

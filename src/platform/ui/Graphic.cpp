@@ -8,15 +8,13 @@ namespace platform
 
 void Image::SetNativeSize()
 {
-    if (m_sprite && Owner() && Owner()->Rect())
-        Owner()->Rect()->SetSize(m_sprite->nativeSize);
+    if (m_sprite && Owner() && Owner()->Rect()) Owner()->Rect()->SetSize(m_sprite->nativeSize);
 }
 
 bool Canvas::IsRoot() const
 {
     for (GameObject* p = Owner()->Parent(); p; p = p->Parent())
-        if (p->GetComponent<Canvas>())
-            return false;
+        if (p->GetComponent<Canvas>()) return false;
     return true;
 }
 
@@ -24,8 +22,7 @@ void Canvas::SetUpRootRect()
 {
     // A root canvas is the reference screen, centred on the world origin, 100 units per metre.
     GameObject* o = Owner();
-    if (!o)
-        return;
+    if (!o) return;
     m_rootRectSet = true;
     RectTransform* rect = o->Rect() ? o->Rect() : o->AddComponent<RectTransform>();
     o->SetLocalScale({1.0f / kCanvasUnitsPerWorldUnit, 1.0f / kCanvasUnitsPerWorldUnit, 1.0f});
@@ -40,8 +37,7 @@ void Canvas::OnCreated()
 {
     // Only once and only when nobody did it yet: a builder may have laid children out against
     // the rect, or moved the canvas on purpose.
-    if (!m_rootRectSet && IsRoot())
-        SetUpRootRect();
+    if (!m_rootRectSet && IsRoot()) SetUpRootRect();
 }
 
 bool GroupsAllowInteraction(const GameObject& object)
@@ -55,7 +51,8 @@ bool GroupsAllowInteraction(const GameObject& object)
 bool GroupsBlockRaycasts(const GameObject& object)
 {
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled() && !g->BlocksRaycasts())
+        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>();
+            g && g->IsEnabled() && !g->BlocksRaycasts())
             return false;
     return true;
 }
@@ -64,8 +61,7 @@ float GroupAlpha(const GameObject& object)
 {
     float alpha = 1.0f;
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled())
-            alpha *= g->Alpha();
+        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled()) alpha *= g->Alpha();
     return alpha;
 }
 

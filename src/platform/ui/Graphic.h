@@ -79,9 +79,15 @@ private:
 
 enum class TextAlign
 {
-    TopLeft, Top, TopRight,
-    Left, Center, Right,
-    BottomLeft, Bottom, BottomRight,
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Center,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight,
 };
 
 enum class FontStyle
@@ -112,7 +118,11 @@ public:
     const std::string& Font() const { return m_font; }
     void SetFont(const std::string& font) { m_font = font; }
     Color OutlineColor() const { return m_outline; }
-    void SetOutline(Color c, float width) { m_outline = c; m_outlineWidth = width; }
+    void SetOutline(Color c, float width)
+    {
+        m_outline = c;
+        m_outlineWidth = width;
+    }
     float OutlineWidth() const { return m_outlineWidth; }
 
 private:

@@ -13,9 +13,15 @@ namespace platform
 namespace
 {
 
-bool Near(Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f; }
+bool Near(Vec2 a, Vec2 b)
+{
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f;
+}
 
-int CeilDiv(int a, int b) { return b <= 0 ? 0 : (a + b - 1) / b; }
+int CeilDiv(int a, int b)
+{
+    return b <= 0 ? 0 : (a + b - 1) / b;
+}
 
 std::vector<RectTransform*> Placed(const GameObject* o)
 {
@@ -23,19 +29,27 @@ std::vector<RectTransform*> Placed(const GameObject* o)
     for (size_t i = 0; i < o->ChildCount(); ++i)
     {
         GameObject* c = o->Child(i);
-        if (c->ActiveSelf() && !c->IsDestroyPending() && c->Rect())
-            out.push_back(c->Rect());
+        if (c->ActiveSelf() && !c->IsDestroyPending() && c->Rect()) out.push_back(c->Rect());
     }
     return out;
 }
 
 // Fraction of the free space left of / above the block of cells.
-float AlignX(LayoutAlignment a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
-float AlignY(LayoutAlignment a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
+float AlignX(LayoutAlignment a)
+{
+    return static_cast<float>(static_cast<int>(a) % 3) * 0.5f;
+}
+float AlignY(LayoutAlignment a)
+{
+    return static_cast<float>(static_cast<int>(a) / 3) * 0.5f;
+}
 
 } // namespace
 
-int GridLayoutGroup::PlacedCount() const { return Owner() ? static_cast<int>(Placed(Owner()).size()) : 0; }
+int GridLayoutGroup::PlacedCount() const
+{
+    return Owner() ? static_cast<int>(Placed(Owner()).size()) : 0;
+}
 
 void GridLayoutGroup::CellCounts(int count, int* columns, int* rows) const
 {
@@ -95,8 +109,7 @@ void GridLayoutGroup::Layout()
 {
     GameObject* o = Owner();
     RectTransform* rect = o ? o->Rect() : nullptr;
-    if (!rect)
-        return;
+    if (!rect) return;
     std::vector<RectTransform*> children = Placed(o);
     int cols = 0, rws = 0;
     CellCounts(static_cast<int>(children.size()), &cols, &rws);
@@ -108,15 +121,15 @@ void GridLayoutGroup::Layout()
     {
         Vec2 want{padding.left + padding.right + required.x, padding.top + padding.bottom + required.y};
         Vec2 have = rect->Size();
-        if (fitWidth && std::fabs(have.x - want.x) > 1e-3f)
-            rect->SetSizeWithCurrentAnchors(true, want.x);
-        if (fitHeight && std::fabs(have.y - want.y) > 1e-3f)
-            rect->SetSizeWithCurrentAnchors(false, want.y);
+        if (fitWidth && std::fabs(have.x - want.x) > 1e-3f) rect->SetSizeWithCurrentAnchors(true, want.x);
+        if (fitHeight && std::fabs(have.y - want.y) > 1e-3f) rect->SetSizeWithCurrentAnchors(false, want.y);
     }
 
     Vec2 size = rect->Size();
-    float startX = padding.left + (size.x - padding.left - padding.right - required.x) * AlignX(childAlignment);
-    float startY = padding.top + (size.y - padding.top - padding.bottom - required.y) * AlignY(childAlignment);
+    float startX =
+        padding.left + (size.x - padding.left - padding.right - required.x) * AlignX(childAlignment);
+    float startY =
+        padding.top + (size.y - padding.top - padding.bottom - required.y) * AlignY(childAlignment);
     bool flipX = startCorner == GridCorner::UpperRight || startCorner == GridCorner::LowerRight;
     bool flipY = startCorner == GridCorner::LowerLeft || startCorner == GridCorner::LowerRight;
     int perLine = startAxis == GridAxis::Horizontal ? cols : rws;
@@ -126,10 +139,8 @@ void GridLayoutGroup::Layout()
         int index = static_cast<int>(i);
         int x = startAxis == GridAxis::Horizontal ? index % perLine : index / perLine;
         int y = startAxis == GridAxis::Horizontal ? index / perLine : index % perLine;
-        if (flipX)
-            x = cols - 1 - x;
-        if (flipY)
-            y = rws - 1 - y;
+        if (flipX) x = cols - 1 - x;
+        if (flipY) y = rws - 1 - y;
         // Distances from the parent's top-left corner to the cell's top-left corner.
         float left = startX + (cellSize.x + spacing.x) * static_cast<float>(x);
         float top = startY + (cellSize.y + spacing.y) * static_cast<float>(y);
@@ -139,15 +150,19 @@ void GridLayoutGroup::Layout()
         Vec2 anchored{left + cellSize.x * pivot.x, -top - cellSize.y * (1.0f - pivot.y)};
         if (!Near(child->AnchorMin(), {0, 1}) || !Near(child->AnchorMax(), {0, 1}))
             child->SetAnchors({0, 1}, {0, 1});
-        if (!Near(child->SizeDelta(), cellSize))
-            child->SetSizeDelta(cellSize);
-        if (!Near(child->AnchoredPosition(), anchored))
-            child->SetAnchoredPosition(anchored);
+        if (!Near(child->SizeDelta(), cellSize)) child->SetSizeDelta(cellSize);
+        if (!Near(child->AnchoredPosition(), anchored)) child->SetAnchoredPosition(anchored);
     }
 }
 
-void GridLayoutGroup::OnEnabled() { Layout(); }
+void GridLayoutGroup::OnEnabled()
+{
+    Layout();
+}
 
-void GridLayoutGroup::OnLateFrame() { Layout(); }
+void GridLayoutGroup::OnLateFrame()
+{
+    Layout();
+}
 
 } // namespace platform

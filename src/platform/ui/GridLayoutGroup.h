@@ -15,14 +15,35 @@ struct Padding
     float bottom = 0.0f;
 };
 
-enum class GridCorner { UpperLeft, UpperRight, LowerLeft, LowerRight };
-enum class GridAxis { Horizontal, Vertical }; // fill rows first, or columns first
-enum class GridConstraint { Flexible, FixedColumnCount, FixedRowCount };
+enum class GridCorner
+{
+    UpperLeft,
+    UpperRight,
+    LowerLeft,
+    LowerRight
+};
+enum class GridAxis
+{
+    Horizontal,
+    Vertical
+}; // fill rows first, or columns first
+enum class GridConstraint
+{
+    Flexible,
+    FixedColumnCount,
+    FixedRowCount
+};
 enum class LayoutAlignment
 {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // Children are placed in sibling order from startCorner along startAxis; inactive children and

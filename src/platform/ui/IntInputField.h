@@ -18,12 +18,15 @@ class Text;
 // frame's typed text (Input::TextInput: SDL text events, or Input::InjectText headless) and
 // Backspace. Any other character, typed or set, is dropped. The text component shows the text
 // and a blinking caret while focused; the placeholder shows while the text is empty.
-class IntInputField : public Component, public IPointerDownHandler, public ISelectHandler, public IDeselectHandler
+class IntInputField : public Component,
+                      public IPointerDownHandler,
+                      public ISelectHandler,
+                      public IDeselectHandler
 {
 public:
     Handle<Text> textComponent;
     Handle<Graphic> placeholder;
-    int characterLimit = 0; // 0: none
+    int characterLimit = 0;                     // 0: none
     UiEvent<const std::string&> onValueChanged; // after every change of the text
     UiEvent<const std::string&> onEndEdit;
 

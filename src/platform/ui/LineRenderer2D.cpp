@@ -7,7 +7,10 @@
 namespace platform
 {
 
-void LineRenderer2D::SetPositionCount(int count) { m_positions.resize(static_cast<size_t>(count < 0 ? 0 : count)); }
+void LineRenderer2D::SetPositionCount(int count)
+{
+    m_positions.resize(static_cast<size_t>(count < 0 ? 0 : count));
+}
 
 Vec3 LineRenderer2D::GetPosition(int index) const
 {

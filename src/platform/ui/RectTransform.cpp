@@ -10,8 +10,7 @@ namespace platform
 Rect RectTransform::ParentRect() const
 {
     GameObject* parent = Owner() ? Owner()->Parent() : nullptr;
-    if (parent && parent->Rect())
-        return parent->Rect()->LocalRect();
+    if (parent && parent->Rect()) return parent->Rect()->LocalRect();
     return {0, 0, 0, 0};
 }
 
@@ -79,7 +78,8 @@ std::array<Vec3, 4> RectTransform::WorldCorners() const
     Rect r = LocalRect();
     GameObject* o = Owner();
     return {o->TransformPoint({r.x, r.y, 0}), o->TransformPoint({r.x, r.y + r.height, 0}),
-            o->TransformPoint({r.x + r.width, r.y + r.height, 0}), o->TransformPoint({r.x + r.width, r.y, 0})};
+            o->TransformPoint({r.x + r.width, r.y + r.height, 0}),
+            o->TransformPoint({r.x + r.width, r.y, 0})};
 }
 
 bool RectTransform::ContainsWorldPoint(Vec2 world) const
@@ -91,8 +91,7 @@ bool RectTransform::ContainsWorldPoint(Vec2 world) const
 void RectTransform::Apply()
 {
     GameObject* o = Owner();
-    if (!o)
-        return;
+    if (!o) return;
     Vec2 ref = AnchorReference();
     Vec3 lp = o->LocalPosition();
     m_applying = true;
@@ -105,14 +104,12 @@ void RectTransform::ApplyChildren()
 {
     GameObject* o = Owner();
     for (size_t i = 0; i < o->ChildCount(); ++i)
-        if (RectTransform* r = o->Child(i)->Rect())
-            r->Apply();
+        if (RectTransform* r = o->Child(i)->Rect()) r->Apply();
 }
 
 void RectTransform::SyncFromLocalPosition()
 {
-    if (m_applying)
-        return;
+    if (m_applying) return;
     Vec2 ref = AnchorReference();
     Vec3 lp = Owner()->LocalPosition();
     m_anchoredPosition = {lp.x - ref.x, lp.y - ref.y};

@@ -13,16 +13,24 @@ namespace platform
 namespace
 {
 
-float& At(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
-float MinOf(const Rect& r, int axis) { return axis == 0 ? r.x : r.y; }
-float SizeOf(const Rect& r, int axis) { return axis == 0 ? r.width : r.height; }
+float& At(Vec2& v, int axis)
+{
+    return axis == 0 ? v.x : v.y;
+}
+float MinOf(const Rect& r, int axis)
+{
+    return axis == 0 ? r.x : r.y;
+}
+float SizeOf(const Rect& r, int axis)
+{
+    return axis == 0 ? r.width : r.height;
+}
 
 // How far content pulled `overStretching` past its bound shows, for a view this long: always
 // less than the pull, approaching the view's length.
 float RubberDelta(float overStretching, float viewSize)
 {
-    if (viewSize <= 0.0f)
-        return 0.0f;
+    if (viewSize <= 0.0f) return 0.0f;
     float sign = overStretching < 0.0f ? -1.0f : 1.0f;
     return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize * sign;
 }
@@ -51,8 +59,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 RectTransform* ScrollRect::View() const
 {
-    if (RectTransform* v = viewport.Get())
-        return v;
+    if (RectTransform* v = viewport.Get()) return v;
     return Owner() ? Owner()->Rect() : nullptr;
 }
 
@@ -60,8 +67,7 @@ void ScrollRect::UpdateBounds()
 {
     RectTransform* view = View();
     RectTransform* c = content.Get();
-    if (!view)
-        return;
+    if (!view) return;
     m_viewBounds = view->LocalRect();
     if (!c)
     {
@@ -93,8 +99,7 @@ void ScrollRect::UpdateBounds()
 Vec2 ScrollRect::CalculateOffset(Vec2 delta) const
 {
     Vec2 offset;
-    if (movementType == ScrollMovement::Unrestricted)
-        return offset;
+    if (movementType == ScrollMovement::Unrestricted) return offset;
     Vec2 lo = m_contentBounds.Min() + delta;
     Vec2 hi = m_contentBounds.Max() + delta;
     if (horizontal)
@@ -129,13 +134,10 @@ Vec2 ScrollRect::ViewLocal(Vec2 screen) const
 void ScrollRect::SetContentPosition(Vec2 position)
 {
     RectTransform* c = content.Get();
-    if (!c)
-        return;
+    if (!c) return;
     Vec2 current = c->AnchoredPosition();
-    if (!horizontal)
-        position.x = current.x;
-    if (!vertical)
-        position.y = current.y;
+    if (!horizontal) position.x = current.x;
+    if (!vertical) position.y = current.y;
     if (position != current)
     {
         c->SetAnchoredPosition(position);
@@ -143,12 +145,14 @@ void ScrollRect::SetContentPosition(Vec2 position)
     }
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { m_velocity = {}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&)
+{
+    m_velocity = {};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& data)
 {
-    if (!content.Get() || !IsActiveAndEnabled())
-        return;
+    if (!content.Get() || !IsActiveAndEnabled()) return;
     UpdateBounds();
     m_pointerStart = ViewLocal(data.position);
     m_contentStart = content->AnchoredPosition();
@@ -158,42 +162,39 @@ void ScrollRect::OnBeginDrag(PointerEventData& data)
 void ScrollRect::OnDrag(PointerEventData& data)
 {
     RectTransform* c = content.Get();
-    if (!m_dragging || !c || !IsActiveAndEnabled())
-        return;
+    if (!m_dragging || !c || !IsActiveAndEnabled()) return;
     UpdateBounds();
     Vec2 position = m_contentStart + (ViewLocal(data.position) - m_pointerStart);
     Vec2 offset = CalculateOffset(position - c->AnchoredPosition());
     position += offset;
     if (movementType == ScrollMovement::Elastic)
     {
-        if (offset.x != 0.0f)
-            position.x -= RubberDelta(offset.x, m_viewBounds.width);
-        if (offset.y != 0.0f)
-            position.y -= RubberDelta(offset.y, m_viewBounds.height);
+        if (offset.x != 0.0f) position.x -= RubberDelta(offset.x, m_viewBounds.width);
+        if (offset.y != 0.0f) position.y -= RubberDelta(offset.y, m_viewBounds.height);
     }
     SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { m_dragging = false; }
+void ScrollRect::OnEndDrag(PointerEventData&)
+{
+    m_dragging = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& data)
 {
     RectTransform* c = content.Get();
-    if (!c || !IsActiveAndEnabled())
-        return;
+    if (!c || !IsActiveAndEnabled()) return;
     UpdateBounds();
     // The wheel turned away from the player shows what is above: the content moves down.
     Vec2 delta{-data.scrollDelta.x, -data.scrollDelta.y};
     if (vertical && !horizontal)
     {
-        if (std::fabs(delta.x) > std::fabs(delta.y))
-            delta.y = delta.x;
+        if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
         delta.x = 0.0f;
     }
     if (horizontal && !vertical)
     {
-        if (std::fabs(delta.y) > std::fabs(delta.x))
-            delta.x = delta.y;
+        if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
         delta.y = 0.0f;
     }
     Vec2 position = c->AnchoredPosition() + delta * scrollSensitivity;
@@ -205,8 +206,7 @@ void ScrollRect::OnScroll(PointerEventData& data)
 void ScrollRect::OnEnabled()
 {
     UpdateBounds();
-    if (RectTransform* c = content.Get())
-        m_prevPosition = c->AnchoredPosition();
+    if (RectTransform* c = content.Get()) m_prevPosition = c->AnchoredPosition();
     m_prevViewBounds = m_viewBounds;
     m_prevContentBounds = m_contentBounds;
     m_hasPrev = true;
@@ -215,8 +215,7 @@ void ScrollRect::OnEnabled()
 void ScrollRect::OnLateFrame()
 {
     RectTransform* c = content.Get();
-    if (!c)
-        return;
+    if (!c) return;
     UpdateBounds();
     float dt = Time::RealDelta();
     Vec2 offset = CalculateOffset({});
@@ -230,14 +229,12 @@ void ScrollRect::OnLateFrame()
             {
                 float p = At(position, axis);
                 At(position, axis) = SmoothDamp(p, p + At(offset, axis), v, elasticity, dt);
-                if (std::fabs(v) < 1.0f)
-                    v = 0.0f;
+                if (std::fabs(v) < 1.0f) v = 0.0f;
             }
             else if (inertia)
             {
                 v *= std::pow(decelerationRate, dt);
-                if (std::fabs(v) < 1.0f)
-                    v = 0.0f;
+                if (std::fabs(v) < 1.0f) v = 0.0f;
                 At(position, axis) += v * dt;
             }
             else
@@ -276,16 +273,14 @@ float ScrollRect::NormalizedOn(int axis)
     float viewSize = SizeOf(m_viewBounds, axis);
     float contentMin = MinOf(m_contentBounds, axis);
     float viewMin = MinOf(m_viewBounds, axis);
-    if (contentSize <= viewSize + 1e-4f)
-        return viewMin > contentMin + 1e-4f ? 1.0f : 0.0f;
+    if (contentSize <= viewSize + 1e-4f) return viewMin > contentMin + 1e-4f ? 1.0f : 0.0f;
     return (viewMin - contentMin) / (contentSize - viewSize);
 }
 
 void ScrollRect::SetNormalizedOn(int axis, float value)
 {
     RectTransform* c = content.Get();
-    if (!c)
-        return;
+    if (!c) return;
     UpdateBounds();
     float hidden = SizeOf(m_contentBounds, axis) - SizeOf(m_viewBounds, axis);
     float wantMin = MinOf(m_viewBounds, axis) - value * hidden;
@@ -300,7 +295,10 @@ void ScrollRect::SetNormalizedOn(int axis, float value)
     }
 }
 
-Vec2 ScrollRect::NormalizedPosition() { return {NormalizedOn(0), NormalizedOn(1)}; }
+Vec2 ScrollRect::NormalizedPosition()
+{
+    return {NormalizedOn(0), NormalizedOn(1)};
+}
 
 void ScrollRect::SetNormalizedPosition(Vec2 value)
 {
@@ -308,9 +306,21 @@ void ScrollRect::SetNormalizedPosition(Vec2 value)
     SetNormalizedOn(1, value.y);
 }
 
-float ScrollRect::HorizontalNormalizedPosition() { return NormalizedOn(0); }
-void ScrollRect::SetHorizontalNormalizedPosition(float value) { SetNormalizedOn(0, value); }
-float ScrollRect::VerticalNormalizedPosition() { return NormalizedOn(1); }
-void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedOn(1, value); }
+float ScrollRect::HorizontalNormalizedPosition()
+{
+    return NormalizedOn(0);
+}
+void ScrollRect::SetHorizontalNormalizedPosition(float value)
+{
+    SetNormalizedOn(0, value);
+}
+float ScrollRect::VerticalNormalizedPosition()
+{
+    return NormalizedOn(1);
+}
+void ScrollRect::SetVerticalNormalizedPosition(float value)
+{
+    SetNormalizedOn(1, value);
+}
 
 } // namespace platform

@@ -36,7 +36,7 @@ public:
     bool horizontal = false;
     bool vertical = true;
     ScrollMovement movementType = ScrollMovement::Elastic;
-    float elasticity = 0.1f;        // seconds to spring back
+    float elasticity = 0.1f; // seconds to spring back
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity kept after one second
     float scrollSensitivity = 30.0f; // canvas units per wheel step

@@ -30,9 +30,15 @@ float Slider::Clean(float value) const
     return m_wholeNumbers ? std::round(value) : value;
 }
 
-void Slider::SetValue(float value) { Set(value, true); }
+void Slider::SetValue(float value)
+{
+    Set(value, true);
+}
 
-void Slider::SetValueWithoutNotify(float value) { Set(value, false); }
+void Slider::SetValueWithoutNotify(float value)
+{
+    Set(value, false);
+}
 
 void Slider::Set(float value, bool notify)
 {
@@ -40,20 +46,24 @@ void Slider::Set(float value, bool notify)
     bool changed = clean != m_value;
     m_value = clean;
     UpdateVisuals();
-    if (changed && notify)
-        onValueChanged.Invoke(m_value);
+    if (changed && notify) onValueChanged.Invoke(m_value);
 }
 
 float Slider::NormalizedValue() const
 {
-    if (math::Approximately(m_min, m_max))
-        return 0.0f;
+    if (math::Approximately(m_min, m_max)) return 0.0f;
     return math::Clamp01((m_value - m_min) / (m_max - m_min));
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(math::Lerp(m_min, m_max, math::Clamp01(t))); }
+void Slider::SetNormalizedValue(float t)
+{
+    SetValue(math::Lerp(m_min, m_max, math::Clamp01(t)));
+}
 
-bool Slider::IsInteractable() const { return m_interactable && (!Owner() || GroupsAllowInteraction(*Owner())); }
+bool Slider::IsInteractable() const
+{
+    return m_interactable && (!Owner() || GroupsAllowInteraction(*Owner()));
+}
 
 bool Slider::Reversed() const
 {
@@ -95,15 +105,11 @@ void Slider::UpdateVisuals()
 void Slider::SetFromPointer(const PointerEventData& data)
 {
     RectTransform* area = nullptr;
-    if (RectTransform* h = handleRect.Get(); h && h->Owner()->Parent())
-        area = h->Owner()->Parent()->Rect();
+    if (RectTransform* h = handleRect.Get(); h && h->Owner()->Parent()) area = h->Owner()->Parent()->Rect();
     if (!area)
-        if (RectTransform* f = fillRect.Get(); f && f->Owner()->Parent())
-            area = f->Owner()->Parent()->Rect();
-    if (!area)
-        area = Owner()->Rect();
-    if (!area)
-        return;
+        if (RectTransform* f = fillRect.Get(); f && f->Owner()->Parent()) area = f->Owner()->Parent()->Rect();
+    if (!area) area = Owner()->Rect();
+    if (!area) return;
     Vec2 world = data.WorldPosition();
     Vec2 local = area->Owner()->InverseTransformPoint({world.x, world.y, 0}).XY();
     Rect r = area->LocalRect();
@@ -115,8 +121,7 @@ void Slider::SetFromPointer(const PointerEventData& data)
 
 void Slider::OnPointerDown(PointerEventData& data)
 {
-    if (IsActiveAndEnabled() && IsInteractable())
-        SetFromPointer(data);
+    if (IsActiveAndEnabled() && IsInteractable()) SetFromPointer(data);
 }
 
 void Slider::OnInitializePotentialDrag(PointerEventData& data)
@@ -127,10 +132,12 @@ void Slider::OnInitializePotentialDrag(PointerEventData& data)
 
 void Slider::OnDrag(PointerEventData& data)
 {
-    if (IsActiveAndEnabled() && IsInteractable())
-        SetFromPointer(data);
+    if (IsActiveAndEnabled() && IsInteractable()) SetFromPointer(data);
 }
 
-void Slider::OnEnabled() { UpdateVisuals(); }
+void Slider::OnEnabled()
+{
+    UpdateVisuals();
+}
 
 } // namespace platform

@@ -10,7 +10,13 @@ namespace platform
 
 class RectTransform;
 
-enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+enum class SliderDirection
+{
+    LeftToRight,
+    RightToLeft,
+    BottomToTop,
+    TopToBottom
+};
 
 // The fill rect's anchors span from the start to the value (or, when the fill has a filled
 // Image, its fill amount follows instead); the handle's anchors sit at the value. Both are

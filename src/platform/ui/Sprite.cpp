@@ -42,7 +42,8 @@ std::shared_ptr<const Sprite> Sprite::Circle(Color fill, Color border, float bor
     return s;
 }
 
-std::shared_ptr<const Sprite> Sprite::RoundedRect(Color fill, float cornerRadius, Color border, float borderWidth)
+std::shared_ptr<const Sprite> Sprite::RoundedRect(Color fill, float cornerRadius, Color border,
+                                                  float borderWidth)
 {
     auto s = std::make_shared<Sprite>();
     s->kind = SpriteKind::RoundedRect;

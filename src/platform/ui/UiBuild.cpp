@@ -21,7 +21,10 @@ RectDef Centered(Vec2 position, Vec2 size)
     return d;
 }
 
-RectDef Anchored(Vec2 anchor, Vec2 position, Vec2 size) { return Anchored(anchor, position, size, anchor); }
+RectDef Anchored(Vec2 anchor, Vec2 position, Vec2 size)
+{
+    return Anchored(anchor, position, size, anchor);
+}
 
 RectDef Anchored(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot)
 {
@@ -60,8 +63,7 @@ Canvas* CreateCanvasIn(Scene& scene, const std::string& name, int sortingOrder)
 
 Canvas* CreateCanvas(const std::string& name, int sortingOrder, Parent parent)
 {
-    if (!parent.object)
-        return MakeRootCanvas(GameObject::Create(name, nullptr), sortingOrder);
+    if (!parent.object) return MakeRootCanvas(GameObject::Create(name, nullptr), sortingOrder);
     RectTransform* rect = CreateRect(name, parent, Stretch());
     Canvas* canvas = rect->Owner()->AddComponent<Canvas>();
     canvas->SetSortingOrder(sortingOrder);
@@ -95,8 +97,8 @@ Image* CreateImage(const std::string& name, Parent parent, const RectDef& def, S
     return image;
 }
 
-Text* CreateText(const std::string& name, Parent parent, const RectDef& def, const std::string& text, float fontSize,
-                 Color color, TextAlign align)
+Text* CreateText(const std::string& name, Parent parent, const RectDef& def, const std::string& text,
+                 float fontSize, Color color, TextAlign align)
 {
     RectTransform* rect = CreateRect(name, parent, def);
     Text* label = rect->Owner()->AddComponent<Text>();
@@ -107,14 +109,13 @@ Text* CreateText(const std::string& name, Parent parent, const RectDef& def, con
     return label;
 }
 
-Button* CreateButton(const std::string& name, Parent parent, const RectDef& def, SpriteRef sprite, Color color,
-                     const std::string& label, float labelSize, Color labelColor)
+Button* CreateButton(const std::string& name, Parent parent, const RectDef& def, SpriteRef sprite,
+                     Color color, const std::string& label, float labelSize, Color labelColor)
 {
     Image* image = CreateImage(name, parent, def, std::move(sprite), color);
     Button* button = image->Owner()->AddComponent<Button>();
     button->targetGraphic = Handle<Graphic>(image);
-    if (!label.empty())
-        CreateText("Label", image->Owner(), Stretch(), label, labelSize, labelColor);
+    if (!label.empty()) CreateText("Label", image->Owner(), Stretch(), label, labelSize, labelColor);
     return button;
 }
 
@@ -158,11 +159,13 @@ Slider* CreateSlider(const std::string& name, Parent parent, const RectDef& def,
     return slider;
 }
 
-IntInputField* CreateIntInputField(const std::string& name, Parent parent, const RectDef& def, SpriteRef sprite,
-                                   Color color, float fontSize, const std::string& placeholder)
+IntInputField* CreateIntInputField(const std::string& name, Parent parent, const RectDef& def,
+                                   SpriteRef sprite, Color color, float fontSize,
+                                   const std::string& placeholder)
 {
     Image* back = CreateImage(name, parent, def, std::move(sprite), color);
-    Text* text = CreateText("Text", back->Owner(), Stretch(10.0f), "", fontSize, Color::Black(), TextAlign::Left);
+    Text* text =
+        CreateText("Text", back->Owner(), Stretch(10.0f), "", fontSize, Color::Black(), TextAlign::Left);
     Text* hint = CreateText("Placeholder", back->Owner(), Stretch(10.0f), placeholder, fontSize,
                             Color{0.5f, 0.5f, 0.5f, 1.0f}, TextAlign::Left);
     IntInputField* field = back->Owner()->AddComponent<IntInputField>();

@@ -80,15 +80,18 @@ Button* CreateButton(const std::string& name, Parent parent, const RectDef& def,
 // a clear image that takes drags between items) and "Viewport/Content", which starts at the
 // top (vertical) or left (horizontal), as wide (high) as the viewport and 0 long: size it, or
 // let a GridLayoutGroup on it fit it.
-ScrollRect* CreateScrollView(const std::string& name, Parent parent, const RectDef& def, bool vertical = true);
+ScrollRect* CreateScrollView(const std::string& name, Parent parent, const RectDef& def,
+                             bool vertical = true);
 
 // A left-to-right slider: a background image on the object, "Fill Area/Fill" filling to the
 // value. No handle; add one under a stretched child and set handleRect for a draggable knob.
-Slider* CreateSlider(const std::string& name, Parent parent, const RectDef& def, Color background, Color fill);
+Slider* CreateSlider(const std::string& name, Parent parent, const RectDef& def, Color background,
+                     Color fill);
 
 // A field image with a "Text" child for the value and a "Placeholder" text shown while empty.
-IntInputField* CreateIntInputField(const std::string& name, Parent parent, const RectDef& def, SpriteRef sprite,
-                                   Color color, float fontSize = 48.0f, const std::string& placeholder = "");
+IntInputField* CreateIntInputField(const std::string& name, Parent parent, const RectDef& def,
+                                   SpriteRef sprite, Color color, float fontSize = 48.0f,
+                                   const std::string& placeholder = "");
 
 } // namespace ui
 } // namespace platform

@@ -49,7 +49,8 @@ public:
     template <class T> ListenerId AddListener(T* target, void (T::*method)(Args...))
     {
         static_assert(std::is_base_of_v<Component, T>, "UiEvent: a bound target must be a component");
-        return AddBound(target, [method](Component* c, Args... args) { (static_cast<T*>(c)->*method)(args...); });
+        return AddBound(target,
+                        [method](Component* c, Args... args) { (static_cast<T*>(c)->*method)(args...); });
     }
 
     // Calls fn(*target, args...) while target lives.
@@ -57,16 +58,14 @@ public:
     ListenerId AddListener(T* target, F fn)
     {
         static_assert(std::is_base_of_v<Component, T>, "UiEvent: a bound target must be a component");
-        return AddBound(target, [fn = std::move(fn)](Component* c, Args... args) mutable {
-            fn(*static_cast<T*>(c), args...);
-        });
+        return AddBound(target, [fn = std::move(fn)](Component* c, Args... args) mutable
+                        { fn(*static_cast<T*>(c), args...); });
     }
 
     void RemoveListener(ListenerId id)
     {
         for (Listener& l : m_listeners)
-            if (l.id == id)
-                l.removed = true;
+            if (l.id == id) l.removed = true;
         Compact();
     }
 
@@ -93,15 +92,13 @@ public:
         const size_t count = m_listeners.size();
         for (size_t i = 0; i < count && i < m_listeners.size(); ++i)
         {
-            if (m_listeners[i].removed)
-                continue;
+            if (m_listeners[i].removed) continue;
             if (m_listeners[i].plain)
             {
                 auto fn = m_listeners[i].plain; // the listener may remove itself while it runs
                 fn(args...);
             }
-            else if (Component* target = m_listeners[i].target.Get();
-                     target && !target->IsDestroyPending())
+            else if (Component* target = m_listeners[i].target.Get(); target && !target->IsDestroyPending())
             {
                 auto fn = m_listeners[i].bound;
                 fn(target, args...);
@@ -137,8 +134,7 @@ private:
 
     void Compact()
     {
-        if (m_depth > 0)
-            return;
+        if (m_depth > 0) return;
         std::erase_if(m_listeners, [](const Listener& l) { return l.removed; });
     }
 
