@@ -1,5 +1,6 @@
 // Rendering: what lands where on the 1080 x 1920 frame, in which order, and what is cached.
 // Headless: SDL's software renderer onto a surface, or SDL's dummy video driver for the window.
+#include "platform/anim/ParticleEffect.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/render/RenderSystem.h"
@@ -84,6 +85,26 @@ struct Stage
         text->SetText(s);
         text->SetFontSize(fontSize);
         return text;
+    }
+
+    // An idle effect at a world position holding count motionless particles of one colour, size
+    // (world diameter) and rotation.
+    static ParticleEffect* Sparks(GameObject* parent, Vec2 world, SpriteRef sprite, Color color, float size,
+                                  int count = 5, float rotation = 0.0f)
+    {
+        GameObject* o = GameObject::Create("sparks", parent);
+        o->SetPosition({world.x, world.y, 0});
+        auto* fx = o->AddComponent<ParticleEffect>();
+        fx->playOnAwake = false;
+        fx->shape = EmitShape::Point;
+        fx->startSpeed = 0.0f;
+        fx->startLifetime = 10.0f;
+        fx->startSize = size;
+        fx->startRotation = rotation;
+        fx->startColor = color;
+        fx->sprite = std::move(sprite);
+        fx->Emit(count);
+        return fx;
     }
 
     FrameCapture Capture() { return render->CaptureFrame(); }
@@ -330,6 +351,8 @@ TEST(Render, PaintOrderIsTheHitTestOrder)
     DontDestroyOnLoad(top); // the persistent scene paints after the active one at equal orders
     GameObject* back = s.Canvas("back", -3);
     Image* panel = s.Picture(back, {0, 0}, {400, 400}, square);
+    // Effects take no taps: they paint between the graphics without reordering them.
+    ParticleEffect* sparks = Stage::Sparks(panel->Owner(), {0, 0}, nullptr, Color::White(), 0.5f);
     s.Picture(panel->Owner(), {10, 0}, {100, 100}, square);
     GameObject* nested = s.Canvas("nested", 7, panel->Owner());
     s.Picture(nested, {20, 0}, {100, 100}, square);
@@ -341,18 +364,32 @@ TEST(Render, PaintOrderIsTheHitTestOrder)
     hidden->GetComponent<Canvas>()->SetEnabled(false);
     GameObject* same = s.Canvas("same", 7);
     s.Picture(same, {50, 0}, {100, 100}, square);
+    ParticleEffect* glow = Stage::Sparks(nullptr, {0, 0}, nullptr, Color::White(), 0.5f);
+    glow->sortingOrder = 7;
     s.h.RunFrames(1);
 
-    std::vector<const GameObject*> painted;
+    std::vector<const GameObject*> painted, paintedGraphics;
     for (const DrawItem& item : s.render->LastDrawList())
-        painted.push_back(item.image->Owner());
+    {
+        const GameObject* owner = item.image ? item.image->Owner() : item.effect->Owner();
+        painted.push_back(owner);
+        if (item.image)
+            paintedGraphics.push_back(owner);
+    }
     std::vector<const GameObject*> hitOrder;
     for (const CanvasBatch& batch : CollectCanvasBatches())
         for (GameObject* o : batch.objects)
             if (o->GetComponent<Image>())
                 hitOrder.push_back(o);
-    EXPECT_EQ(painted.size(), 6u);
-    EXPECT_EQ(painted, hitOrder);
+    EXPECT_EQ(paintedGraphics.size(), 6u);
+    EXPECT_EQ(paintedGraphics, hitOrder);
+    // The panel's sparks paint after everything of their canvas, though the panel's later
+    // children come after them in the hierarchy; the canvas-free glow at 7 sorts among the
+    // canvases of 7 in walk order (after the active scene's, before the persistent one).
+    std::vector<const GameObject*> expected = hitOrder;
+    expected.insert(expected.begin() + 3, sparks->Owner());
+    expected.insert(expected.end() - 1, glow->Owner());
+    EXPECT_EQ(painted, expected);
 }
 
 TEST(Render, HiddenThingsDrawNothing)
@@ -539,6 +576,190 @@ TEST(Render, LinesDrawAtTheirWidthWithTheirCanvasOrOnTheirOwn)
     f = s.Capture();
     EXPECT_TRUE(ColorAt(f, {0, 150}, {0, 0, 1, 1}));
     EXPECT_TRUE(ColorAt(f, {25, 150}, Color::White()));
+}
+
+TEST(Render, ParticlesDrawTheirSpriteTintedWhereTheyAreAtTheirSize)
+{
+    struct Case
+    {
+        const char* name;
+        SpriteRef sprite;
+        float rotation;
+        std::vector<Vec2> red, clear; // canvas units from the particle's centre
+    };
+    // A picture whose left half is opaque and right half clear shows which way a particle turns.
+    test::TempDir dir;
+    const std::string half = dir.Path() + "/half.png";
+    SDL_Surface* png = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect left{0, 0, 50, 100};
+    SDL_FillRect(png, nullptr, SDL_MapRGBA(png->format, 255, 255, 255, 0));
+    SDL_FillRect(png, &left, SDL_MapRGBA(png->format, 255, 255, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(png, half.c_str()), 0);
+    SDL_FreeSurface(png);
+
+    // Red particles one world unit (100 canvas pixels) across at world (1, 2).
+    const Case cases[] = {
+        {"disc: round, its transparent corners stay clear",
+         Sprite::Circle(Color::White()),
+         0,
+         {{0, 0}, {40, 0}, {0, -40}},
+         {{60, 0}, {0, 60}, {40, 40}}},
+        {"half picture upright", Sprite::File(half, {100, 100}), 0, {{-30, 0}}, {{30, 0}}},
+        {"half picture turned a quarter counter-clockwise: its left half at the bottom",
+         Sprite::File(half, {100, 100}),
+         90,
+         {{0, -30}, {30, -30}},
+         {{0, 30}, {-30, 30}}},
+        {"square turned 45 degrees stands on a corner",
+         Sprite::RoundedRect(Color::White(), 0),
+         45,
+         {{0, 62}, {62, 0}, {-62, 0}},
+         {{42, 42}, {-42, -42}}},
+        {"the default soft disc", nullptr, 0, {{0, 0}}, {{0, 60}, {40, 40}}},
+    };
+    const Vec2 centre{100, 200};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        Stage::Sparks(nullptr, {1, 2}, c.sprite, Color::Red(), 1.0f, 5, c.rotation);
+        FrameCapture f = s.Capture();
+        for (Vec2 p : c.red)
+            EXPECT_TRUE(ColorAt(f, centre + p, Color::Red()));
+        for (Vec2 p : c.clear)
+            EXPECT_TRUE(ColorAt(f, centre + p, kClear));
+        EXPECT_EQ(InkIn(f, 0, 0, 1080, 600).count, 0);
+    }
+
+    // Oldest first: the particle born last shows on top.
+    Stage s;
+    ParticleEffect* fx = Stage::Sparks(nullptr, {0, 0}, Sprite::Circle(Color::White()), Color::Red(), 1.0f, 3);
+    fx->startColor = Color{0, 0, 1, 1};
+    fx->Emit(1);
+    EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, {0, 0, 1, 1}));
+}
+
+TEST(Render, ParticlesPaintOverTheirCanvasAndSortByTheHigherOfTheirOrders)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Stage&)> build; // a red image and blue particles over the centre
+        Color top;
+    };
+    const SpriteRef square = Sprite::RoundedRect(Color::White(), 0);
+    const Color blue{0, 0, 1, 1};
+    auto red = [&](Stage& s, GameObject* parent) {
+        s.Picture(parent, {0, 0}, {300, 300}, square, Color::Red());
+    };
+    auto sparks = [&](GameObject* parent, int order) {
+        Stage::Sparks(parent, {0, 0}, square, blue, 2.0f)->sortingOrder = order;
+    };
+    const Case cases[] = {
+        {"on a canvas above another canvas's image",
+         [&](Stage& s)
+         {
+             red(s, s.Canvas("low", 2));
+             sparks(s.Canvas("high", 5), 0);
+         },
+         blue},
+        {"over its own canvas's content met after it",
+         [&](Stage& s)
+         {
+             GameObject* piece = s.Canvas("piece", 2);
+             sparks(piece, 0);
+             red(s, piece);
+         },
+         blue},
+        {"its own order lifts it over a higher canvas",
+         [&](Stage& s)
+         {
+             sparks(s.Canvas("low", 0), 5);
+             red(s, s.Canvas("high", 3));
+         },
+         blue},
+        {"else under a higher canvas",
+         [&](Stage& s)
+         {
+             sparks(s.Canvas("low", 0), 0);
+             red(s, s.Canvas("high", 3));
+         },
+         Color::Red()},
+        {"a later canvas of the same order paints over it",
+         [&](Stage& s)
+         {
+             sparks(s.Canvas("a", 2), 0);
+             red(s, s.Canvas("b", 2));
+         },
+         Color::Red()},
+        {"outside any canvas above by its own order",
+         [&](Stage& s)
+         {
+             red(s, s.Canvas("canvas", 3));
+             sparks(nullptr, 4);
+         },
+         blue},
+        {"outside any canvas below by its own order",
+         [&](Stage& s)
+         {
+             sparks(nullptr, 2);
+             red(s, s.Canvas("canvas", 3));
+         },
+         Color::Red()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        c.build(s);
+        FrameCapture f = s.Capture();
+        EXPECT_TRUE(ColorAt(f, {0, 0}, c.top));
+        EXPECT_TRUE(ColorAt(f, {130, 0}, Color::Red()));
+        EXPECT_TRUE(ColorAt(f, {0, 170}, kClear));
+    }
+}
+
+TEST(Render, ParticleAlphaIsTheirColoursTimesTheirCanvasGroups)
+{
+    struct Case
+    {
+        float colour, group;
+    };
+    const Case cases[] = {{0, 1}, {1, 0}, {0.5f, 1}, {1, 0.5f}, {0.5f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "colour alpha " << c.colour << ", group alpha " << c.group);
+        Stage s;
+        GameObject* group = GameObject::Create("group", s.Canvas("canvas", 0));
+        Stage::Size(group, {1080, 1920}, {0, 0});
+        group->AddComponent<CanvasGroup>()->SetAlpha(c.group);
+        Stage::Sparks(group, {0, 0}, Sprite::RoundedRect(Color::White(), 0), Color{1, 0, 0, c.colour}, 2.0f, 1);
+        FrameCapture f = s.Capture();
+        const float alpha = c.colour * c.group;
+        if (alpha == 0)
+        {
+            EXPECT_EQ(InkIn(f, 0, 0, 1080, 1920).count, 0) << "nothing drawn, not even a dark square";
+        }
+        Color got = f.At(540, 960);
+        EXPECT_TRUE(Near(got, Color::Lerp(kClear, Color::Red(), alpha), 0.02f)) << got.r << " " << got.g << " " << got.b;
+    }
+}
+
+TEST(Render, AnEffectIsOneDrawWithOneTexture)
+{
+    // Sizes across a range share the texture of the largest; the sprite cache serves the frames after.
+    Stage s;
+    ParticleEffect* fx =
+        Stage::Sparks(s.Canvas("canvas", 0), {0, 0}, Sprite::Circle(Color::White()), Color::Red(), 0.3f, 0);
+    fx->startSize = FloatRange{0.2f, 0.4f};
+    fx->shape = EmitShape::Circle;
+    fx->shapeRadius = 3.0f;
+    fx->Emit(60);
+    s.h.RunFrames(3);
+    RenderStats stats = s.render->Stats();
+    EXPECT_EQ(stats.drawn, 1u);
+    EXPECT_EQ(stats.sprites.created, 1u);
+    EXPECT_GE(stats.sprites.hits, 2u);
 }
 
 TEST(Render, TextsAlignInTheirRect)

@@ -1,5 +1,6 @@
 #include "platform/render/DrawList.h"
 
+#include "platform/anim/ParticleEffect.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Viewport.h"
 #include "platform/ui/Graphic.h"
@@ -59,7 +60,8 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
             group = group ? group : g;
         else if (auto* m = dynamic_cast<RectMask2D*>(c))
             mask = mask ? mask : m;
-        else if (dynamic_cast<Graphic*>(c) || dynamic_cast<LineRenderer2D*>(c))
+        else if (dynamic_cast<Graphic*>(c) || dynamic_cast<LineRenderer2D*>(c) ||
+                 dynamic_cast<ParticleEffect*>(c))
             hasGraphic = true;
     }
     if (canvas)
@@ -98,7 +100,19 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
             item.clipped = state.clipped;
             item.clipRect = state.clip;
             int batch = state.batch;
-            if (auto* line = dynamic_cast<const LineRenderer2D*>(c))
+            if (auto* effect = dynamic_cast<const ParticleEffect*>(c))
+            {
+                // An idle effect (most of them, most of the time) costs no batch.
+                if (effect->ParticleCount() == 0)
+                    continue;
+                item.effect = effect;
+                item.color = {1, 1, 1, state.alpha};
+                int order = effect->SortingOrder();
+                if (batch >= 0)
+                    order = std::max(order, m_batches[static_cast<size_t>(batch)].order);
+                batch = AddBatch(order);
+            }
+            else if (auto* line = dynamic_cast<const LineRenderer2D*>(c))
             {
                 item.line = line;
                 item.color = {1, 1, 1, state.alpha};

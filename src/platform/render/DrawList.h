@@ -13,17 +13,19 @@ class Engine;
 class GameObject;
 class Image;
 class LineRenderer2D;
+class ParticleEffect;
 class Text;
 
-// One image, text or line to paint. Corners are in canvas pixels (y down).
+// One image, text, line or particle effect to paint. Corners are in canvas pixels (y down).
 struct DrawItem
 {
-    const Image* image = nullptr; // exactly one of image, text and line is set
+    const Image* image = nullptr; // exactly one of image, text, line and effect is set
     const Text* text = nullptr;
-    const LineRenderer2D* line = nullptr; // its colours are its own; color carries the group alpha
-    std::array<Vec2, 4> corners;          // top-left, top-right, bottom-right, bottom-left of the rect
-    Vec2 size;                            // the rect's own size in its units (canvas units under a canvas)
-    Vec2 pixelsPerUnit;                   // canvas pixels per unit along the rect's x and y
+    const LineRenderer2D* line = nullptr;   // its colours are its own; color carries the group alpha
+    const ParticleEffect* effect = nullptr; // its particles' colours are their own, as for a line
+    std::array<Vec2, 4> corners;            // top-left, top-right, bottom-right, bottom-left of the rect
+    Vec2 size;                              // the rect's own size in its units (canvas units under a canvas)
+    Vec2 pixelsPerUnit;                     // canvas pixels per unit along the rect's x and y
     Color color; // the graphic's draw colour, alpha times every canvas group above it
     int sortingOrder = 0;
     bool clipped = false; // a RectMask2D above it: draw only inside clipRect
@@ -39,6 +41,12 @@ struct DrawItem
 // is 0 is skipped. An enabled RectMask2D clips its descendants to its rect's bounding box. A
 // LineRenderer2D paints in hierarchy order with its canvas; outside any canvas it is a canvas of
 // its own at its sortingOrder.
+// A ParticleEffect with live particles is always a batch of its own, made when the walk meets it.
+// Under a canvas its order is the higher of its SortingOrder and its canvas's order, so it paints
+// over everything of its own canvas (a sparkle on a piece shows over that piece, one on a panel
+// over the panel) and, lifted by its SortingOrder, over other canvases below that order; it takes
+// its canvas group's alpha and its RectMask2D clip. Outside any canvas it sorts by its
+// SortingOrder alone. Effects never take taps, so the graphics keep the hit-test order.
 class DrawListBuilder
 {
 public:

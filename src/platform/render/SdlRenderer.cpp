@@ -1,5 +1,6 @@
 #include "platform/render/SdlRenderer.h"
 
+#include "platform/anim/ParticleEffect.h"
 #include "platform/log/Log.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Graphic.h"
@@ -340,6 +341,8 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
             DrawText(item);
         else if (item.line)
             DrawLine(item);
+        else if (item.effect)
+            DrawParticles(item);
     }
     if (clipping)
         SDL_RenderSetClipRect(r, nullptr);
@@ -574,6 +577,28 @@ CachedTexture SdlRenderer::Upload(const Bitmap& bitmap, int corner)
     return entry;
 }
 
+CachedTexture SdlRenderer::LoadFile(const std::string& assetPath)
+{
+    CachedTexture entry;
+    // Relative to assets/; an absolute path (tools, tests) is taken as it is.
+    std::string path = !assetPath.empty() && assetPath[0] == '/' ? assetPath : m_assetDir + "/" + assetPath;
+    SurfacePtr surface(IMG_Load(path.c_str()));
+    if (!surface)
+    {
+        LogWarning(Str("Render: cannot load sprite file ", path, ": ", IMG_GetError()));
+        return entry;
+    }
+    entry.texture.reset(SDL_CreateTextureFromSurface(m_renderer.get(), surface.get()));
+    if (entry.texture)
+    {
+        SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
+        entry.width = surface->w;
+        entry.height = surface->h;
+    }
+    return entry;
+}
+
 template <class Build> CachedTexture* SdlRenderer::SpriteTexture(const std::string& key, Build&& build)
 {
     if (CachedTexture* hit = m_sprites.Find(key, m_frame))
@@ -719,31 +744,7 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         break;
     case SpriteKind::File:
     {
-        tex = SpriteTexture(
-            "F|" + sprite->text,
-            [&]
-            {
-                CachedTexture entry;
-                // Relative to assets/; an absolute path (tools, tests) is taken as it is.
-                std::string path = !sprite->text.empty() && sprite->text[0] == '/'
-                                       ? sprite->text
-                                       : m_assetDir + "/" + sprite->text;
-                SurfacePtr surface(IMG_Load(path.c_str()));
-                if (!surface)
-                {
-                    LogWarning(Str("Render: cannot load sprite file ", path, ": ", IMG_GetError()));
-                    return entry;
-                }
-                entry.texture.reset(SDL_CreateTextureFromSurface(m_renderer.get(), surface.get()));
-                if (entry.texture)
-                {
-                    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
-                    entry.width = surface->w;
-                    entry.height = surface->h;
-                }
-                return entry;
-            });
+        tex = SpriteTexture("F|" + sprite->text, [&] { return LoadFile(sprite->text); });
         if (tex && tex->height > 0)
             fitAspect(static_cast<float>(tex->width) / tex->height);
         break;
@@ -910,6 +911,116 @@ void SdlRenderer::DrawLine(const DrawItem& item)
         }
     }
     SDL_RenderGeometry(m_renderer.get(), nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                       m_indices.data(), static_cast<int>(m_indices.size()));
+    ++m_drawn;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Particles
+
+CachedTexture* SdlRenderer::WholeSpriteTexture(const std::shared_ptr<const Sprite>& sprite, float px)
+{
+    // The same keys as images use for the same pictures, so a glyph shown as a piece and as a
+    // sparkle is one texture.
+    auto solid = [&](Color fill)
+    { return SpriteTexture("S|" + Hex(fill), [&] { return Upload(Bitmap(4, 4, PackColor(fill))); }); };
+    const float out = std::max(px * m_outScale, 1.0f);
+    switch (sprite ? sprite->kind : SpriteKind::None)
+    {
+    case SpriteKind::None:
+        return solid(Color::White());
+    case SpriteKind::Emoji:
+    {
+        int cls = EmojiGlyphs::SizeClass(static_cast<int>(std::ceil(out)));
+        return SpriteTexture("E|" + sprite->text + "|" + std::to_string(cls),
+                             [&] { return Upload(m_emoji->Picture(sprite->text, cls)); });
+    }
+    case SpriteKind::Circle:
+    {
+        int size = ClassFor(kShapeClasses, out);
+        int borderKey = static_cast<int>(std::lround(sprite->borderWidth * size / px * 4.0f));
+        return SpriteTexture(
+            "C|" + SpriteKey(sprite) + "|" + std::to_string(size) + "|" + std::to_string(borderKey),
+            [&] { return Upload(RasterCircle(size, size, sprite->fill, sprite->border, borderKey / 4.0f)); });
+    }
+    case SpriteKind::RoundedRect:
+    {
+        if (std::max(sprite->cornerRadius, sprite->borderWidth) <= 0.0f)
+            return solid(sprite->fill);
+        int size = ClassFor(kShapeClasses, out);
+        int radius = static_cast<int>(std::lround(sprite->cornerRadius * size / px));
+        int border = static_cast<int>(std::lround(sprite->borderWidth * size / px));
+        return SpriteTexture("RS|" + SpriteKey(sprite) + "|" + std::to_string(size) + "x" + std::to_string(size) +
+                                 "|" + std::to_string(radius) + "|" + std::to_string(border),
+                             [&]
+                             {
+                                 return Upload(RasterRoundedRect(size, size, static_cast<float>(radius),
+                                                                 sprite->fill, sprite->border,
+                                                                 static_cast<float>(border)));
+                             });
+    }
+    case SpriteKind::VerticalGradient:
+        return SpriteTexture("VG|" + SpriteKey(sprite), [&]
+                             { return Upload(RasterVerticalGradient(4, 256, sprite->fill, sprite->fill2)); });
+    case SpriteKind::RadialGradient:
+        return SpriteTexture("RG|" + SpriteKey(sprite), [&]
+                             { return Upload(RasterRadialGradient(256, 256, sprite->fill, sprite->fill2)); });
+    case SpriteKind::File:
+        return SpriteTexture("F|" + sprite->text, [&] { return LoadFile(sprite->text); });
+    }
+    return nullptr;
+}
+
+void SdlRenderer::DrawParticles(const DrawItem& item)
+{
+    const std::span<const Particle> particles = item.effect->Particles();
+    float largest = 0.0f;
+    for (const Particle& p : particles)
+        largest = std::max(largest, p.size);
+    const float largestPx = largest * kCanvasUnitsPerWorldUnit;
+    if (largestPx < 0.25f)
+        return;
+    // One texture for the whole effect, sized for its largest particle, so the effect is one
+    // geometry call; a size class above the smaller ones costs little for sprites this small.
+    CachedTexture* tex = WholeSpriteTexture(item.effect->GetSprite(), largestPx);
+    if (!tex || !tex->texture || tex->width <= 0 || tex->height <= 0)
+        return;
+    // A picture file keeps its aspect inside the particle's diameter; shapes and glyphs are square.
+    const float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
+    const float fx = aspect >= 1.0f ? 0.5f : 0.5f * aspect;
+    const float fy = aspect >= 1.0f ? 0.5f / aspect : 0.5f;
+
+    m_vertices.clear();
+    m_indices.clear();
+    for (const Particle& p : particles)
+    {
+        const Uint8 alpha = ToByte(p.color.a * item.color.a);
+        const float d = p.size * kCanvasUnitsPerWorldUnit;
+        if (alpha == 0 || d < 0.25f)
+            continue;
+        const Vec2 c = WorldToCanvasPixels(p.position.XY());
+        const float hx = d * fx, hy = d * fy, reach = std::max(hx, hy) * 1.415f;
+        if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > kFrameWidth || c.y - reach > kFrameHeight)
+            continue;
+        // The particle's own axes, turned counter-clockwise in the world (y up) and put on the
+        // screen (y down): x -> (cos, -sin), up -> (-sin, -cos).
+        const float cs = std::cos(p.rotation * kDeg2Rad), sn = std::sin(p.rotation * kDeg2Rad);
+        const Vec2 ax{cs * hx, -sn * hx}, up{-sn * hy, -cs * hy};
+        const SDL_Color rgba{ToByte(p.color.r), ToByte(p.color.g), ToByte(p.color.b), alpha};
+        const Vec2 tl = c - ax + up, tr = c + ax + up, br = c + ax - up, bl = c - ax - up;
+        const int base = static_cast<int>(m_vertices.size());
+        m_vertices.push_back({{tl.x, tl.y}, rgba, {0, 0}});
+        m_vertices.push_back({{tr.x, tr.y}, rgba, {1, 0}});
+        m_vertices.push_back({{br.x, br.y}, rgba, {1, 1}});
+        m_vertices.push_back({{bl.x, bl.y}, rgba, {0, 1}});
+        m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    if (m_vertices.empty())
+        return;
+    SDL_Texture* t = tex->texture.get();
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_RenderGeometry(m_renderer.get(), t, m_vertices.data(), static_cast<int>(m_vertices.size()),
                        m_indices.data(), static_cast<int>(m_indices.size()));
     ++m_drawn;
 }

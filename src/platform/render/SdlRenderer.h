@@ -1,5 +1,5 @@
 // The SDL backend of the render system: a window or an offscreen surface, its caches, and the
-// drawing of images and texts (internal to platform/render).
+// drawing of images, texts, lines and particles (internal to platform/render).
 #pragma once
 
 #include "platform/render/EmojiGlyphs.h"
@@ -83,6 +83,7 @@ private:
     void DrawImage(const DrawItem& item);
     void DrawText(const DrawItem& item);
     void DrawLine(const DrawItem& item);
+    void DrawParticles(const DrawItem& item);
     void DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q, Color color);
     void DrawPie(const CachedTexture& tex, Rect content, float amount, int origin, bool clockwise,
                  const Quad& q, Color color);
@@ -90,6 +91,9 @@ private:
     // The cached texture for key, built by build() (returning a CachedTexture) on a miss.
     template <class Build> CachedTexture* SpriteTexture(const std::string& key, Build&& build);
     CachedTexture Upload(const Bitmap& bitmap, int corner = 0);
+    CachedTexture LoadFile(const std::string& assetPath);
+    // The whole sprite as one picture for about px canvas pixels across (particles).
+    CachedTexture* WholeSpriteTexture(const std::shared_ptr<const Sprite>& sprite, float px);
     const std::string& SpriteKey(const std::shared_ptr<const Sprite>& sprite);
 
     WindowPtr m_window;
