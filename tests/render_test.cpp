@@ -36,8 +36,7 @@ struct Stage
     Stage() : h(Config())
     {
         render = h.Engine().GetSystem<RenderSystem>();
-        if (render)
-            render->SetClearColor(kClear);
+        if (render) render->SetClearColor(kClear);
     }
 
     static test::HarnessConfig Config()
@@ -50,8 +49,7 @@ struct Stage
     GameObject* Canvas(const std::string& name, int order, GameObject* parent = nullptr)
     {
         GameObject* o = GameObject::Create(name, parent);
-        if (parent)
-            Size(o, {1080, 1920}, {0, 0});
+        if (parent) Size(o, {1080, 1920}, {0, 0});
         auto* c = o->AddComponent<platform::Canvas>();
         c->SetSortingOrder(order);
         c->SetOverrideSorting(parent != nullptr);
@@ -133,8 +131,7 @@ bool Near(Color a, Color b, float tolerance = 0.06f)
 {
     Px p = At(canvas);
     Color got = f.At(p.x, p.y);
-    if (Near(got, want))
-        return ::testing::AssertionSuccess();
+    if (Near(got, want)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "pixel (" << p.x << ", " << p.y << ") is " << got.r << "," << got.g << "," << got.b << ", want "
            << want.r << "," << want.g << "," << want.b;
@@ -153,8 +150,7 @@ Ink InkIn(const FrameCapture& f, int left, int top, int right, int bottom)
         for (int x = left; x < right; ++x)
         {
             Color c = f.At(x, y);
-            if (Near(c, kClear, 0.03f))
-                continue;
+            if (Near(c, kClear, 0.03f)) continue;
             ++ink.count;
             float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
             ink.coloured += hi - lo > 0.3f;
@@ -233,8 +229,7 @@ TEST(Render, ScreenshotOptionWritesThatFrameAndEndsTheRun)
 
 TEST(Render, EmojiGlyphsDrawInColourAndTwoGlyphsComposeAsOne)
 {
-    if (!HaveEmojiFont())
-        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    if (!HaveEmojiFont()) GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
     Stage s;
     GameObject* canvas = s.Canvas("canvas", 0);
     Image* glyph = s.Picture(canvas, {0, 0}, {300, 300}, Sprite::Emoji("\xF0\x9F\x90\xB1")); // cat
@@ -254,10 +249,8 @@ TEST(Render, EmojiGlyphsDrawInColourAndTwoGlyphsComposeAsOne)
         for (int x = 0; x < 300; ++x)
         {
             bool differs = !Near(single.At(390 + x, 810 + y), pair.At(390 + x, 810 + y), 0.1f);
-            if (x < 120 && y < 120)
-                topLeftDiff += differs;
-            if (x > 200 && y > 200)
-                badgeDiff += differs;
+            if (x < 120 && y < 120) topLeftDiff += differs;
+            if (x > 200 && y > 200) badgeDiff += differs;
         }
     EXPECT_EQ(topLeftDiff, 0);
     EXPECT_GT(badgeDiff, 100 * 100 / 4);
@@ -373,14 +366,12 @@ TEST(Render, PaintOrderIsTheHitTestOrder)
     {
         const GameObject* owner = item.image ? item.image->Owner() : item.effect->Owner();
         painted.push_back(owner);
-        if (item.image)
-            paintedGraphics.push_back(owner);
+        if (item.image) paintedGraphics.push_back(owner);
     }
     std::vector<const GameObject*> hitOrder;
     for (const CanvasBatch& batch : CollectCanvasBatches())
         for (GameObject* o : batch.objects)
-            if (o->GetComponent<Image>())
-                hitOrder.push_back(o);
+            if (o->GetComponent<Image>()) hitOrder.push_back(o);
     EXPECT_EQ(paintedGraphics.size(), 6u);
     EXPECT_EQ(paintedGraphics, hitOrder);
     // The panel's sparks paint after everything of their canvas, though the panel's later
@@ -633,7 +624,8 @@ TEST(Render, ParticlesDrawTheirSpriteTintedWhereTheyAreAtTheirSize)
 
     // Oldest first: the particle born last shows on top.
     Stage s;
-    ParticleEffect* fx = Stage::Sparks(nullptr, {0, 0}, Sprite::Circle(Color::White()), Color::Red(), 1.0f, 3);
+    ParticleEffect* fx =
+        Stage::Sparks(nullptr, {0, 0}, Sprite::Circle(Color::White()), Color::Red(), 1.0f, 3);
     fx->startColor = Color{0, 0, 1, 1};
     fx->Emit(1);
     EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, {0, 0, 1, 1}));
@@ -733,7 +725,8 @@ TEST(Render, ParticleAlphaIsTheirColoursTimesTheirCanvasGroups)
         GameObject* group = GameObject::Create("group", s.Canvas("canvas", 0));
         Stage::Size(group, {1080, 1920}, {0, 0});
         group->AddComponent<CanvasGroup>()->SetAlpha(c.group);
-        Stage::Sparks(group, {0, 0}, Sprite::RoundedRect(Color::White(), 0), Color{1, 0, 0, c.colour}, 2.0f, 1);
+        Stage::Sparks(group, {0, 0}, Sprite::RoundedRect(Color::White(), 0), Color{1, 0, 0, c.colour}, 2.0f,
+                      1);
         FrameCapture f = s.Capture();
         const float alpha = c.colour * c.group;
         if (alpha == 0)
@@ -741,7 +734,8 @@ TEST(Render, ParticleAlphaIsTheirColoursTimesTheirCanvasGroups)
             EXPECT_EQ(InkIn(f, 0, 0, 1080, 1920).count, 0) << "nothing drawn, not even a dark square";
         }
         Color got = f.At(540, 960);
-        EXPECT_TRUE(Near(got, Color::Lerp(kClear, Color::Red(), alpha), 0.02f)) << got.r << " " << got.g << " " << got.b;
+        EXPECT_TRUE(Near(got, Color::Lerp(kClear, Color::Red(), alpha), 0.02f))
+            << got.r << " " << got.g << " " << got.b;
     }
 }
 
@@ -829,8 +823,7 @@ TEST(Render, RichTextColoursItsRuns)
 
 TEST(Render, EmojiInsideTextsComeFromTheEmojiFont)
 {
-    if (!HaveEmojiFont())
-        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    if (!HaveEmojiFont()) GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
     Stage s;
     Text* text = s.Label(s.Canvas("canvas", 0), {0, 0}, {800, 200}, "Merge", 90);
     EXPECT_EQ(InkIn(s.Capture(), 0, 760, 1080, 1160).coloured, 0);

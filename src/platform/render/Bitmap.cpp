@@ -35,8 +35,7 @@ std::uint32_t Pack(Premul p, Color whenClear)
 
 std::uint32_t PackPremul(Premul p)
 {
-    if (p.a <= 0.5f / 255.0f)
-        return 0;
+    if (p.a <= 0.5f / 255.0f) return 0;
     return (ToByte(p.a) << 24) | (ToByte(p.r / p.a) << 16) | (ToByte(p.g / p.a) << 8) | ToByte(p.b / p.a);
 }
 
@@ -64,12 +63,10 @@ float RoundedBoxDistance(float px, float py, float hw, float hh, float radius)
 // First-order distance to an ellipse with semi-axes (a, b); exact for circles.
 float EllipseDistance(float px, float py, float a, float b)
 {
-    if (a <= 0.0f || b <= 0.0f)
-        return 1e9f;
+    if (a <= 0.0f || b <= 0.0f) return 1e9f;
     float nx = px / a, ny = py / b;
     float len = std::sqrt(nx * nx + ny * ny);
-    if (len < 1e-6f)
-        return -std::min(a, b);
+    if (len < 1e-6f) return -std::min(a, b);
     float gx = nx / a, gy = ny / b;
     float grad = std::sqrt(gx * gx + gy * gy) / len;
     return (len - 1.0f) / std::max(grad, 1e-6f);
@@ -140,8 +137,7 @@ void DrawOver(Bitmap& dst, const Bitmap& src, int x, int y)
         {
             std::uint32_t s = src.At(dx - x, dy - y);
             std::uint32_t sa = s >> 24;
-            if (sa == 0)
-                continue;
+            if (sa == 0) continue;
             std::uint32_t& d = dst.At(dx, dy);
             if (sa == 255 || (d >> 24) == 0)
             {
@@ -156,10 +152,8 @@ void DrawOver(Bitmap& dst, const Bitmap& src, int x, int y)
 
 Bitmap Resample(const Bitmap& src, int w, int h)
 {
-    if (src.Empty() || w <= 0 || h <= 0)
-        return {};
-    if (w == src.width && h == src.height)
-        return src;
+    if (src.Empty() || w <= 0 || h <= 0) return {};
+    if (w == src.width && h == src.height) return src;
     std::vector<Tap> tx = AreaTaps(src.width, w), ty = AreaTaps(src.height, h);
     std::vector<Premul> pre(src.pixels.size());
     for (size_t i = 0; i < pre.size(); ++i)
@@ -226,30 +220,25 @@ void Bleed(Bitmap& bitmap, int passes)
             for (int x = 0; x < w; ++x)
             {
                 size_t i = static_cast<size_t>(y) * w + x;
-                if (known[i])
-                    continue;
+                if (known[i]) continue;
                 std::uint32_t r = 0, g = 0, b = 0, n = 0;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx)
                     {
                         int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                            continue;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
                         size_t j = static_cast<size_t>(ny) * w + nx;
-                        if (!known[j])
-                            continue;
+                        if (!known[j]) continue;
                         std::uint32_t p = bitmap.pixels[j];
                         r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
                     }
-                if (n == 0)
-                    continue;
+                if (n == 0) continue;
                 bitmap.pixels[i] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
                 next[i] = 1;
                 changed = true;
             }
         known.swap(next);
-        if (!changed)
-            break;
+        if (!changed) break;
     }
 }
 

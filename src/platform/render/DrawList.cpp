@@ -33,8 +33,7 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out)
 
 int DrawListBuilder::AddBatch(int order)
 {
-    if (m_batchCount == m_batches.size())
-        m_batches.emplace_back();
+    if (m_batchCount == m_batches.size()) m_batches.emplace_back();
     Batch& b = m_batches[m_batchCount];
     b.order = order;
     b.items.clear();
@@ -43,8 +42,7 @@ int DrawListBuilder::AddBatch(int order)
 
 void DrawListBuilder::Visit(GameObject* object, Inherited state)
 {
-    if (!object->ActiveInHierarchy() || object->IsDestroyPending())
-        return;
+    if (!object->ActiveInHierarchy() || object->IsDestroyPending()) return;
     Canvas* canvas = nullptr;
     CanvasGroup* group = nullptr;
     RectMask2D* mask = nullptr;
@@ -52,8 +50,7 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
     for (size_t i = 0; i < object->ComponentCount(); ++i)
     {
         Component* c = object->ComponentAt(i);
-        if (c->IsDestroyPending())
-            continue;
+        if (c->IsDestroyPending()) continue;
         if (auto* cv = dynamic_cast<Canvas*>(c))
             canvas = canvas ? canvas : cv;
         else if (auto* g = dynamic_cast<CanvasGroup*>(c))
@@ -66,15 +63,11 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
     }
     if (canvas)
     {
-        if (!canvas->IsEnabled())
-            return;
-        if (state.batch < 0 || canvas->OverrideSorting())
-            state.batch = AddBatch(canvas->SortingOrder());
+        if (!canvas->IsEnabled()) return;
+        if (state.batch < 0 || canvas->OverrideSorting()) state.batch = AddBatch(canvas->SortingOrder());
     }
-    if (group && group->IsEnabled())
-        state.alpha *= group->Alpha();
-    if (state.alpha <= 0.0f)
-        return;
+    if (group && group->IsEnabled()) state.alpha *= group->Alpha();
+    if (state.alpha <= 0.0f) return;
 
     const RectTransform* rect = object->Rect();
     std::array<Vec2, 4> corners{};
@@ -92,8 +85,7 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
         for (size_t i = 0; i < object->ComponentCount(); ++i)
         {
             Component* c = object->ComponentAt(i);
-            if (!c->IsEnabled() || c->IsDestroyPending())
-                continue;
+            if (!c->IsEnabled() || c->IsDestroyPending()) continue;
             DrawItem item;
             item.pixelsPerUnit = {std::fabs(scale.x) * kCanvasUnitsPerWorldUnit,
                                   std::fabs(scale.y) * kCanvasUnitsPerWorldUnit};
@@ -103,28 +95,24 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
             if (auto* effect = dynamic_cast<const ParticleEffect*>(c))
             {
                 // An idle effect (most of them, most of the time) costs no batch.
-                if (effect->ParticleCount() == 0)
-                    continue;
+                if (effect->ParticleCount() == 0) continue;
                 item.effect = effect;
                 item.color = {1, 1, 1, state.alpha};
                 int order = effect->SortingOrder();
-                if (batch >= 0)
-                    order = std::max(order, m_batches[static_cast<size_t>(batch)].order);
+                if (batch >= 0) order = std::max(order, m_batches[static_cast<size_t>(batch)].order);
                 batch = AddBatch(order);
             }
             else if (auto* line = dynamic_cast<const LineRenderer2D*>(c))
             {
                 item.line = line;
                 item.color = {1, 1, 1, state.alpha};
-                if (batch < 0)
-                    batch = AddBatch(line->sortingOrder);
+                if (batch < 0) batch = AddBatch(line->sortingOrder);
             }
             else if (auto* graphic = dynamic_cast<const Graphic*>(c); graphic && batch >= 0 && rect)
             {
                 item.image = dynamic_cast<const Image*>(graphic);
                 item.text = item.image ? nullptr : dynamic_cast<const Text*>(graphic);
-                if (!item.image && !item.text)
-                    continue;
+                if (!item.image && !item.text) continue;
                 item.corners = corners;
                 item.size = {local.width, local.height};
                 item.color = graphic->DrawColor();

@@ -57,18 +57,15 @@ std::vector<std::string> SplitEmojiClusters(const std::string& utf8)
 int EmojiGlyphs::SizeClass(int px)
 {
     for (int c : kSizeClasses)
-        if (px <= c)
-            return c;
+        if (px <= c) return c;
     return kSizeClasses.back();
 }
 
 const Bitmap& EmojiGlyphs::Native(const std::string& cluster)
 {
     auto it = m_native.find(cluster);
-    if (it != m_native.end())
-        return it->second;
-    if (m_native.size() >= kMaxPictures)
-        m_native.clear();
+    if (it != m_native.end()) return it->second;
+    if (m_native.size() >= kMaxPictures) m_native.clear();
     Bitmap glyph = m_fonts.RenderText(Face::Emoji, kEmojiStrikeSize, 0, cluster, Color::White());
     Bitmap square;
     if (!glyph.Empty())
@@ -95,10 +92,8 @@ Bitmap EmojiGlyphs::Compose(const std::string& glyphs)
 {
     std::vector<std::string> clusters = SplitEmojiClusters(glyphs);
     const int full = kEmojiGlyphPixels;
-    if (clusters.empty())
-        return {};
-    if (clusters.size() == 1)
-        return Native(clusters[0]);
+    if (clusters.empty()) return {};
+    if (clusters.size() == 1) return Native(clusters[0]);
     Bitmap out(full, full);
     if (clusters.size() == 2)
     {
@@ -122,17 +117,13 @@ Bitmap EmojiGlyphs::Compose(const std::string& glyphs)
 
 const Bitmap& EmojiGlyphs::Picture(const std::string& glyphs, int sizeClass)
 {
-    if (!m_fonts.HasFace(Face::Emoji))
-        return m_empty;
+    if (!m_fonts.HasFace(Face::Emoji)) return m_empty;
     std::string key = glyphs + '|' + std::to_string(sizeClass);
     auto it = m_sized.find(key);
-    if (it != m_sized.end())
-        return it->second;
-    if (m_sized.size() >= kMaxPictures)
-        m_sized.clear();
+    if (it != m_sized.end()) return it->second;
+    if (m_sized.size() >= kMaxPictures) m_sized.clear();
     Bitmap composed = Compose(glyphs);
-    if (!composed.Empty() && sizeClass < composed.width)
-        composed = Resample(composed, sizeClass, sizeClass);
+    if (!composed.Empty() && sizeClass < composed.width) composed = Resample(composed, sizeClass, sizeClass);
     ++m_built;
     return m_sized.emplace(std::move(key), std::move(composed)).first->second;
 }

@@ -18,8 +18,7 @@ std::vector<std::string> FontDirs()
     std::vector<std::string> dirs;
     auto add = [&](const char* base, const char* tail)
     {
-        if (base && *base == '/')
-            dirs.push_back(std::string(base) + tail);
+        if (base && *base == '/') dirs.push_back(std::string(base) + tail);
     };
     add(std::getenv("XDG_DATA_HOME"), "/fonts");
     add(std::getenv("HOME"), "/.local/share/fonts");
@@ -33,18 +32,15 @@ std::vector<std::string> FontDirs()
 std::string FindFont(const std::string& debianPath, const std::vector<std::string>& names)
 {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(debianPath, ec))
-        return debianPath;
+    if (std::filesystem::is_regular_file(debianPath, ec)) return debianPath;
     for (const std::string& dir : FontDirs())
     {
-        if (!std::filesystem::is_directory(dir, ec))
-            continue;
+        if (!std::filesystem::is_directory(dir, ec)) continue;
         auto it = std::filesystem::recursive_directory_iterator(
             dir, std::filesystem::directory_options::skip_permission_denied, ec);
         for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
             for (const std::string& name : names)
-                if (it->path().filename() == name)
-                    return it->path().string();
+                if (it->path().filename() == name) return it->path().string();
     }
     return {};
 }
@@ -115,8 +111,7 @@ Fonts::Fonts()
         set(Face::Bold, File(Face::Regular));
         m_syntheticBold = true;
     }
-    if (m_files[static_cast<int>(Face::FallbackBold)].empty())
-        set(Face::FallbackBold, File(Face::Fallback));
+    if (m_files[static_cast<int>(Face::FallbackBold)].empty()) set(Face::FallbackBold, File(Face::Fallback));
     if (!HasFace(Face::Emoji))
         LogWarning(
             "Render: Noto Color Emoji not found (package fonts-noto-color-emoji); emoji are not drawn");
@@ -125,16 +120,13 @@ Fonts::Fonts()
 Fonts::~Fonts()
 {
     m_instances.clear();
-    if (m_ttfReady)
-        TTF_Quit();
+    if (m_ttfReady) TTF_Quit();
 }
 
 TTF_Font* Fonts::Get(Face face, int px, int outlinePx)
 {
-    if (!m_ttfReady || !HasFace(face))
-        return nullptr;
-    if (face == Face::Emoji)
-        px = kEmojiStrikeSize, outlinePx = 0;
+    if (!m_ttfReady || !HasFace(face)) return nullptr;
+    if (face == Face::Emoji) px = kEmojiStrikeSize, outlinePx = 0;
     px = std::max(px, 1);
     InstanceKey key{static_cast<int>(face), px, outlinePx};
     auto it = m_instances.find(key);
@@ -151,10 +143,8 @@ TTF_Font* Fonts::Get(Face face, int px, int outlinePx)
         m_warned[static_cast<int>(face)] = true;
         return nullptr;
     }
-    if (face == Face::Bold && m_syntheticBold)
-        TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
-    if (outlinePx > 0)
-        TTF_SetFontOutline(font.get(), outlinePx);
+    if (face == Face::Bold && m_syntheticBold) TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+    if (outlinePx > 0) TTF_SetFontOutline(font.get(), outlinePx);
     TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
     TTF_Font* raw = font.get();
     m_instances[key] = Instance{std::move(font), m_frame};
@@ -165,8 +155,7 @@ bool Fonts::Provides(Face face, std::uint32_t codepoint)
 {
     std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | codepoint;
     auto it = m_provides.find(key);
-    if (it != m_provides.end())
-        return it->second;
+    if (it != m_provides.end()) return it->second;
     TTF_Font* font = Get(face, 32);
     bool yes = font && TTF_GlyphIsProvided32(font, codepoint) != 0;
     m_provides[key] = yes;
@@ -176,15 +165,12 @@ bool Fonts::Provides(Face face, std::uint32_t codepoint)
 Bitmap Fonts::RenderText(Face face, int px, int outlinePx, const std::string& utf8, Color color)
 {
     TTF_Font* font = Get(face, px, outlinePx);
-    if (!font || utf8.empty())
-        return {};
+    if (!font || utf8.empty()) return {};
     SurfacePtr surface(TTF_RenderUTF8_Blended(font, utf8.c_str(), ToSdl(color)));
-    if (!surface)
-        return {};
+    if (!surface) return {};
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888)
         surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!surface)
-        return {};
+    if (!surface) return {};
     Bitmap out(surface->w, surface->h);
     SDL_LockSurface(surface.get());
     for (int y = 0; y < surface->h; ++y)
@@ -201,8 +187,7 @@ int Fonts::MeasureText(Face face, int px, const std::string& utf8)
 {
     TTF_Font* font = Get(face, px);
     int w = 0, h = 0;
-    if (!font || utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0)
-        return 0;
+    if (!font || utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 

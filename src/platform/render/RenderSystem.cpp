@@ -36,8 +36,7 @@ RenderConfig RenderConfig::FromOptions(const Options& options, const std::string
 
 Color FrameCapture::At(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width || y >= height || rgba.empty())
-        return Color::Clear();
+    if (x < 0 || y < 0 || x >= width || y >= height || rgba.empty()) return Color::Clear();
     const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
@@ -63,8 +62,7 @@ RenderSystem::RenderSystem(RenderConfig config) : m_config(std::move(config))
         break;
     }
     m_backend = m_renderer ? m_config.backend : RenderBackend::None;
-    if (m_renderer)
-        m_renderer->SetAssetDir(m_config.installDir + "/assets");
+    if (m_renderer) m_renderer->SetAssetDir(m_config.installDir + "/assets");
     if (!m_config.screenshot.empty() && !m_renderer)
         LogWarning(Str("Render: no renderer, so no screenshot is written to ", m_config.screenshot));
 }
@@ -133,8 +131,7 @@ RenderStats RenderSystem::Stats() const
 
 void RenderSystem::InvalidateTextures()
 {
-    if (m_renderer)
-        m_renderer->InvalidateTextures();
+    if (m_renderer) m_renderer->InvalidateTextures();
 }
 
 void RenderSystem::DrawFrame(bool intoTarget)
@@ -146,8 +143,7 @@ void RenderSystem::DrawFrame(bool intoTarget)
 
 void RenderSystem::OnRender()
 {
-    if (!m_renderer)
-        return;
+    if (!m_renderer) return;
     const bool pending = !m_config.screenshot.empty() && !m_screenshotDone;
     const bool timed = m_config.screenshotAt >= 0;
     const bool due = pending && timed && Time::RealTime() >= m_config.screenshotAt - 1e-6;
@@ -157,8 +153,7 @@ void RenderSystem::OnRender()
     {
         m_screenshotDone = true;
         WriteScreenshot(m_config.screenshot, false);
-        if (m_config.quitAfterScreenshot)
-            Engine::Current().RequestQuit();
+        if (m_config.quitAfterScreenshot) Engine::Current().RequestQuit();
     }
     m_renderer->Present();
     if (m_backend == RenderBackend::Window && Engine::Current().VSync() != m_renderer->VSync())
@@ -168,8 +163,7 @@ void RenderSystem::OnRender()
 FrameCapture RenderSystem::CaptureFrame()
 {
     FrameCapture capture;
-    if (!m_renderer)
-        return capture;
+    if (!m_renderer) return capture;
     DrawFrame(true);
     m_renderer->ReadFrame(&capture);
     return capture;
@@ -182,8 +176,7 @@ bool RenderSystem::SaveScreenshot(const std::string& path)
 
 bool RenderSystem::WriteScreenshot(const std::string& path, bool freshFrame)
 {
-    if (!m_renderer)
-        return false;
+    if (!m_renderer) return false;
     FrameCapture capture;
     if (freshFrame || !m_renderer->ReadFrame(&capture))
     {
@@ -208,8 +201,7 @@ bool RenderSystem::WriteScreenshot(const std::string& path, bool freshFrame)
 
 void RenderSystem::OnAppQuit()
 {
-    if (!m_renderer || m_config.screenshot.empty() || m_screenshotDone)
-        return;
+    if (!m_renderer || m_config.screenshot.empty() || m_screenshotDone) return;
     if (m_config.screenshotAt >= 0)
         LogWarning(Str("Render: the run ended before --at ", m_config.screenshotAt,
                        " s; the screenshot shows the last frame"));
@@ -220,16 +212,14 @@ void RenderSystem::OnAppQuit()
 
 void RenderSystem::OnShutdown()
 {
-    if (m_host)
-        m_host->m_render = nullptr;
+    if (m_host) m_host->m_render = nullptr;
     m_host = nullptr;
     m_renderer.reset();
 }
 
 void RenderSystem::DetachHost(SdlHost* host)
 {
-    if (m_host == host)
-        m_host = nullptr;
+    if (m_host == host) m_host = nullptr;
 }
 
 } // namespace platform

@@ -24,10 +24,8 @@ template <class L, class F> int AddTo(L& list, F fn)
 template <class L> void RemoveFrom(L& list, int id)
 {
     for (auto& e : list.entries)
-        if (e.first == id)
-            e.second = nullptr;
-    if (list.depth == 0)
-        std::erase_if(list.entries, [](const auto& e) { return !e.second; });
+        if (e.first == id) e.second = nullptr;
+    if (list.depth == 0) std::erase_if(list.entries, [](const auto& e) { return !e.second; });
 }
 
 // Listeners added during the call wait for the next event; removed ones are skipped.
@@ -41,8 +39,7 @@ template <class L, class... Args> void Call(L& list, const Args&... args)
             auto fn = list.entries[i].second; // the listener may remove itself
             fn(args...);
         }
-    if (--list.depth == 0)
-        std::erase_if(list.entries, [](const auto& e) { return !e.second; });
+    if (--list.depth == 0) std::erase_if(list.entries, [](const auto& e) { return !e.second; });
 }
 } // namespace
 
@@ -50,8 +47,7 @@ SdlHost::SdlHost(RenderSystem* render) : m_render(render) {}
 
 SdlHost::~SdlHost()
 {
-    if (m_render)
-        m_render->DetachHost(this);
+    if (m_render) m_render->DetachHost(this);
 }
 
 int SdlHost::AddEventListener(EventListener listener)
@@ -108,8 +104,7 @@ bool SdlHost::HandleEvent(Engine& engine, const SDL_Event& event)
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        if (m_render)
-            m_render->InvalidateTextures();
+        if (m_render) m_render->InvalidateTextures();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event)
@@ -152,8 +147,7 @@ bool SdlHost::HandleEvent(Engine& engine, const SDL_Event& event)
 
 bool SdlHost::PumpEvents(Engine& engine)
 {
-    if (!m_viewportSent)
-        NotifyViewport();
+    if (!m_viewportSent) NotifyViewport();
     bool keepRunning = true;
     SDL_Event event;
     while (SDL_PollEvent(&event))

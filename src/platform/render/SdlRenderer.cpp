@@ -32,8 +32,7 @@ constexpr std::array<int, 15> kCornerClasses{2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 
 template <size_t N> int ClassFor(const std::array<int, N>& classes, float px)
 {
     for (int c : classes)
-        if (px <= static_cast<float>(c))
-            return c;
+        if (px <= static_cast<float>(c)) return c;
     return classes.back();
 }
 
@@ -41,10 +40,8 @@ template <size_t N> int ClassFor(const std::array<int, N>& classes, float px)
 // is never drawn more than 9 % below its raster size.
 int QuantizeFontPx(float px)
 {
-    if (px < 1.0f)
-        return 0;
-    if (px <= 24.0f)
-        return static_cast<int>(std::ceil(px - 1e-3f));
+    if (px < 1.0f) return 0;
+    if (px <= 24.0f) return static_cast<int>(std::ceil(px - 1e-3f));
     double steps = std::ceil(std::log2(px / 24.0) * 8.0 - 1e-6);
     return std::min(512, static_cast<int>(std::ceil(24.0 * std::pow(2.0, steps / 8.0))));
 }
@@ -106,8 +103,7 @@ bool ClipPiece(const Rect& clip, SDL_FRect& src, Rect& dst)
     float x0 = std::max(dst.x, clip.x), y0 = std::max(dst.y, clip.y);
     float x1 = std::min(dst.x + dst.width, clip.x + clip.width),
           y1 = std::min(dst.y + dst.height, clip.y + clip.height);
-    if (x1 <= x0 || y1 <= y0)
-        return false;
+    if (x1 <= x0 || y1 <= y0) return false;
     float sx = src.w / dst.width, sy = src.h / dst.height;
     src = {src.x + (x0 - dst.x) * sx, src.y + (y0 - dst.y) * sy, (x1 - x0) * sx, (y1 - y0) * sy};
     dst = {x0, y0, x1 - x0, y1 - y0};
@@ -116,8 +112,7 @@ bool ClipPiece(const Rect& clip, SDL_FRect& src, Rect& dst)
 
 void ApplyIfUnset(const char* name, const char* value)
 {
-    if (!std::getenv(name))
-        setenv(name, value, 0);
+    if (!std::getenv(name)) setenv(name, value, 0);
 }
 } // namespace
 
@@ -127,8 +122,7 @@ void ApplyIfUnset(const char* name, const char* value)
 bool SdlRenderer::InitCommon()
 {
     m_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-    if (!m_imageInit)
-        LogWarning(Str("Render: SDL_image has no PNG support: ", IMG_GetError()));
+    if (!m_imageInit) LogWarning(Str("Render: SDL_image has no PNG support: ", IMG_GetError()));
     m_fonts = std::make_unique<Fonts>();
     m_emoji = std::make_unique<EmojiGlyphs>(*m_fonts);
     SDL_RendererInfo info{};
@@ -165,16 +159,14 @@ std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const WindowDef& def)
 
     int height = def.height;
     SDL_Rect usable{0, 0, 1080, 1920};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        SDL_GetDisplayBounds(0, &usable);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     if (height <= 0)
     {
         // The tallest 9:16 window that fits the usable area with a margin for decorations.
         int margin = std::max(32, usable.h / 20);
         height = usable.h - 2 * margin;
         int maxWidth = usable.w - 2 * margin;
-        if (height * 9 / 16 > maxWidth)
-            height = maxWidth * 16 / 9;
+        if (height * 9 / 16 > maxWidth) height = maxWidth * 16 / 9;
         height = std::max(height, 320);
     }
     int width = std::max(1, static_cast<int>(std::lround(height * 9.0 / 16.0)));
@@ -187,13 +179,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const WindowDef& def)
     }
     SDL_SetWindowMinimumSize(r->m_window.get(), 180, 320);
     if (!def.iconPath.empty())
-        if (SurfacePtr icon{IMG_Load(def.iconPath.c_str())})
-            SDL_SetWindowIcon(r->m_window.get(), icon.get());
+        if (SurfacePtr icon{IMG_Load(def.iconPath.c_str())}) SDL_SetWindowIcon(r->m_window.get(), icon.get());
 
     if (!def.softwareOnly)
     {
-        if (def.openGl)
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        if (def.openGl) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         r->m_renderer.reset(SDL_CreateRenderer(r->m_window.get(), -1,
                                                SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                    SDL_RENDERER_TARGETTEXTURE));
@@ -222,8 +212,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::OpenOffscreen()
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     r->m_surface.reset(
         SDL_CreateRGBSurfaceWithFormat(0, kFrameWidth, kFrameHeight, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (r->m_surface)
-        r->m_renderer.reset(SDL_CreateSoftwareRenderer(r->m_surface.get()));
+    if (r->m_surface) r->m_renderer.reset(SDL_CreateSoftwareRenderer(r->m_surface.get()));
     if (!r->m_renderer)
     {
         LogError(Str("Render: cannot make the offscreen renderer: ", SDL_GetError()));
@@ -244,10 +233,8 @@ SdlRenderer::~SdlRenderer()
     m_surface.reset();
     m_emoji.reset();
     m_fonts.reset();
-    if (m_imageInit)
-        IMG_Quit();
-    if (m_videoInit)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (m_imageInit) IMG_Quit();
+    if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Viewport SdlRenderer::GetViewport() const
@@ -261,8 +248,7 @@ Viewport SdlRenderer::GetViewport() const
     }
     SDL_GetWindowSize(m_window.get(), &v.windowWidth, &v.windowHeight);
     SDL_GetRendererOutputSize(m_renderer.get(), &v.pixelWidth, &v.pixelHeight);
-    if (v.windowWidth <= 0 || v.windowHeight <= 0)
-        return v;
+    if (v.windowWidth <= 0 || v.windowHeight <= 0) return v;
     v.scale = std::min(v.windowWidth / Canvas::kReferenceWidth, v.windowHeight / Canvas::kReferenceHeight);
     float w = Canvas::kReferenceWidth * v.scale, h = Canvas::kReferenceHeight * v.scale;
     v.canvas = {(v.windowWidth - w) * 0.5f, (v.windowHeight - h) * 0.5f, w, h};
@@ -285,8 +271,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
         {
             m_target.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                              kFrameWidth, kFrameHeight));
-            if (!m_target)
-                LogWarning(Str("Render: no render target for screenshots: ", SDL_GetError()));
+            if (!m_target) LogWarning(Str("Render: no render target for screenshots: ", SDL_GetError()));
         }
         m_paintedTarget = m_target && SDL_SetRenderTarget(r, m_target.get()) == 0;
     }
@@ -315,16 +300,14 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
     SDL_Rect clip{};
     for (const DrawItem& item : items)
     {
-        if (item.color.a <= 0.0f)
-            continue;
+        if (item.color.a <= 0.0f) continue;
         if (item.clipped)
         {
             SDL_Rect want{static_cast<int>(std::lround(item.clipRect.x)),
                           static_cast<int>(std::lround(item.clipRect.y)),
                           static_cast<int>(std::lround(item.clipRect.width)),
                           static_cast<int>(std::lround(item.clipRect.height))};
-            if (want.w <= 0 || want.h <= 0)
-                continue;
+            if (want.w <= 0 || want.h <= 0) continue;
             if (!clipping || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h)
                 SDL_RenderSetClipRect(r, &want);
             clipping = true;
@@ -344,8 +327,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
         else if (item.effect)
             DrawParticles(item);
     }
-    if (clipping)
-        SDL_RenderSetClipRect(r, nullptr);
+    if (clipping) SDL_RenderSetClipRect(r, nullptr);
 
     if (m_frame % kSweepEveryFrames == 0)
     {
@@ -357,8 +339,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
 
 void SdlRenderer::Present()
 {
-    if (!m_window)
-        return;
+    if (!m_window) return;
     SDL_Renderer* r = m_renderer.get();
     if (m_paintedTarget)
     {
@@ -389,19 +370,15 @@ void SdlRenderer::Present()
 bool SdlRenderer::ReadFrame(FrameCapture* out)
 {
     SDL_Renderer* r = m_renderer.get();
-    if (m_window && (!m_paintedTarget || SDL_SetRenderTarget(r, m_target.get()) != 0))
-        return false;
+    if (m_window && (!m_paintedTarget || SDL_SetRenderTarget(r, m_target.get()) != 0)) return false;
     out->width = kFrameWidth;
     out->height = kFrameHeight;
     out->rgba.assign(static_cast<size_t>(kFrameWidth) * kFrameHeight * 4, 0);
     bool ok =
         SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out->rgba.data(), kFrameWidth * 4) == 0;
-    if (!ok)
-        LogWarning(Str("Render: cannot read the frame back: ", SDL_GetError()));
-    if (m_window)
-        SDL_SetRenderTarget(r, nullptr);
-    if (!ok)
-        *out = {};
+    if (!ok) LogWarning(Str("Render: cannot read the frame back: ", SDL_GetError()));
+    if (m_window) SDL_SetRenderTarget(r, nullptr);
+    if (!ok) *out = {};
     return ok;
 }
 
@@ -426,8 +403,7 @@ SdlRenderer::Quad SdlRenderer::MakeQuad(const std::array<Vec2, 4>& c)
     q.mirrored = ux.x * vy.y - ux.y * vy.x < 0.0f;
     // The local y axis points down the screen at angle 0; SDL turns clockwise.
     q.angle = std::atan2(vy.y, vy.x) * kRad2Deg - 90.0f;
-    if (q.angle <= -180.0f)
-        q.angle += 360.0f;
+    if (q.angle <= -180.0f) q.angle += 360.0f;
     q.centre = (q.tl + q.br) * 0.5f;
     q.axisAligned = !q.mirrored && std::fabs(q.angle) < 0.01f;
     return q;
@@ -465,8 +441,7 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
     bool modSet = false;
     for (const Piece& p : pieces)
     {
-        if (!visible(p))
-            continue;
+        if (!visible(p)) continue;
         bool wholeTexels =
             IsIntegral(p.src.x) && IsIntegral(p.src.y) && IsIntegral(p.src.w) && IsIntegral(p.src.h);
         if (mesh || !wholeTexels)
@@ -524,11 +499,9 @@ void SdlRenderer::DrawPie(const CachedTexture& tex, Rect content, float amount, 
     // The square's corners sit at 45 + 90k degrees; the outline bends only there.
     float lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
     for (float corner = 45.0f - 720.0f; corner < hi; corner += 90.0f)
-        if (corner > lo && corner < hi)
-            angles.push_back(corner);
+        if (corner > lo && corner < hi) angles.push_back(corner);
     angles.push_back(start + sweep);
-    if (sweep < 0)
-        std::sort(angles.begin() + 1, angles.end() - 1, std::greater<float>());
+    if (sweep < 0) std::sort(angles.begin() + 1, angles.end() - 1, std::greater<float>());
 
     const SDL_Color mod{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
     auto vertexAt = [&](Vec2 unit)
@@ -558,8 +531,7 @@ void SdlRenderer::DrawPie(const CachedTexture& tex, Rect content, float amount, 
 CachedTexture SdlRenderer::Upload(const Bitmap& bitmap, int corner)
 {
     CachedTexture entry;
-    if (bitmap.Empty())
-        return entry;
+    if (bitmap.Empty()) return entry;
     entry.texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STATIC, bitmap.width, bitmap.height));
     if (!entry.texture)
@@ -601,8 +573,7 @@ CachedTexture SdlRenderer::LoadFile(const std::string& assetPath)
 
 template <class Build> CachedTexture* SdlRenderer::SpriteTexture(const std::string& key, Build&& build)
 {
-    if (CachedTexture* hit = m_sprites.Find(key, m_frame))
-        return hit;
+    if (CachedTexture* hit = m_sprites.Find(key, m_frame)) return hit;
     return m_sprites.Insert(key, build(), m_frame);
 }
 
@@ -627,27 +598,23 @@ void SdlRenderer::DrawImage(const DrawItem& item)
 {
     const Image& image = *item.image;
     Quad q = MakeQuad(item.corners);
-    if (q.w < 0.01f || q.h < 0.01f || item.pixelsPerUnit.x <= 0.0f || item.pixelsPerUnit.y <= 0.0f)
-        return;
+    if (q.w < 0.01f || q.h < 0.01f || item.pixelsPerUnit.x <= 0.0f || item.pixelsPerUnit.y <= 0.0f) return;
     float minX = std::min({q.tl.x, q.tr.x, q.br.x, q.bl.x}),
           maxX = std::max({q.tl.x, q.tr.x, q.br.x, q.bl.x});
     float minY = std::min({q.tl.y, q.tr.y, q.br.y, q.bl.y}),
           maxY = std::max({q.tl.y, q.tr.y, q.br.y, q.bl.y});
-    if (maxX < 0 || maxY < 0 || minX > kFrameWidth || minY > kFrameHeight)
-        return;
+    if (maxX < 0 || maxY < 0 || minX > kFrameWidth || minY > kFrameHeight) return;
 
     std::shared_ptr<const Sprite> sprite = image.GetSprite();
     SpriteKind kind = sprite ? sprite->kind : SpriteKind::None;
     const bool radial = image.Filled() && image.GetFillMethod() == FillMethod::Radial360;
-    if (image.Filled() && image.FillAmount() <= 0.0f)
-        return;
+    if (image.Filled() && image.FillAmount() <= 0.0f) return;
 
     // Content rectangle: the whole quad, or the sprite's aspect fitted inside it.
     Rect content{0, 0, q.w, q.h};
     auto fitAspect = [&](float aspect)
     {
-        if (!image.PreserveAspect() || aspect <= 0.0f)
-            return;
+        if (!image.PreserveAspect() || aspect <= 0.0f) return;
         if (aspect > q.w / q.h)
             content = {0, (q.h - q.w / aspect) * 0.5f, q.w, q.w / aspect};
         else
@@ -745,13 +712,11 @@ void SdlRenderer::DrawImage(const DrawItem& item)
     case SpriteKind::File:
     {
         tex = SpriteTexture("F|" + sprite->text, [&] { return LoadFile(sprite->text); });
-        if (tex && tex->height > 0)
-            fitAspect(static_cast<float>(tex->width) / tex->height);
+        if (tex && tex->height > 0) fitAspect(static_cast<float>(tex->width) / tex->height);
         break;
     }
     }
-    if (!tex || !tex->texture)
-        return;
+    if (!tex || !tex->texture) return;
 
     if (radial && image.FillAmount() < 1.0f)
     {
@@ -785,8 +750,7 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         if (image.GetFillMethod() == FillMethod::Horizontal)
         {
             clip.width = content.width * f;
-            if (image.FillOrigin() == 1)
-                clip.x = content.x + content.width - clip.width;
+            if (image.FillOrigin() == 1) clip.x = content.x + content.width - clip.width;
         }
         else
         {
@@ -806,11 +770,9 @@ void SdlRenderer::DrawImage(const DrawItem& item)
 void SdlRenderer::DrawText(const DrawItem& item)
 {
     const Text& text = *item.text;
-    if (text.GetText().empty() || text.FontSize() <= 0.0f || item.pixelsPerUnit.y <= 0.0f)
-        return;
+    if (text.GetText().empty() || text.FontSize() <= 0.0f || item.pixelsPerUnit.y <= 0.0f) return;
     const int px = QuantizeFontPx(text.FontSize() * item.pixelsPerUnit.y * m_outScale);
-    if (px <= 0)
-        return;
+    if (px <= 0) return;
     const float unitsToTex = static_cast<float>(px) / text.FontSize();
 
     TextLayoutDef def;
@@ -836,10 +798,8 @@ void SdlRenderer::DrawText(const DrawItem& item)
                       (def.tint ? std::string("tint") : Hex({def.color.r, def.color.g, def.color.b, 1})) +
                       "|" + Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
     CachedTexture* tex = m_text.Find(key, m_frame);
-    if (!tex)
-        tex = m_text.Insert(key, Upload(LayoutText(*m_fonts, *m_emoji, text.GetText(), def)), m_frame);
-    if (!tex->texture)
-        return;
+    if (!tex) tex = m_text.Insert(key, Upload(LayoutText(*m_fonts, *m_emoji, text.GetText(), def)), m_frame);
+    if (!tex->texture) return;
 
     // The texture back in canvas pixels, placed in the rect by the alignment; it may overflow.
     Quad q = MakeQuad(item.corners);
@@ -873,11 +833,9 @@ void SdlRenderer::DrawLine(const DrawItem& item)
     for (int i = 0; i < line.PositionCount(); ++i)
     {
         Vec2 p = WorldToCanvasPixels(line.WorldPosition(i).XY());
-        if (points.empty() || Vec2::Distance(points.back(), p) > 1e-3f)
-            points.push_back(p);
+        if (points.empty() || Vec2::Distance(points.back(), p) > 1e-3f) points.push_back(p);
     }
-    if (points.size() < 2)
-        return;
+    if (points.size() < 2) return;
     const float widthScale =
         line.useWorldSpace ? kCanvasUnitsPerWorldUnit : (item.pixelsPerUnit.x + item.pixelsPerUnit.y) * 0.5f;
     std::vector<float> along(points.size(), 0.0f);
@@ -891,8 +849,7 @@ void SdlRenderer::DrawLine(const DrawItem& item)
         Vec2 in = i > 0 ? (points[i] - points[i - 1]).Normalized() : Vec2{};
         Vec2 out = i + 1 < points.size() ? (points[i + 1] - points[i]).Normalized() : Vec2{};
         Vec2 dir = (in + out).Normalized();
-        if (dir.LengthSquared() < 1e-6f)
-            dir = out.LengthSquared() > 0 ? out : in;
+        if (dir.LengthSquared() < 1e-6f) dir = out.LengthSquared() > 0 ? out : in;
         Vec2 normal{-dir.y, dir.x};
         // Mitred joins, limited so a sharp turn does not spike.
         Vec2 segment = out.LengthSquared() > 0 ? out : in;
@@ -945,19 +902,18 @@ CachedTexture* SdlRenderer::WholeSpriteTexture(const std::shared_ptr<const Sprit
     }
     case SpriteKind::RoundedRect:
     {
-        if (std::max(sprite->cornerRadius, sprite->borderWidth) <= 0.0f)
-            return solid(sprite->fill);
+        if (std::max(sprite->cornerRadius, sprite->borderWidth) <= 0.0f) return solid(sprite->fill);
         int size = ClassFor(kShapeClasses, out);
         int radius = static_cast<int>(std::lround(sprite->cornerRadius * size / px));
         int border = static_cast<int>(std::lround(sprite->borderWidth * size / px));
-        return SpriteTexture("RS|" + SpriteKey(sprite) + "|" + std::to_string(size) + "x" + std::to_string(size) +
-                                 "|" + std::to_string(radius) + "|" + std::to_string(border),
-                             [&]
-                             {
-                                 return Upload(RasterRoundedRect(size, size, static_cast<float>(radius),
-                                                                 sprite->fill, sprite->border,
-                                                                 static_cast<float>(border)));
-                             });
+        return SpriteTexture(
+            "RS|" + SpriteKey(sprite) + "|" + std::to_string(size) + "x" + std::to_string(size) + "|" +
+                std::to_string(radius) + "|" + std::to_string(border),
+            [&]
+            {
+                return Upload(RasterRoundedRect(size, size, static_cast<float>(radius), sprite->fill,
+                                                sprite->border, static_cast<float>(border)));
+            });
     }
     case SpriteKind::VerticalGradient:
         return SpriteTexture("VG|" + SpriteKey(sprite), [&]
@@ -978,13 +934,11 @@ void SdlRenderer::DrawParticles(const DrawItem& item)
     for (const Particle& p : particles)
         largest = std::max(largest, p.size);
     const float largestPx = largest * kCanvasUnitsPerWorldUnit;
-    if (largestPx < 0.25f)
-        return;
+    if (largestPx < 0.25f) return;
     // One texture for the whole effect, sized for its largest particle, so the effect is one
     // geometry call; a size class above the smaller ones costs little for sprites this small.
     CachedTexture* tex = WholeSpriteTexture(item.effect->GetSprite(), largestPx);
-    if (!tex || !tex->texture || tex->width <= 0 || tex->height <= 0)
-        return;
+    if (!tex || !tex->texture || tex->width <= 0 || tex->height <= 0) return;
     // A picture file keeps its aspect inside the particle's diameter; shapes and glyphs are square.
     const float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
     const float fx = aspect >= 1.0f ? 0.5f : 0.5f * aspect;
@@ -996,8 +950,7 @@ void SdlRenderer::DrawParticles(const DrawItem& item)
     {
         const Uint8 alpha = ToByte(p.color.a * item.color.a);
         const float d = p.size * kCanvasUnitsPerWorldUnit;
-        if (alpha == 0 || d < 0.25f)
-            continue;
+        if (alpha == 0 || d < 0.25f) continue;
         const Vec2 c = WorldToCanvasPixels(p.position.XY());
         const float hx = d * fx, hy = d * fy, reach = std::max(hx, hy) * 1.415f;
         if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > kFrameWidth || c.y - reach > kFrameHeight)
@@ -1015,8 +968,7 @@ void SdlRenderer::DrawParticles(const DrawItem& item)
         m_vertices.push_back({{bl.x, bl.y}, rgba, {0, 1}});
         m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
-    if (m_vertices.empty())
-        return;
+    if (m_vertices.empty()) return;
     SDL_Texture* t = tex->texture.get();
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);

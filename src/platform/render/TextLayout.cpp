@@ -14,15 +14,13 @@ namespace
 {
 bool ParseHexColor(const std::string& v, Color* out)
 {
-    if (v.size() != 7 && v.size() != 9)
-        return false;
+    if (v.size() != 7 && v.size() != 9) return false;
     unsigned value = 0;
     for (size_t i = 1; i < v.size(); ++i)
     {
         int c = std::tolower(static_cast<unsigned char>(v[i]));
         int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (d < 0)
-            return false;
+        if (d < 0) return false;
         value = value * 16 + static_cast<unsigned>(d);
     }
     *out = Color::Hex(value, v.size() == 9);
@@ -33,8 +31,7 @@ bool ParseColorValue(std::string v, Color* out)
 {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    if (!v.empty() && v[0] == '#')
-        return ParseHexColor(v, out);
+    if (!v.empty() && v[0] == '#') return ParseHexColor(v, out);
     static const std::pair<const char*, unsigned> kNames[] = {
         {"white", 0xFFFFFF}, {"black", 0x000000},  {"red", 0xFF0000},    {"green", 0x008000},
         {"blue", 0x0000FF},  {"yellow", 0xFFFF00}, {"orange", 0xFFA500}, {"purple", 0x800080},
@@ -81,17 +78,12 @@ Face PickFace(Fonts& fonts, const TextLayoutDef& def, Face textFace, std::uint32
 {
     bool wantsEmoji = next == 0xFE0F || next == 0x20E3 || cp >= 0x1F000;
     bool ascii = cp < 0x80 && next != 0xFE0F && next != 0x20E3;
-    if (def.emojiFont && !ascii && fonts.Provides(Face::Emoji, cp))
-        return Face::Emoji;
-    if (wantsEmoji && fonts.Provides(Face::Emoji, cp))
-        return Face::Emoji;
-    if (fonts.Provides(textFace, cp))
-        return textFace;
-    if (fonts.Provides(Face::Emoji, cp) && !ascii)
-        return Face::Emoji;
+    if (def.emojiFont && !ascii && fonts.Provides(Face::Emoji, cp)) return Face::Emoji;
+    if (wantsEmoji && fonts.Provides(Face::Emoji, cp)) return Face::Emoji;
+    if (fonts.Provides(textFace, cp)) return textFace;
+    if (fonts.Provides(Face::Emoji, cp) && !ascii) return Face::Emoji;
     Face fallback = textFace == Face::Bold ? Face::FallbackBold : Face::Fallback;
-    if (fonts.Provides(fallback, cp))
-        return fallback;
+    if (fonts.Provides(fallback, cp)) return fallback;
     return textFace;
 }
 
@@ -117,8 +109,7 @@ std::vector<Atom> MakeAtoms(Fonts& fonts, const std::string& text, const TextLay
             {
                 open = false;
                 joinNext = false;
-                if (cp == '\r')
-                    continue;
+                if (cp == '\r') continue;
                 Atom a;
                 a.face = textFace;
                 a.color = color;
@@ -167,8 +158,7 @@ std::vector<RichSpan> ParseRichText(const std::string& text, bool rich)
     std::string current;
     auto flush = [&]
     {
-        if (current.empty())
-            return;
+        if (current.empty()) return;
         RichSpan s{std::move(current), boldDepth > 0, !colors.empty(),
                    colors.empty() ? Color{} : colors.back()};
         spans.push_back(std::move(s));
@@ -221,27 +211,22 @@ std::vector<RichSpan> ParseRichText(const std::string& text, bool rich)
 
 bool NeedsBakedColor(Fonts& fonts, const std::string& text, const TextLayoutDef& def)
 {
-    if (def.emojiFont || def.outlinePx > 0)
-        return true;
-    if (def.rich && text.find("<color") != std::string::npos)
-        return true;
+    if (def.emojiFont || def.outlinePx > 0) return true;
+    if (def.rich && text.find("<color") != std::string::npos) return true;
     for (size_t i = 0; i < text.size();)
     {
         std::uint32_t cp = NextCodepoint(text, i);
-        if (cp < 0x80)
-            continue;
+        if (cp < 0x80) continue;
         size_t peek = i;
         std::uint32_t next = peek < text.size() ? NextCodepoint(text, peek) : 0;
-        if (PickFace(fonts, def, def.bold ? Face::Bold : Face::Regular, cp, next) == Face::Emoji)
-            return true;
+        if (PickFace(fonts, def, def.bold ? Face::Bold : Face::Regular, cp, next) == Face::Emoji) return true;
     }
     return false;
 }
 
 Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, const TextLayoutDef& def)
 {
-    if (text.empty() || def.px <= 0)
-        return {};
+    if (text.empty() || def.px <= 0) return {};
     std::vector<Atom> atoms = MakeAtoms(fonts, text, def);
 
     const int emojiBox =
@@ -252,8 +237,7 @@ Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, con
     auto metrics = [&](Face face)
     {
         Metrics m;
-        if (IsEmojiFace(face))
-            return Metrics{emojiAscent, emojiBox - emojiAscent, emojiBox};
+        if (IsEmojiFace(face)) return Metrics{emojiAscent, emojiBox - emojiAscent, emojiBox};
         if (TTF_Font* f = fonts.Get(face, def.px))
             m = {TTF_FontAscent(f), -TTF_FontDescent(f), TTF_FontLineSkip(f)};
         return m;
@@ -263,8 +247,7 @@ Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, con
     int ascent = primary.ascent, descent = primary.descent;
     for (Atom& a : atoms)
     {
-        if (a.newline)
-            continue;
+        if (a.newline) continue;
         if (IsEmojiFace(a.face))
             a.width = static_cast<int>(SplitEmojiClusters(a.text).size()) * emojiAdvance;
         else
@@ -324,8 +307,7 @@ Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, con
 
     const int pad = std::max(def.outlinePx, 0);
     const int blockWidth = *std::max_element(widths.begin(), widths.end());
-    if (blockWidth <= 0)
-        return {};
+    if (blockWidth <= 0) return {};
     Bitmap out(blockWidth + 2 * pad, static_cast<int>(lines.size()) * lineHeight + 2 * pad);
     const int emojiClass = EmojiGlyphs::SizeClass(emojiBox);
 

@@ -6,8 +6,7 @@ namespace platform::render
 CachedTexture* TextureCache::Find(const std::string& key, std::uint64_t frame)
 {
     auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        return nullptr;
+    if (it == m_entries.end()) return nullptr;
     ++m_hits;
     it->second.lastUse = frame;
     return &it->second;
