@@ -1,6 +1,7 @@
 // The ad service: interstitial and rewarded policy, the capping clock, load retries, the fake
 // interstitial, revenue reporting, remove-ads and the consent start-up.
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 
 #include "ads/AdsConsentController.h"
 #include "ads/AdsManager.h"
@@ -660,13 +661,7 @@ TEST(AdsConsentController, StartsTheAdSdksOnceWhateverTheConsentOutcome)
 
 TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
 {
-    std::string logged;
-    const int listener = AddLogListener(
-        [&](LogLevel, std::string_view line)
-        {
-            logged.append(line);
-            logged.push_back('\n');
-        });
+    test::LogCapture capture;
     std::vector<std::string> secrets;
     std::string analyticsFile;
     std::string logFile;
@@ -708,7 +703,7 @@ TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
     };
     analyticsFile = read(analyticsFile);
     logFile = read(logFile);
-    RemoveLogListener(listener);
+    const std::string logged = capture.Text();
     ASSERT_NE(analyticsFile.find("ad_impression"), std::string::npos);
     ASSERT_NE(logFile.find("Load Full Ads"), std::string::npos);
     for (const std::string& secret : secrets)

@@ -8,6 +8,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/time/Time.h"
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ using platform::AudioSource;
 using platform::AudioSystem;
 using platform::GameObject;
 using platform::LogLevel;
+
+using test::LogCapture;
 
 namespace
 {
@@ -97,31 +100,6 @@ void WriteOggHeaders(const std::string& path, int rate, std::uint64_t samples)
     OggPage(out, samples, 1, "audio");
     OggPage(out, ~std::uint64_t{0}, 2, "continued");
 }
-
-// Collects warning and debug lines while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_id = platform::AddLogListener(
-            [this](LogLevel level, std::string_view line) {
-                lines.push_back({level, std::string(line)});
-            });
-    }
-    ~LogCapture() { platform::RemoveLogListener(m_id); }
-    int Count(LogLevel level, const std::string& part) const
-    {
-        int n = 0;
-        for (auto& l : lines)
-            n += l.first == level && l.second.find(part) != std::string::npos;
-        return n;
-    }
-    std::vector<std::pair<LogLevel, std::string>> lines;
-
-private:
-    int m_id = 0;
-};
 
 class AudioTest : public ::testing::Test
 {

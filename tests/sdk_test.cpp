@@ -1,5 +1,6 @@
 // The sandbox SDKs: ads, analytics, remote configuration, attribution, credentials.
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 
 #include "platform/log/Log.h"
 #include "platform/sdk/SdkJson.h"
@@ -801,13 +802,7 @@ TEST(SdkSettings, PlayerOverrideAndOptionsWin)
 // Everything the game does with the credentials, and none of them in the log or the analytics file.
 TEST(SdkSettings, CredentialsNeverReachTheLogOrTheAnalyticsFile)
 {
-    std::string logged;
-    const int listener = AddLogListener(
-        [&](LogLevel, std::string_view line)
-        {
-            logged.append(line);
-            logged.push_back('\n');
-        });
+    test::LogCapture capture;
     std::vector<std::string> secrets;
     std::string analyticsFile;
     std::string logFile;
@@ -855,7 +850,7 @@ TEST(SdkSettings, CredentialsNeverReachTheLogOrTheAnalyticsFile)
         logFile = ReadFile(h.App().GetPaths().stateDir + "/catjar.log");
         secrets.push_back("XYZ-not-hex-0000");
     }
-    RemoveLogListener(listener);
+    const std::string logged = capture.Text();
     ASSERT_FALSE(logged.empty());
     ASSERT_NE(analyticsFile.find("ad_impression"), std::string::npos);
     ASSERT_NE(analyticsFile.find("ad_revenue"), std::string::npos);

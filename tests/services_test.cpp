@@ -1,5 +1,6 @@
 // Remote configuration, analytics, service readiness, attribution and the services' start-up.
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
@@ -25,6 +26,8 @@
 using namespace platform;
 using namespace platform::sdk;
 
+using test::LogCapture;
+
 namespace
 {
 
@@ -32,29 +35,6 @@ SdkSystem& Sdk()
 {
     return *SdkSystem::Current();
 }
-
-// Every log line of the run, for the services' own texts.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_id = AddLogListener([this](LogLevel, std::string_view line) { m_lines.emplace_back(line); });
-    }
-    ~LogCapture() { RemoveLogListener(m_id); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& line : m_lines)
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    void Clear() { m_lines.clear(); }
-
-private:
-    int m_id = 0;
-    std::vector<std::string> m_lines;
-};
 
 // One run of the app with the services (and no scene): the sandbox may be set up before the
 // services come alive.

@@ -6,6 +6,7 @@
 #include "platform/store/Stores.h"
 #include "state/UltillityString.h"
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

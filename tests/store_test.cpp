@@ -4,6 +4,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/store/StoreSystem.h"
 #include "platform/store/Stores.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,6 +29,8 @@ using platform::SaveStore;
 using platform::SettingsStore;
 using platform::StoreSystem;
 using platform::Vec3;
+
+using test::LogCapture;
 
 namespace
 {
@@ -55,40 +58,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-// Collects warning and error lines while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_id = platform::AddLogListener(
-            [this](LogLevel level, std::string_view line)
-            {
-                if (level == LogLevel::Warning)
-                    warnings.emplace_back(line);
-                else if (level == LogLevel::Error)
-                    errors.emplace_back(line);
-            });
-    }
-    ~LogCapture() { platform::RemoveLogListener(m_id); }
-    static bool Has(const std::vector<std::string>& lines, const std::vector<std::string>& parts)
-    {
-        for (const std::string& line : lines)
-        {
-            bool all = true;
-            for (const std::string& part : parts)
-                all = all && line.find(part) != std::string::npos;
-            if (all) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> warnings;
-    std::vector<std::string> errors;
-
-private:
-    int m_id = 0;
 };
 
 std::string ReadBytes(const std::string& path)
@@ -291,8 +260,7 @@ TEST(SaveStore, MismatchedTypeGivesDefaultAndNamesKeyAndTypes)
         SCOPED_TRACE(c.asked);
         LogCapture log;
         EXPECT_TRUE(c.givesDefault());
-        EXPECT_TRUE(LogCapture::Has(log.warnings, {"\"Coin\"", "int32", c.asked}))
-            << "no warning naming both";
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"Coin\"", "int32", c.asked})) << "no warning naming both";
     }
     EXPECT_EQ(store.Load("Coin", 0), 250) << "a mismatched read must not disturb the value";
 }
@@ -310,8 +278,8 @@ TEST(SaveStore, ValueChangedOutsideTheGameGivesDefault)
     LogCapture log;
     EXPECT_EQ(store.Load("ElementPos0", Vec3(7, 7, 7)), Vec3(7, 7, 7));
     EXPECT_EQ(store.Load("Coin", -1), -1);
-    EXPECT_TRUE(LogCapture::Has(log.warnings, {"\"ElementPos0\"", "vec3"}));
-    EXPECT_TRUE(LogCapture::Has(log.warnings, {"\"Coin\"", "int32"}));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"ElementPos0\"", "vec3"}));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"Coin\"", "int32"}));
 }
 
 TEST(SaveStore, KeysWithQuotesAndSqlAreJustKeys)
@@ -457,13 +425,13 @@ TEST(SaveStore, WriteFailureDropsTheWholeBatch)
         });
     EXPECT_EQ(store.Load("Coin", 0), 1);
     EXPECT_FALSE(store.HasKey("TutDone"));
-    EXPECT_FALSE(log.errors.empty());
+    EXPECT_FALSE(log.Lines(LogLevel::Error).empty());
 
     // A single save that fails is logged and leaves the old value; the next one goes through.
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
     store.Save("Coin", 3);
     ASSERT_TRUE(other.Exec("COMMIT"));
-    EXPECT_TRUE(LogCapture::Has(log.errors, {"\"Coin\""}));
+    EXPECT_TRUE(log.Has(LogLevel::Error, {"\"Coin\""}));
     EXPECT_EQ(store.Load("Coin", 0), 1);
     store.Save("Coin", 4);
     EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "4");
@@ -525,9 +493,9 @@ TEST(SettingsStore, IntegerAndStringDoNotMix)
     LogCapture log;
     EXPECT_EQ(settings.GetString("sdkKey", "fallback"), "fallback");
     EXPECT_EQ(settings.GetInt("name", -1), -1);
-    EXPECT_TRUE(LogCapture::Has(log.warnings, {"\"sdkKey\""}));
-    EXPECT_TRUE(LogCapture::Has(log.warnings, {"\"name\""}));
-    for (const std::string& line : log.warnings)
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"sdkKey\""}));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"name\""}));
+    for (const std::string& line : log.Lines(LogLevel::Warning))
         EXPECT_EQ(line.find("\"7\""), std::string::npos) << "a setting's value was logged: " << line;
     settings.SetString("sdkKey", "abc");
     EXPECT_EQ(settings.GetString("sdkKey"), "abc");
@@ -666,7 +634,7 @@ TEST(StoreRecovery, DamagedFileIsMovedAsideWithItsLogsAndAFreshStoreStarts)
             EXPECT_EQ(ReadBytes(aside), damaged) << "the damaged file was not kept as found";
             EXPECT_EQ(ReadBytes(aside + "-wal"), "leftover log");
             EXPECT_TRUE(fs::exists(aside + "-shm"));
-            EXPECT_TRUE(LogCapture::Has(log.warnings, {path, aside}));
+            EXPECT_TRUE(log.Has(LogLevel::Warning, {path, aside}));
             kind.useAndCheck(path);
         }
 }
@@ -698,8 +666,8 @@ TEST(StoreRecovery, UnusableLocationRunsInMemory)
     EXPECT_TRUE(store.InMemory());
     EXPECT_TRUE(settings.InMemory());
     EXPECT_FALSE(store.WasReset());
-    EXPECT_TRUE(LogCapture::Has(log.errors, {"in-memory", "save.db"}));
-    EXPECT_TRUE(LogCapture::Has(log.errors, {"in-memory", "settings.db"}));
+    EXPECT_TRUE(log.Has(LogLevel::Error, {"in-memory", "save.db"}));
+    EXPECT_TRUE(log.Has(LogLevel::Error, {"in-memory", "settings.db"}));
 
     // The game goes on for this run.
     store.Batch([&] { store.Save("Coin", 30); });
@@ -869,7 +837,7 @@ TEST(StoreSystem, WritesAfterShutdownAreDroppedWithAnError)
     LogCapture log;
     system.Saves().Save("FirstLoading", false);
     EXPECT_TRUE(system.Saves().Load("FirstLoading", true));
-    EXPECT_TRUE(LogCapture::Has(log.errors, {"\"FirstLoading\""}));
+    EXPECT_TRUE(log.Has(LogLevel::Error, {"\"FirstLoading\""}));
 }
 
 } // namespace
