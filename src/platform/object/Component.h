@@ -4,6 +4,7 @@
 #include "platform/core/Object.h"
 #include "platform/routine/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ protected:
     friend class Engine;
     friend struct ComponentCalls;
     friend class ObjectCloner;
+    friend struct ComponentKinds;
 
     // Callbacks, in the order the engine may call them.
     virtual void OnCreated() {}   // first time the object is active with this component on it
@@ -80,7 +82,8 @@ private:
     bool m_enabledCalled = false; // OnEnabled ran without a matching OnDisabled
     bool m_started = false;
     bool m_registered = false;
-    size_t m_index = 0; // position in the engine's component list
+    size_t m_index = 0;         // position in the engine's component list
+    mutable uint8_t m_kind = 0; // ui/ComponentKind's cached classification, 0 until first asked
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/anim/ParticleEffect.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Viewport.h"
+#include "platform/ui/ComponentKind.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LineRenderer2D.h"
 #include "platform/ui/RectMask2D.h"
@@ -51,15 +52,27 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
     {
         Component* c = object->ComponentAt(i);
         if (c->IsDestroyPending()) continue;
-        if (auto* cv = dynamic_cast<Canvas*>(c))
-            canvas = canvas ? canvas : cv;
-        else if (auto* g = dynamic_cast<CanvasGroup*>(c))
-            group = group ? group : g;
-        else if (auto* m = dynamic_cast<RectMask2D*>(c))
-            mask = mask ? mask : m;
-        else if (dynamic_cast<Graphic*>(c) || dynamic_cast<LineRenderer2D*>(c) ||
-                 dynamic_cast<ParticleEffect*>(c))
+        switch (ComponentKinds::Of(*c))
+        {
+        case ComponentKind::Canvas:
+            if (!canvas) canvas = static_cast<Canvas*>(c);
+            break;
+        case ComponentKind::CanvasGroup:
+            if (!group) group = static_cast<CanvasGroup*>(c);
+            break;
+        case ComponentKind::RectMask:
+            if (!mask) mask = static_cast<RectMask2D*>(c);
+            break;
+        case ComponentKind::Image:
+        case ComponentKind::Text:
+        case ComponentKind::Graphic:
+        case ComponentKind::Line:
+        case ComponentKind::Particles:
             hasGraphic = true;
+            break;
+        default:
+            break;
+        }
     }
     if (canvas)
     {
@@ -92,8 +105,10 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
             item.clipped = state.clipped;
             item.clipRect = state.clip;
             int batch = state.batch;
-            if (auto* effect = dynamic_cast<const ParticleEffect*>(c))
+            const ComponentKind kind = ComponentKinds::Of(*c);
+            if (kind == ComponentKind::Particles)
             {
+                const auto* effect = static_cast<const ParticleEffect*>(c);
                 // An idle effect (most of them, most of the time) costs no batch.
                 if (effect->ParticleCount() == 0) continue;
                 item.effect = effect;
@@ -102,17 +117,18 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
                 if (batch >= 0) order = std::max(order, m_batches[static_cast<size_t>(batch)].order);
                 batch = AddBatch(order);
             }
-            else if (auto* line = dynamic_cast<const LineRenderer2D*>(c))
+            else if (kind == ComponentKind::Line)
             {
+                const auto* line = static_cast<const LineRenderer2D*>(c);
                 item.line = line;
                 item.color = {1, 1, 1, state.alpha};
                 if (batch < 0) batch = AddBatch(line->sortingOrder);
             }
-            else if (auto* graphic = dynamic_cast<const Graphic*>(c); graphic && batch >= 0 && rect)
+            else if ((kind == ComponentKind::Image || kind == ComponentKind::Text) && batch >= 0 && rect)
             {
-                item.image = dynamic_cast<const Image*>(graphic);
-                item.text = item.image ? nullptr : dynamic_cast<const Text*>(graphic);
-                if (!item.image && !item.text) continue;
+                const auto* graphic = static_cast<const Graphic*>(c);
+                item.image = kind == ComponentKind::Image ? static_cast<const Image*>(graphic) : nullptr;
+                item.text = kind == ComponentKind::Text ? static_cast<const Text*>(graphic) : nullptr;
                 item.corners = corners;
                 item.size = {local.width, local.height};
                 item.color = graphic->DrawColor();

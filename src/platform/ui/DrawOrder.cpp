@@ -1,6 +1,7 @@
 #include "platform/ui/DrawOrder.h"
 
 #include "platform/core/Engine.h"
+#include "platform/ui/ComponentKind.h"
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
@@ -14,7 +15,12 @@ namespace
 void Collect(GameObject* o, int batch, std::vector<CanvasBatch>& out)
 {
     if (!o->ActiveInHierarchy() || o->IsDestroyPending()) return;
-    if (Canvas* canvas = o->GetComponent<Canvas>())
+    Canvas* canvas = nullptr;
+    for (size_t i = 0; i < o->ComponentCount() && !canvas; ++i)
+        if (Component* c = o->ComponentAt(i);
+            !c->IsDestroyPending() && ComponentKinds::Of(*c) == ComponentKind::Canvas)
+            canvas = static_cast<Canvas*>(c);
+    if (canvas)
     {
         if (!canvas->IsEnabled()) return;
         if (batch < 0 || canvas->OverrideSorting())

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/ComponentKind.h"
 #include "platform/ui/DrawOrder.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectMask2D.h"
@@ -131,8 +132,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen)
             if (!rect) continue;
             for (size_t i = 0; i < o->ComponentCount(); ++i)
             {
-                auto* g = dynamic_cast<Graphic*>(o->ComponentAt(i));
-                if (!g || !g->IsActiveAndEnabled() || g->IsDestroyPending() || !g->RaycastTarget()) continue;
+                Component* c = o->ComponentAt(i);
+                if (!ComponentKinds::IsGraphic(ComponentKinds::Of(*c))) continue;
+                auto* g = static_cast<Graphic*>(c);
+                if (!g->IsActiveAndEnabled() || g->IsDestroyPending() || !g->RaycastTarget()) continue;
                 if (!rect->ContainsWorldPoint(world) || !GroupsBlockRaycasts(*o) || !InsideMasks(o, world))
                     continue;
                 hits.push_back(RaycastResult{o, g, batch.sortingOrder, depth});
