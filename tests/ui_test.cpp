@@ -409,6 +409,41 @@ TEST(Button, PointerEventsComeInOrder)
     }
 }
 
+// The hover hit test is not rerun every frame while the mouse stands still, yet hover must
+// follow UI that appears, moves or goes away under it.
+TEST(Button, HoverFollowsUiUnderAStillMouse)
+{
+    test::Harness h;
+    Canvas* canvas = ui::CreateCanvas("Canvas", 0);
+    test::MouseMove(h, {0, 0});
+    h.RunFrames(10);
+    std::vector<std::string> log;
+    auto waitFor = [&](const std::vector<std::string>& expected)
+    {
+        for (int frame = 0; frame < 10 && log != expected; ++frame)
+            h.RunFrames(1);
+        return log;
+    };
+
+    Button* button = ui::CreateButton("Play", canvas, ui::Centered({0, 0}, {300, 120}), nullptr);
+    button->Owner()->AddComponent<PointerLog>()->log = &log;
+    EXPECT_EQ(waitFor({"enter"}), (std::vector<std::string>{"enter"})) << "appeared under the mouse";
+
+    button->Owner()->Rect()->SetAnchoredPosition({0, 600});
+    EXPECT_EQ(waitFor({"enter", "exit"}), (std::vector<std::string>{"enter", "exit"})) << "moved away";
+
+    button->Owner()->Rect()->SetAnchoredPosition({0, 0});
+    EXPECT_EQ(waitFor({"enter", "exit", "enter"}), (std::vector<std::string>{"enter", "exit", "enter"}))
+        << "moved back";
+    EXPECT_TRUE(EventSystem::IsPointerOverUI(kMousePointerId));
+
+    // Hidden while hovered: what the hover pointed at is gone, so the very next frame retests.
+    button->Owner()->SetActive(false);
+    h.RunFrames(1);
+    EXPECT_EQ(EventSystem::Current()->HoveredObject(kMousePointerId), nullptr);
+    EXPECT_FALSE(EventSystem::IsPointerOverUI(kMousePointerId));
+}
+
 TEST(Button, TintFollowsItsState)
 {
     test::Harness h;

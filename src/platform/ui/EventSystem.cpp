@@ -212,12 +212,12 @@ void EventSystem::Process(Pointer& p, Vec2 position, bool pressed, bool released
                           Vec2 wheel)
 {
     PointerEventData& d = p.data;
+    const bool moved = !p.seen || position != d.position;
     d.delta = p.seen ? position - d.position : Vec2{};
     d.position = position;
     p.seen = true;
 
-    std::vector<RaycastResult> hits = RaycastAll(position);
-    GameObject* hit = hits.empty() ? nullptr : hits.front().object;
+    GameObject* hit = HitTest(p, position, moved, pressed || released || canceled, wheel);
     m_over[d.pointerId] = hit != nullptr;
 
     // A touch exists only while it is down: it hovers from its press until it lifts.
@@ -235,6 +235,26 @@ void EventSystem::Process(Pointer& p, Vec2 position, bool pressed, bool released
         ExecuteHierarchy<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(d); });
         d.scrollDelta = {};
     }
+}
+
+// A still pointer over a still UI hits the same thing every frame, and the test walks every
+// canvas: it reruns at once when the pointer moves, presses, releases or scrolls, or what it hit
+// went away, and otherwise every few frames so hover still follows UI that moves or appears
+// under it.
+GameObject* EventSystem::HitTest(Pointer& p, Vec2 position, bool moved, bool changed, Vec2 wheel)
+{
+    constexpr int kStillRetestFrames = 6;
+    GameObject* last = p.lastHit.Get();
+    const bool lastGone = p.lastHitAny && (!last || !last->ActiveInHierarchy() || last->IsDestroyPending());
+    if (moved || changed || wheel != Vec2{} || lastGone || ++p.framesSinceHitTest >= kStillRetestFrames)
+    {
+        std::vector<RaycastResult> hits = RaycastAll(position);
+        last = hits.empty() ? nullptr : hits.front().object;
+        p.lastHit = Handle<GameObject>(last);
+        p.lastHitAny = last != nullptr;
+        p.framesSinceHitTest = 0;
+    }
+    return last;
 }
 
 void EventSystem::Press(Pointer& p, GameObject* hit)

@@ -59,6 +59,9 @@ private:
         std::vector<Handle<GameObject>> hovered; // the hover target and its parents
         bool down = false;
         bool seen = false;
+        Handle<GameObject> lastHit; // the latest hit test's answer, reused while nothing moves
+        bool lastHitAny = false;
+        int framesSinceHitTest = 0;
     };
 
     void Process(Pointer& p, Vec2 position, bool pressed, bool released, bool canceled, bool isTouch,
@@ -67,6 +70,7 @@ private:
     void Drag(Pointer& p);
     void Release(Pointer& p, GameObject* hit, bool canceled);
     void UpdateHover(Pointer& p, GameObject* target);
+    GameObject* HitTest(Pointer& p, Vec2 position, bool moved, bool changed, Vec2 wheel);
 
     std::map<int, Pointer> m_pointers;
     std::map<int, bool> m_over; // this frame, per pointer id
