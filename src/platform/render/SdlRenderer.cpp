@@ -226,6 +226,7 @@ SdlRenderer::~SdlRenderer()
 {
     // Textures before their renderer, the renderer before its window or surface.
     m_text.Clear();
+    m_spriteMemo.clear();
     m_sprites.Clear();
     m_target.reset();
     m_renderer.reset();
@@ -332,6 +333,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
     if (m_frame % kSweepEveryFrames == 0)
     {
         m_text.Sweep(m_frame);
+        m_spriteMemo.clear();
         m_sprites.Sweep(m_frame);
         m_fonts->Sweep(m_frame);
     }
@@ -385,6 +387,7 @@ bool SdlRenderer::ReadFrame(FrameCapture* out)
 void SdlRenderer::InvalidateTextures()
 {
     m_text.Clear();
+    m_spriteMemo.clear();
     m_sprites.Clear();
     m_target.reset();
     m_paintedTarget = false;
@@ -577,6 +580,21 @@ template <class Build> CachedTexture* SdlRenderer::SpriteTexture(const std::stri
     return m_sprites.Insert(key, build(), m_frame);
 }
 
+template <class Lookup>
+CachedTexture* SdlRenderer::MemoSprite(const std::shared_ptr<const Sprite>& sprite, SpriteMemoKey key,
+                                       Lookup&& lookup)
+{
+    key.sprite = sprite.get();
+    if (auto it = m_spriteMemo.find(key); it != m_spriteMemo.end())
+    {
+        m_sprites.Touch(*it->second.second, m_frame);
+        return it->second.second;
+    }
+    CachedTexture* tex = lookup();
+    if (tex) m_spriteMemo.emplace(key, std::make_pair(sprite, tex));
+    return tex;
+}
+
 const std::string& SdlRenderer::SpriteKey(const std::shared_ptr<const Sprite>& sprite)
 {
     // Sprites are immutable, so their key is computed once per sprite object.
@@ -641,8 +659,12 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         fitAspect(1.0f);
         int cls = EmojiGlyphs::SizeClass(
             static_cast<int>(std::ceil(std::max(content.width, content.height) * m_outScale)));
-        tex = SpriteTexture("E|" + sprite->text + "|" + std::to_string(cls),
-                            [&] { return Upload(m_emoji->Picture(sprite->text, cls)); });
+        tex = MemoSprite(sprite, {nullptr, 1, cls, 0, 0, 0},
+                         [&]
+                         {
+                             return SpriteTexture("E|" + sprite->text + "|" + std::to_string(cls), [&]
+                                                  { return Upload(m_emoji->Picture(sprite->text, cls)); });
+                         });
         break;
     }
     case SpriteKind::Circle:
@@ -652,9 +674,17 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         float units = std::max(content.width / item.pixelsPerUnit.x, content.height / item.pixelsPerUnit.y);
         float borderTex = units > 0 ? sprite->borderWidth * size / units : 0.0f;
         int borderKey = static_cast<int>(std::lround(borderTex * 4.0f));
-        tex = SpriteTexture(
-            "C|" + SpriteKey(sprite) + "|" + std::to_string(size) + "|" + std::to_string(borderKey),
-            [&] { return Upload(RasterCircle(size, size, sprite->fill, sprite->border, borderKey / 4.0f)); });
+        tex = MemoSprite(sprite, {nullptr, 2, size, borderKey, 0, 0},
+                         [&]
+                         {
+                             return SpriteTexture("C|" + SpriteKey(sprite) + "|" + std::to_string(size) +
+                                                      "|" + std::to_string(borderKey),
+                                                  [&] {
+                                                      return Upload(RasterCircle(size, size, sprite->fill,
+                                                                                 sprite->border,
+                                                                                 borderKey / 4.0f));
+                                                  });
+                         });
         break;
     }
     case SpriteKind::RoundedRect:
@@ -675,13 +705,18 @@ void SdlRenderer::DrawImage(const DrawItem& item)
                                         h / (content.height / item.pixelsPerUnit.y));
             int radius = static_cast<int>(std::lround(sprite->cornerRadius * texPerUnit));
             int border = static_cast<int>(std::lround(sprite->borderWidth * texPerUnit));
-            tex = SpriteTexture(
-                "RS|" + SpriteKey(sprite) + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" +
-                    std::to_string(radius) + "|" + std::to_string(border),
+            tex = MemoSprite(
+                sprite, {nullptr, 3, w, h, radius, border},
                 [&]
                 {
-                    return Upload(RasterRoundedRect(w, h, static_cast<float>(radius), sprite->fill,
-                                                    sprite->border, static_cast<float>(border)));
+                    return SpriteTexture(
+                        "RS|" + SpriteKey(sprite) + "|" + std::to_string(w) + "x" + std::to_string(h) + "|" +
+                            std::to_string(radius) + "|" + std::to_string(border),
+                        [&]
+                        {
+                            return Upload(RasterRoundedRect(w, h, static_cast<float>(radius), sprite->fill,
+                                                            sprite->border, static_cast<float>(border)));
+                        });
                 });
             break;
         }
@@ -689,29 +724,48 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         // two-texel band that is the same all along.
         float d = std::min({k * unitPx, content.width * 0.5f, content.height * 0.5f});
         int c = ClassFor(kCornerClasses, d * m_outScale);
-        tex = SpriteTexture("R|" + SpriteKey(sprite) + "|" + std::to_string(c),
-                            [&]
-                            {
-                                int side = 2 * c + 2;
-                                float scale = c / k;
-                                return Upload(RasterRoundedRect(side, side, sprite->cornerRadius * scale,
-                                                                sprite->fill, sprite->border,
-                                                                sprite->borderWidth * scale),
-                                              c);
-                            });
+        tex = MemoSprite(sprite, {nullptr, 4, c, 0, 0, 0},
+                         [&]
+                         {
+                             return SpriteTexture(
+                                 "R|" + SpriteKey(sprite) + "|" + std::to_string(c),
+                                 [&]
+                                 {
+                                     int side = 2 * c + 2;
+                                     float scale = c / k;
+                                     return Upload(RasterRoundedRect(side, side, sprite->cornerRadius * scale,
+                                                                     sprite->fill, sprite->border,
+                                                                     sprite->borderWidth * scale),
+                                                   c);
+                                 });
+                         });
         break;
     }
     case SpriteKind::VerticalGradient:
-        tex = SpriteTexture("VG|" + SpriteKey(sprite), [&]
-                            { return Upload(RasterVerticalGradient(4, 256, sprite->fill, sprite->fill2)); });
+        tex = MemoSprite(
+            sprite, {nullptr, 5, 0, 0, 0, 0},
+            [&]
+            {
+                return SpriteTexture(
+                    "VG|" + SpriteKey(sprite),
+                    [&] { return Upload(RasterVerticalGradient(4, 256, sprite->fill, sprite->fill2)); });
+            });
         break;
     case SpriteKind::RadialGradient:
-        tex = SpriteTexture("RG|" + SpriteKey(sprite), [&]
-                            { return Upload(RasterRadialGradient(256, 256, sprite->fill, sprite->fill2)); });
+        tex = MemoSprite(
+            sprite, {nullptr, 6, 0, 0, 0, 0},
+            [&]
+            {
+                return SpriteTexture(
+                    "RG|" + SpriteKey(sprite),
+                    [&] { return Upload(RasterRadialGradient(256, 256, sprite->fill, sprite->fill2)); });
+            });
         break;
     case SpriteKind::File:
     {
-        tex = SpriteTexture("F|" + sprite->text, [&] { return LoadFile(sprite->text); });
+        tex = MemoSprite(
+            sprite, {nullptr, 7, 0, 0, 0, 0},
+            [&] { return SpriteTexture("F|" + sprite->text, [&] { return LoadFile(sprite->text); }); });
         if (tex && tex->height > 0) fitAspect(static_cast<float>(tex->width) / tex->height);
         break;
     }

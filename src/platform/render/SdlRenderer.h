@@ -105,6 +105,31 @@ private:
     TextureCache m_text{300};
     TextureCache m_sprites{900};
     std::unordered_map<const Sprite*, std::pair<std::weak_ptr<const Sprite>, std::string>> m_spriteKeys;
+    // Sprite textures by (sprite, texture class) without building their string keys: most items
+    // show the same picture frame after frame. It holds the sprites so their addresses stay
+    // theirs, and is emptied whenever the sprite cache drops entries.
+    struct SpriteMemoKey
+    {
+        const Sprite* sprite;
+        int kind, a, b, c, d;
+        bool operator==(const SpriteMemoKey&) const = default;
+    };
+    struct SpriteMemoHash
+    {
+        size_t operator()(const SpriteMemoKey& k) const
+        {
+            size_t h = std::hash<const void*>{}(k.sprite);
+            for (int v : {k.kind, k.a, k.b, k.c, k.d})
+                h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
+            return h;
+        }
+    };
+    std::unordered_map<SpriteMemoKey, std::pair<std::shared_ptr<const Sprite>, CachedTexture*>,
+                       SpriteMemoHash>
+        m_spriteMemo;
+    template <class Lookup>
+    CachedTexture* MemoSprite(const std::shared_ptr<const Sprite>& sprite, SpriteMemoKey key,
+                              Lookup&& lookup);
     std::unordered_set<std::string> m_unknownFonts; // warned about once
     std::vector<Piece> m_pieces;
     std::vector<SDL_Vertex> m_vertices;

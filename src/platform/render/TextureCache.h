@@ -28,6 +28,12 @@ public:
     // The entry for key, marked used in this frame; null when there is none.
     CachedTexture* Find(const std::string& key, std::uint64_t frame);
     CachedTexture* Insert(const std::string& key, CachedTexture entry, std::uint64_t frame);
+    // Marks an entry found without its key (a caller's memo) used in this frame, as Find would.
+    void Touch(CachedTexture& entry, std::uint64_t frame)
+    {
+        ++m_hits;
+        entry.lastUse = frame;
+    }
     // Drops entries not used for evictAfterFrames frames.
     void Sweep(std::uint64_t frame);
     void Clear();
