@@ -350,7 +350,11 @@ std::string ObjectCloner::TypeNameOf(const Component& c)
     return TypeName(typeid(c));
 }
 
-GameObject* Instantiate(const GameObject& original, GameObject* parent)
+namespace
+{
+// The copy under its parent (or a root of the active scene), not yet activated, so the caller
+// can place it before any of its callbacks run.
+GameObject* PlaceCopy(const GameObject& original, GameObject* parent)
 {
     std::unique_ptr<GameObject> copy;
     {
@@ -359,8 +363,15 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent)
         scope.Close();
         scope.Apply();
     }
-    GameObject* raw = ObjectCloner::Place(std::move(copy), parent);
-    if (raw->Rect()) raw->Rect()->SyncFromLocalPosition();
+    return ObjectCloner::Place(std::move(copy), parent);
+}
+} // namespace
+
+GameObject* Instantiate(const GameObject& original, GameObject* parent)
+{
+    GameObject* raw = PlaceCopy(original, parent);
+    // Same local values under a new parent: the rect's anchored position and the transform
+    // version follow from them.
     raw->SetLocalPosition(raw->LocalPosition());
     Engine::Current().UpdateActive(raw);
     return raw;
@@ -368,14 +379,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent)
 
 GameObject* Instantiate(const GameObject& original, Vec3 position, GameObject* parent)
 {
-    std::unique_ptr<GameObject> copy;
-    {
-        detail::CloneScope scope;
-        copy = ObjectCloner::Clone(original, scope);
-        scope.Close();
-        scope.Apply();
-    }
-    GameObject* raw = ObjectCloner::Place(std::move(copy), parent);
+    GameObject* raw = PlaceCopy(original, parent);
     raw->SetPosition(position);
     Engine::Current().UpdateActive(raw);
     return raw;
