@@ -23,6 +23,8 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 
+#include "JarPile.h"
+
 #include <box2d/box2d.h>
 
 #include <benchmark/benchmark.h>
@@ -65,15 +67,7 @@ struct GameJar
         CatController* cat = Singleton<CatController>::Find();
         ModeCoreControll* game = Singleton<ModeCoreControll>::Find();
         game->isGameComplete = true;
-        const float floor = scenes::GameLayout::kJarFloorY / kCanvasUnitsPerWorldUnit;
-        const int columns = 8;
-        for (int i = 0; i < count; ++i)
-        {
-            float x =
-                -3.9f + 1.1f * static_cast<float>(i % columns) + 0.1f * static_cast<float>((i / columns) % 2);
-            float y = floor + 0.8f + 1.15f * static_cast<float>(i / columns);
-            cat->SpawnEmojiSaved(i % 2, Vec3{x, y, 0.0f}, true);
-        }
+        FillJarWithPieces(*cat, count);
         harness->RunFrames(kSettleFrames);
         std::vector<SettledPiece> layout;
         for (auto& handle : game->listEmojiActive)

@@ -33,6 +33,8 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 
+#include "JarPile.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 #include <malloc.h>
@@ -228,15 +230,7 @@ public:
         ModeCoreControll* game = Singleton<ModeCoreControll>::Find();
         if (!cat || !game) return;
         game->isGameComplete = true;
-        const float floor = scenes::GameLayout::kJarFloorY / kCanvasUnitsPerWorldUnit;
-        const int columns = 8;
-        for (int i = 0; i < kPieces; ++i)
-        {
-            float x =
-                -3.9f + 1.1f * static_cast<float>(i % columns) + 0.1f * static_cast<float>((i / columns) % 2);
-            float y = floor + 0.8f + 1.15f * static_cast<float>(i / columns);
-            cat->SpawnEmojiSaved(i % 2, Vec3{x, y, 0.0f}, true);
-        }
+        FillJarWithPieces(*cat, kPieces);
         // Eight physics steps a frame (the engine's most) so a rendered settle takes seconds, not
         // minutes; the game clock may wait for the ad consent step before it runs.
         for (int frame = 0; frame < 3000 && Time::GameTime() < kSettleGameSeconds; ++frame)
