@@ -902,3 +902,48 @@ TEST(SandboxOverlay, TheTestAdSaysWhatItIsCountsDownAndGrantsTheReward)
     ASSERT_TRUE(h.RunUntil([&] { return hidden; }, 3.0));
     EXPECT_TRUE(texts().empty());
 }
+
+// --- state files the sandbox reads back
+
+TEST(SandboxStateFiles, AWronglyTypedRecordIsReplacedNotFatal)
+{
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* line; // part of the expected warning
+    };
+    const Case kCases[] = {
+        {"sandbox_attribution.json", R"({"device_id": 5, "install_time": "2026-01-01"})",
+         "field 'device_id'"},
+        {"sandbox_attribution.json", R"({"device_id": null})", "field 'device_id'"},
+        {"sandbox_attribution.json", R"({"device_id": "", "install_time": "x"})", "field 'device_id'"},
+        {"sandbox_attribution.json", R"({"device_id": "1-2", "install_time": 7})", "field 'install_time'"},
+        {"sandbox_attribution.json", R"([1, 2])", "not an install record"},
+        {"sandbox_attribution.json", "", "sandbox_attribution.json"},
+        {"sandbox_consent.json", R"({"status": 1})", "field 'status'"},
+        {"sandbox_consent.json", R"({"status": null})", "field 'status'"},
+        {"sandbox_consent.json", R"("obtained")", "field 'status'"},
+        {"sandbox_consent.json", R"({"status": "maybe"})", "unknown value 'maybe'"},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + c.text);
+        test::TempDir dir;
+        WriteFile(dir.Path() + "/state/" + c.file, c.text);
+        test::HarnessConfig config;
+        config.saveDir = dir.Path();
+        test::LogCapture log;
+        test::Harness h(config);
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {c.file, c.line})) << log.Text();
+        if (std::string(c.file) == "sandbox_attribution.json")
+        {
+            EXPECT_TRUE(Sdk().SandboxAttributionSdk().IsFirstLaunch());
+            nlohmann::json record = nlohmann::json::parse(ReadFile(dir.Path() + "/state/" + c.file));
+            EXPECT_TRUE(record["device_id"].is_string()) << "a new install record replaces the bad one";
+            EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/state/" + c.file + ".tmp"));
+        }
+        else
+            EXPECT_FALSE(Sdk().SecondaryAds().CanRequestAds()) << "consent is asked again";
+    }
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace platform;
 
 namespace
@@ -116,5 +118,43 @@ TEST(SoundController, EveryEffectAndMusicHasAClip)
         auto it = table.soundCollection.find(type);
         ASSERT_NE(it, table.soundCollection.end()) << SoundTypeName(type);
         EXPECT_TRUE(it->second->Load()) << SoundTypeName(type);
+    }
+}
+
+TEST(SoundData, ABadIndexEntryIsSkippedWithItsFileEntryAndField)
+{
+    struct Case
+    {
+        const char* entry;
+        const char* field; // expected in the warning; empty: the entry is good
+    };
+    const Case kCases[] = {
+        {R"({"name": "Crown", "file": "crown.ogg", "kind": 3})", "field 'kind'"},
+        {R"({"name": "Crown", "file": "crown.ogg", "kind": null})", "field 'kind'"},
+        {R"({"name": 9, "file": "crown.ogg"})", "field 'name'"},
+        {R"({"name": "Crown", "file": ["a"]})", "field 'file'"},
+        {R"("Crown")", "not an object"},
+        {R"({"name": "Crown", "file": "crown.ogg", "kind": "effect"})", ""},
+    };
+    test::TempDir dir;
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.entry);
+        std::string path = dir.Path() + "/index.json";
+        std::ofstream(path) << R"({"soundTypes": [{"name": "Merge", "file": "merge.ogg"}, )" << c.entry
+                            << "]}";
+        test::LogCapture log;
+        SoundData effects = SoundData::LoadIndex(path, false);
+        SoundData music = SoundData::LoadIndex(path, true);
+        EXPECT_EQ(effects.soundCollection.count(SoundType::Merge), 1u) << "the good entry still loads";
+        EXPECT_TRUE(music.soundCollection.empty());
+        if (*c.field)
+        {
+            EXPECT_TRUE(log.Has(LogLevel::Warning, {path, "soundTypes[1]", c.field})) << log.Text();
+            EXPECT_EQ(log.Count(LogLevel::Warning, "soundTypes[1]"), 1) << "one line per bad entry";
+            EXPECT_EQ(effects.soundCollection.count(SoundType::Crown), 0u);
+        }
+        else
+            EXPECT_EQ(effects.soundCollection.count(SoundType::Crown), 1u);
     }
 }

@@ -6,11 +6,15 @@
 
 namespace
 {
-SoundData LoadKinds(bool music)
+std::string IndexPath()
+{
+    return platform::Paths::Resolve().Asset("sounds/index.json");
+}
+} // namespace
+
+SoundData SoundData::LoadIndex(const std::string& indexPath, bool music)
 {
     SoundData data;
-    platform::Paths paths = platform::Paths::Resolve();
-    std::string indexPath = paths.Asset("sounds/index.json");
     std::string error;
     auto index = platform::LoadJsonFile(indexPath, &error);
     if (!index || !index->contains("soundTypes") || !(*index)["soundTypes"].is_array())
@@ -18,26 +22,42 @@ SoundData LoadKinds(bool music)
         platform::LogError("SOUND: " + (error.empty() ? indexPath + ": no soundTypes list" : error));
         return data;
     }
-    for (const auto& entry : (*index)["soundTypes"])
+    const auto& list = (*index)["soundTypes"];
+    for (size_t i = 0; i < list.size(); ++i)
     {
-        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
-            !entry.contains("file") || !entry["file"].is_string())
+        const auto& entry = list[i];
+        std::string where = indexPath + ": soundTypes[" + std::to_string(i) + "]";
+        const char* badField = !entry.is_object()                                      ? nullptr
+                               : !entry.contains("name") || !entry["name"].is_string() ? "name"
+                               : !entry.contains("file") || !entry["file"].is_string() ? "file"
+                               : entry.contains("kind") && !entry["kind"].is_string()  ? "kind"
+                                                                                       : "";
+        if (!badField || *badField)
+        {
+            // One bad entry costs one clip, never the start of the game.
+            if (!music)
+                platform::LogWarning("SOUND: " + where +
+                                     (badField
+                                          ? ": field '" + std::string(badField) + "' is missing or not a text"
+                                          : std::string(": not an object")) +
+                                     "; entry skipped");
             continue;
+        }
         SoundType type;
         if (!ParseSoundType(entry["name"].get<std::string>(), &type))
         {
-            platform::LogWarning("SOUND: " + indexPath + ": unknown sound " +
-                                 entry["name"].get<std::string>());
+            if (!music)
+                platform::LogWarning("SOUND: " + where + ": unknown sound " +
+                                     entry["name"].get<std::string>());
             continue;
         }
-        bool isMusic = entry.value("kind", std::string()) == "music";
+        bool isMusic = entry.contains("kind") && entry["kind"].get<std::string>() == "music";
         if (isMusic != music) continue;
         data.soundCollection[type] = platform::AudioClip::FromAsset(
             "sounds/" + entry["file"].get<std::string>(), /*streamed=*/isMusic);
     }
     return data;
 }
-} // namespace
 
 platform::AudioClipRef SoundData::GetSound(SoundType type) const
 {
@@ -52,9 +72,9 @@ platform::AudioClipRef SoundData::GetSound(SoundType type) const
 
 SoundData SoundData::LoadMusic()
 {
-    return LoadKinds(true);
+    return LoadIndex(IndexPath(), true);
 }
 SoundData SoundData::LoadEffects()
 {
-    return LoadKinds(false);
+    return LoadIndex(IndexPath(), false);
 }

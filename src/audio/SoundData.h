@@ -18,4 +18,7 @@ public:
     // The music table (kind "music") and the effect table (effects and voices) of the index.
     static SoundData LoadMusic();
     static SoundData LoadEffects();
+    // One table of the index at indexPath. A bad entry is skipped with a warning naming the file,
+    // the entry and the field (written once, by the effect table's pass).
+    static SoundData LoadIndex(const std::string& indexPath, bool music);
 };

@@ -1,5 +1,6 @@
 #include "platform/sdk/SandboxAttribution.h"
 
+#include "platform/data/AtomicFile.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/AnalyticsSink.h"
 #include "platform/sdk/SdkJson.h"
@@ -38,17 +39,25 @@ SandboxAttribution::SandboxAttribution(SandboxContext& context) : m_context(cont
     std::error_code ec;
     if (std::filesystem::exists(InstallFile(context), ec))
     {
-        if (ReadJsonFile(InstallFile(context), &install, &error) && install.is_object() &&
-            install.value("device_id", "").size() > 0)
+        const std::string* deviceId = nullptr;
+        const std::string* installTime = nullptr;
+        std::string problem;
+        if (!ReadJsonFile(InstallFile(context), &install, &error))
+            problem = error;
+        else if (!install.is_object())
+            problem = InstallFile(context) + ": not an install record";
+        else if (!(deviceId = StringField(install, "device_id")) || deviceId->empty())
+            problem = InstallFile(context) + ": field 'device_id' is not a non-empty text";
+        else if (install.contains("install_time") && !(installTime = StringField(install, "install_time")))
+            problem = InstallFile(context) + ": field 'install_time' is not a text";
+        if (problem.empty())
         {
-            m_deviceId = install.value("device_id", "");
-            m_installTime = install.value("install_time", NowText());
+            m_deviceId = *deviceId;
+            m_installTime = installTime ? *installTime : NowText();
             m_firstLaunch = false;
         }
         else
-            LogWarning(
-                Str("ATTRIBUTION: ", error.empty() ? InstallFile(context) + ": not an install record" : error,
-                    "; this run counts as a new installation"));
+            LogWarning(Str("ATTRIBUTION: ", problem, "; this run counts as a new installation"));
     }
     if (m_deviceId.empty())
     {
@@ -61,11 +70,12 @@ SandboxAttribution::SandboxAttribution(SandboxContext& context) : m_context(cont
             digits.push_back(static_cast<char>('0' + static_cast<int>(context.Roll() * 10.0) % 10));
         m_deviceId = Str(ms, "-", digits);
         m_installTime = NowText();
-        std::ofstream outFile(InstallFile(context), std::ios::trunc);
-        outFile << nlohmann::json{{"device_id", m_deviceId}, {"install_time", m_installTime}}.dump() << "\n";
-        if (!outFile)
-            LogWarning(Str("ATTRIBUTION: ", InstallFile(context),
-                           ": cannot be written; the next run is a new installation"));
+        std::string writeError;
+        if (!WriteFileAtomic(
+                InstallFile(context),
+                nlohmann::json{{"device_id", m_deviceId}, {"install_time", m_installTime}}.dump() + "\n",
+                &writeError))
+            LogWarning(Str("ATTRIBUTION: ", writeError, "; the next run is a new installation"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sdk/SandboxSecondaryAds.h"
 
+#include "platform/data/AtomicFile.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/FullScreenAdPresenter.h"
 #include "platform/sdk/SdkJson.h"
@@ -133,12 +134,19 @@ SandboxSecondaryAds::SandboxSecondaryAds(SandboxContext& context) : m_context(co
     std::error_code ec;
     if (std::filesystem::exists(ConsentFile(context), ec))
     {
+        const std::string* status = nullptr;
         if (!ReadJsonFile(ConsentFile(context), &stored, &error))
             LogWarning(Str("SECONDARY ADS: ", error, "; consent is asked again"));
-        else if (stored.is_object() && stored.value("status", "") == "obtained")
+        else if (!(status = StringField(stored, "status")))
+            LogWarning(Str("SECONDARY ADS: ", ConsentFile(context),
+                           ": field 'status' is missing or not a text; consent is asked again"));
+        else if (*status == "obtained")
             m_storedConsent = ConsentStatus::Obtained;
-        else if (stored.is_object() && stored.value("status", "") == "not_required")
+        else if (*status == "not_required")
             m_storedConsent = ConsentStatus::NotRequired;
+        else
+            LogWarning(Str("SECONDARY ADS: ", ConsentFile(context), ": field 'status': unknown value '",
+                           *status, "'; consent is asked again"));
     }
     m_consent = m_storedConsent;
 }
@@ -239,13 +247,14 @@ void SandboxSecondaryAds::ResetConsent()
 void SandboxSecondaryAds::StoreConsent()
 {
     m_storedConsent = m_consent;
-    std::ofstream out(ConsentFile(m_context), std::ios::trunc);
-    out << nlohmann::json{{"status", m_consent == ConsentStatus::Obtained ? "obtained" : "not_required"}}
-               .dump()
-        << "\n";
-    if (!out)
-        LogWarning(Str("SECONDARY ADS: ", ConsentFile(m_context),
-                       ": cannot be written; consent is asked again next run"));
+    std::string error;
+    if (!WriteFileAtomic(
+            ConsentFile(m_context),
+            nlohmann::json{{"status", m_consent == ConsentStatus::Obtained ? "obtained" : "not_required"}}
+                    .dump() +
+                "\n",
+            &error))
+        LogWarning(Str("SECONDARY ADS: ", error, "; consent is asked again next run"));
 }
 
 // --- full-screen ads

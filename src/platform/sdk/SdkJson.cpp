@@ -73,4 +73,12 @@ bool ReadJsonFile(const std::string& path, nlohmann::json* out, std::string* err
     return true;
 }
 
+const std::string* StringField(const nlohmann::json& obj, const char* key)
+{
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string()) return nullptr;
+    return it->get_ptr<const std::string*>();
+}
+
 } // namespace platform::sdk

@@ -23,4 +23,8 @@ bool ParseJson(const std::string& text, nlohmann::json* out, std::string* error)
 // Reads and parses a whole file; false with a reason naming the file when it is missing or bad.
 bool ReadJsonFile(const std::string& path, nlohmann::json* out, std::string* error);
 
+// The text under key when obj is an object holding a string there; null otherwise (missing key,
+// a number, null, ...), so a reader never throws on a file of the wrong shape.
+const std::string* StringField(const nlohmann::json& obj, const char* key);
+
 } // namespace platform::sdk
