@@ -27,11 +27,13 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -762,3 +764,22 @@ TEST_F(CoreGame, ReviveRemovesHalfThePiecesRoundedDownAndPlaysOn)
 }
 
 } // namespace
+
+TEST(StoredEnums, AnEquippedSkinSetOutOfRangeFallsBackForRealAndIsRepaired)
+{
+    for (int stored : {-1, kSkinSetCount, 999, std::numeric_limits<int>::min()})
+    {
+        SCOPED_TRACE(stored);
+        test::LogCapture log;
+        test::Harness h({.game = true, .args = {"--autoplay"}});
+        Saves().Save<bool>("IsFirstOpenGame", false);
+        Saves().Save<bool>(UltillityString::TutDone, true);
+        Saves().Save<int>(UltillityString::SkinEquiped, stored);
+        ASSERT_TRUE(h.Engine().LoadSceneNow(kSceneGame));
+        CatController* cat = Singleton<CatController>::Find();
+        ASSERT_NE(cat, nullptr);
+        ASSERT_TRUE(h.RunUntil([&] { return cat->DropCount() >= 3; }, 60.0)) << "autoplay makes drops";
+        EXPECT_EQ(Saves().Load<int>(UltillityString::SkinEquiped, -100), 0) << "the repaired value is stored";
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {"SkinEquiped", std::to_string(stored)}));
+    }
+}

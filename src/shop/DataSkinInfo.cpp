@@ -33,5 +33,13 @@ Skin* DataSkinInfo::EquippedSkin()
 
 TYPEEMOJI EquippedSkinSet()
 {
-    return platform::Saves().Load<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Emojis);
+    platform::SaveStore& saves = platform::Saves();
+    auto stored = saves.Load<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Emojis);
+    int index = static_cast<int>(stored);
+    if (index >= 0 && index < kSkinSetCount) return stored;
+    // Repaired in the store too: every reader (piece templates, icons, popups) then agrees.
+    platform::LogWarning(platform::Str("Stored SkinEquiped ", index, " is not a skin set; using ",
+                                       TypeEmojiName(TYPEEMOJI::Emojis), " and storing it"));
+    saves.Save<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Emojis);
+    return TYPEEMOJI::Emojis;
 }

@@ -39,5 +39,6 @@ public:
     Skin* EquippedSkin();
 };
 
-// The equipped skin set as stored ("SkinEquiped", default Emojis).
+// The equipped skin set as stored ("SkinEquiped", default Emojis); a stored value that is no skin
+// set is replaced by Emojis in the store, with a warning.
 TYPEEMOJI EquippedSkinSet();

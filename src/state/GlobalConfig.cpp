@@ -169,8 +169,16 @@ void GlobalConfig::UpdateDataRewardDaily(int day)
 {
     if (day < 0 || day >= static_cast<int>(dailyToday.size())) return;
     DailyData& entry = dailyToday[static_cast<size_t>(day)];
-    entry.statsGiftDailyDay = Saves().Load<StatsGiftDailyDay>(
-        std::string(StringDailyReward::DayReward) + std::to_string(entry.idDay), StatsGiftDailyDay::Locked);
+    std::string key = std::string(StringDailyReward::DayReward) + std::to_string(entry.idDay);
+    entry.statsGiftDailyDay = Saves().Load<StatsGiftDailyDay>(key, StatsGiftDailyDay::Locked);
+    int stored = static_cast<int>(entry.statsGiftDailyDay);
+    if (stored < static_cast<int>(StatsGiftDailyDay::Locked) ||
+        stored > static_cast<int>(StatsGiftDailyDay::Claimed))
+    {
+        LogWarning(Str("Stored ", key, " ", stored, " is not a gift state; using Locked and storing it"));
+        entry.statsGiftDailyDay = StatsGiftDailyDay::Locked;
+        Saves().Save<StatsGiftDailyDay>(key, entry.statsGiftDailyDay);
+    }
 }
 
 void GlobalConfig::SetPhysic(bool isActive)
