@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace platform;
 
 namespace
@@ -106,7 +109,7 @@ TEST(GlobalConfig, FirstRunGrantsAndDayRollover)
         EXPECT_EQ(config->dailyToday[0].statsGiftDailyDay, StatsGiftDailyDay::Unlock);
         EXPECT_EQ(config->dailyToday[1].statsGiftDailyDay, StatsGiftDailyDay::Locked);
         EXPECT_TRUE(config->isDayNew());
-        EXPECT_EQ(Settings().GetInt("LastDayLog", 0), 5);
+        EXPECT_EQ(Saves().Load<int>("LastDayLog", 0), 5);
     }
     struct Step
     {
@@ -241,4 +244,72 @@ TEST(GlobalConfig, CounterStopsWhileGameTimeIsStopped)
     Time::SetScale(1.0f);
     h.RunSeconds(1.0);
     EXPECT_EQ(text->GetText(), "100");
+}
+
+TEST(GlobalConfig, LosingTheSettingsFileNeverMovesLoginProgress)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* name;
+        void (*damage)(const std::string& settingsPath);
+    };
+    const Case kCases[] = {
+        {"removed", [](const std::string& p) { fs::remove(p); }},
+        {"zero bytes", [](const std::string& p) { std::ofstream(p, std::ios::trunc); }},
+        {"not a database", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << "garbage"; }},
+        // Root ignores file modes, so an unusable location stands in for a read-only file.
+        {"unusable",
+         [](const std::string& p)
+         {
+             fs::remove(p);
+             fs::create_directory(p);
+         }},
+    };
+    GlobalConfig::todayOfMonth = &Today;
+    g_today = 9;
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        test::TempDir save;
+        {
+            test::Harness h({.saveDir = save.Path()});
+            MakeGlobalConfig();
+            ASSERT_EQ(DataManager::Ins()->user.TotalLoginDays(), 1);
+        }
+        for (int run = 0; run < 3; ++run)
+        {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                fs::remove(save.Path() + "/settings.db" + suffix);
+            c.damage(save.Path() + "/settings.db");
+            test::Harness h({.saveDir = save.Path()});
+            GlobalConfig* config = MakeGlobalConfig();
+            EXPECT_EQ(DataManager::Ins()->user.TotalLoginDays(), 1);
+            EXPECT_EQ(config->dailyToday[1].statsGiftDailyDay, StatsGiftDailyDay::Locked);
+        }
+    }
+    GlobalConfig::todayOfMonth = nullptr;
+}
+
+TEST(GlobalConfig, ADayMarkerInTheSettingsFileIsCarriedOverOnce)
+{
+    test::TempDir save;
+    GlobalConfig::todayOfMonth = &Today;
+    g_today = 12;
+    {
+        test::Harness h({.saveDir = save.Path()});
+        Saves().Save<int>("Login", 4);
+        Settings().SetInt("LastDayLog", 12);
+        Settings().Flush();
+        MakeGlobalConfig();
+        EXPECT_EQ(DataManager::Ins()->user.TotalLoginDays(), 4) << "the same day as the old marker";
+        EXPECT_EQ(Saves().Load<int>("LastDayLog", 0), 12);
+        // A later change in the settings store is no longer read.
+        Settings().SetInt("LastDayLog", 3);
+        Settings().Flush();
+    }
+    test::Harness h({.saveDir = save.Path()});
+    MakeGlobalConfig();
+    EXPECT_EQ(DataManager::Ins()->user.TotalLoginDays(), 4);
+    GlobalConfig::todayOfMonth = nullptr;
 }

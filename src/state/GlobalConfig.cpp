@@ -63,13 +63,15 @@ void GlobalConfig::TimesCalledShowRateFirst(int value)
 {
     Saves().Save<int>("TimesCalledShowRateFirst", value);
 }
+// Kept in the save store beside "Login" and the day gifts it guards, so losing the settings file
+// can never count a day again.
 int GlobalConfig::lastDayLogin() const
 {
-    return Settings().GetInt("LastDayLog", 0);
+    return Saves().Load<int>("LastDayLog", 0);
 }
 void GlobalConfig::lastDayLogin(int value)
 {
-    Settings().SetInt("LastDayLog", value);
+    Saves().Save<int>("LastDayLog", value);
 }
 
 void GlobalConfig::OnCreated()
@@ -143,11 +145,18 @@ void GlobalConfig::CloseStatusOpeningPopup(PopupOpening p)
 
 void GlobalConfig::LoadDataRewardDaily()
 {
+    // An older save kept the marker in the settings store: carried over once, the first time.
+    if (!Saves().HasKey("LastDayLog") && Settings().HasKey("LastDayLog"))
+    {
+        lastDayLogin(Settings().GetInt("LastDayLog", 0));
+        LogDebug(Str("LastDayLog moved from the settings store to the save store"));
+    }
     int d = todayOfMonth ? todayOfMonth() : LocalDayOfMonth();
     if (d != lastDayLogin())
     {
         UserData& user = DataManager::Ins()->user;
         int n = user.TotalLoginDays();
+        // One transaction: the day marker lands with the count and the unlock, or none does.
         Saves().Batch(
             [&]
             {
@@ -155,11 +164,8 @@ void GlobalConfig::LoadDataRewardDaily()
                 Saves().Save<StatsGiftDailyDay>(std::string(StringDailyReward::DayReward) + std::to_string(n),
                                                 StatsGiftDailyDay::Unlock);
                 isDayNew(true);
+                lastDayLogin(d);
             });
-        lastDayLogin(d);
-        // Flushed at once: the login count above is already committed, and a crash before the
-        // next flush would count this day a second time.
-        Settings().Flush();
     }
     for (int i = 0; i < static_cast<int>(dailyToday.size()); ++i)
         UpdateDataRewardDaily(i);
