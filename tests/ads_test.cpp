@@ -714,3 +714,30 @@ TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
         EXPECT_EQ(analyticsFile.find(secret), std::string::npos);
     }
 }
+
+TEST(AdsManager, TheGameStandsStillBehindAFullScreenAd)
+{
+    for (bool rewarded : {false, true})
+    {
+        SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+        AdsSetup setup;
+        setup.ads = "fill=1,latency=0.5,duration=6,skip_after=5,early_close=0,display_failure=0";
+        AdsRun run;
+        ASSERT_NO_FATAL_FAILURE(run.Start(setup));
+        if (rewarded)
+            run.ads->ShowRewarded([] {}, "");
+        else
+            run.ads->ShowInterstitial([] {}, "", true);
+        run.h->RunFrames(1);
+        ASSERT_TRUE(IsFullScreenAdShowing());
+        const double game = Time::GameTime();
+        const double real = Time::RealTime();
+        run.h->RunSeconds(5.0);
+        ASSERT_TRUE(IsFullScreenAdShowing());
+        EXPECT_DOUBLE_EQ(Time::GameTime(), game) << "game time, physics and timed calls wait for the ad";
+        EXPECT_NEAR(Time::RealTime() - real, 5.0, 0.05);
+        ASSERT_TRUE(run.h->RunUntil([] { return !IsFullScreenAdShowing(); }, 5.0));
+        run.h->RunSeconds(1.0);
+        EXPECT_GT(Time::GameTime(), game + 0.5) << "and goes on once it closes";
+    }
+}

@@ -192,7 +192,7 @@ void Engine::Frame(float realDelta)
     if (realDelta < 0.0f) realDelta = 0.0f;
     Time::s_realDelta = realDelta;
     Time::s_realTime += realDelta;
-    Time::s_delta = std::min(realDelta, Time::kMaxDelta) * Time::s_scale;
+    Time::s_delta = GameTimeHeld() ? 0.0f : std::min(realDelta, Time::kMaxDelta) * Time::s_scale;
     Time::s_time += Time::s_delta;
 
     for (auto& s : m_systems)
@@ -720,10 +720,26 @@ GameObject* Engine::FindObject(const std::string& nameOrPath, bool includeInacti
 // ---------------------------------------------------------------------------------------------
 // App lifecycle
 
+void Engine::SetGameTimeHold(const std::string& reason, bool held)
+{
+    auto it = std::find(m_timeHolds.begin(), m_timeHolds.end(), reason);
+    if (held && it == m_timeHolds.end())
+        m_timeHolds.push_back(reason);
+    else if (!held && it != m_timeHolds.end())
+        m_timeHolds.erase(it);
+}
+
+bool Engine::GameTimeHeldBy(const std::string& reason) const
+{
+    return std::find(m_timeHolds.begin(), m_timeHolds.end(), reason) != m_timeHolds.end();
+}
+
 void Engine::SetAppPaused(bool paused)
 {
     if (m_appPaused == paused) return;
     m_appPaused = paused;
+    // As on a phone, nothing of the game moves while the app is away or an ad covers it.
+    SetGameTimeHold("app paused", paused);
     ForEachLiveComponent(
         [paused](Component* c)
         {

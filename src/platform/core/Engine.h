@@ -45,6 +45,14 @@ public:
     // Sends OnAppQuit to components and systems (once), then unloads everything.
     void Shutdown();
 
+    // --- holds on game time: while any hold is set, scaled game time, fixed steps (physics), timed
+    // calls, game-time waits and scaled tweens stand still; real time, real-time waits, unscaled
+    // tweens and audio fades go on. Independent of the time scale the game sets. The app's pause
+    // (the window in the background, a full-screen ad on screen) is one such hold, "app paused".
+    void SetGameTimeHold(const std::string& reason, bool held);
+    bool GameTimeHeld() const { return !m_timeHolds.empty(); }
+    bool GameTimeHeldBy(const std::string& reason) const;
+
     void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
     int TargetFrameRate() const { return m_targetFrameRate; }
     void SetVSync(bool on) { m_vsync = on; }
@@ -162,6 +170,7 @@ private:
     std::vector<Handle<Component>> m_componentDestroyQueue;
     std::vector<DelayedDestroy> m_delayedDestroys;
 
+    std::vector<std::string> m_timeHolds;
     double m_fixedAccumulator = 0.0;
     int m_targetFrameRate = 60;
     bool m_vsync = true;
