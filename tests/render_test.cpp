@@ -5,6 +5,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlHost.h"
+#include "platform/render/TextureCache.h"
 #include "platform/ui/DrawOrder.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LineRenderer2D.h"
@@ -860,6 +861,90 @@ TEST(Render, TextTexturesAreReusedUntilTheTextChanges)
     s.h.RunFrames(600);
     EXPECT_EQ(s.render->Stats().text.live, 0u);
     EXPECT_GE(s.render->Stats().text.evicted, 3u);
+}
+
+// Least recently used out first, but never what the current frame has used: its pointers are in
+// use until the frame ends, and a frame that needs more than the budget still gets it all.
+TEST(Render, TextureCacheEvictsTheLeastRecentlyUsedOfEarlierFrames)
+{
+    using render::CachedTexture;
+    auto entry = [](int side)
+    {
+        CachedTexture e;
+        e.width = e.height = side; // 4 x 4: 64 bytes
+        return e;
+    };
+    render::TextureCache cache(1000, 3 * 64);
+    cache.Insert("a", entry(4), 1);
+    cache.Insert("b", entry(4), 2);
+    cache.Insert("c", entry(4), 3);
+    ASSERT_NE(cache.Find("a", 4), nullptr); // a is now the most recent
+    cache.Insert("d", entry(4), 5);
+    EXPECT_EQ(cache.Find("b", 5), nullptr) << "b was the least recently used";
+    for (const char* kept : {"a", "c", "d"})
+        EXPECT_NE(cache.Find(kept, 5), nullptr) << kept;
+    EXPECT_EQ(cache.Stats().bytes, 3u * 64);
+
+    // Frame 5 used a, c and d: a texture too big for the budget goes over it rather than evict them.
+    CachedTexture* big = cache.Insert("big", entry(8), 5);
+    EXPECT_EQ(cache.Stats().live, 4u);
+    EXPECT_EQ(cache.Stats().bytes, 3u * 64 + 256);
+    // The next insert, a frame later, makes room from the oldest on, down to the budget.
+    cache.Insert("e", entry(4), 6);
+    EXPECT_EQ(cache.Stats().live, 1u);
+    EXPECT_NE(cache.Find("e", 6), nullptr);
+    EXPECT_EQ(cache.Stats().evicted, 5u);
+    (void)big;
+
+    // Sweeping by age and replacing an entry keep the byte count right.
+    cache.Insert("e", entry(2), 7);
+    EXPECT_EQ(cache.Stats().bytes, 16u);
+    cache.Sweep(7 + 1001);
+    EXPECT_EQ(cache.Stats().live, 0u);
+    EXPECT_EQ(cache.Stats().bytes, 0u);
+}
+
+// Large labels that change every frame (a count-up) and large discs of many colours push a label
+// and a picture out of their caches; drawn again, each is rebuilt exactly as it was.
+TEST(Render, EvictedTexturesAreRebuiltAsTheyWere)
+{
+    Stage s;
+    GameObject* canvas = s.Canvas("canvas", 0);
+    Text* label = s.Label(canvas, {0, 700}, {1000, 200}, "Best 12,345", 90);
+    Image* picture = s.Picture(canvas, {0, -700}, {300, 300},
+                               HaveEmojiFont() ? Sprite::Emoji("\xF0\x9F\x8D\x8E")
+                                               : Sprite::Circle(Color::Red(), Color::White(), 8));
+    const FrameCapture before = s.Capture();
+    const RenderStats first = s.render->Stats();
+    label->Owner()->SetActive(false);
+    picture->Owner()->SetActive(false);
+
+    Text* counter = s.Label(canvas, {0, 0}, {1080, 1900}, "", 400);
+    Image* disc = s.Picture(canvas, {0, 0}, {1000, 1000}, nullptr);
+    for (int i = 0; i < 12; ++i)
+    {
+        counter->SetText(std::to_string(1000000 + i * 1111));
+        disc->SetSprite(Sprite::Circle(Color{i / 12.0f, 0.5f, 1.0f - i / 12.0f, 1.0f}));
+        s.h.RunFrames(1);
+        const RenderStats now = s.render->Stats();
+        // Beyond what the frame itself draws, nothing stays over the budget.
+        EXPECT_LE(now.text.bytes, now.text.budget + 2'000'000u) << "frame " << i;
+        EXPECT_LE(now.sprites.bytes, now.sprites.budget + 4'200'000u) << "frame " << i;
+    }
+    const RenderStats pushed = s.render->Stats();
+    ASSERT_GT(pushed.text.evicted, first.text.evicted);
+    ASSERT_GT(pushed.sprites.evicted, first.sprites.evicted);
+
+    counter->Owner()->SetActive(false);
+    disc->Owner()->SetActive(false);
+    label->Owner()->SetActive(true);
+    picture->Owner()->SetActive(true);
+    const FrameCapture after = s.Capture();
+    const RenderStats again = s.render->Stats();
+    EXPECT_EQ(again.text.created, pushed.text.created + 1) << "the label was rebuilt";
+    EXPECT_EQ(again.sprites.created, pushed.sprites.created + 1) << "the picture was rebuilt";
+    ASSERT_EQ(after.rgba.size(), before.rgba.size());
+    EXPECT_TRUE(after.rgba == before.rgba) << "the rebuilt textures draw the same pixels";
 }
 
 TEST(Render, ShapeTexturesAreSharedAcrossImagesAndFrames)

@@ -8,7 +8,10 @@ namespace platform::render
 
 namespace
 {
-constexpr size_t kMaxPictures = 768;
+// Pixel bytes each picture cache keeps at most: the pictures are uploaded as textures, so these
+// only spare rebuilding a texture the renderer dropped. A 128 px picture is 64 KiB.
+constexpr size_t kNativeBudget = 4u << 20;
+constexpr size_t kSizedBudget = 4u << 20;
 constexpr std::array<int, 7> kSizeClasses{16, 24, 32, 48, 64, 96, 128};
 
 bool IsRegionalIndicator(std::uint32_t cp)
@@ -65,7 +68,11 @@ const Bitmap& EmojiGlyphs::Native(const std::string& cluster)
 {
     auto it = m_native.find(cluster);
     if (it != m_native.end()) return it->second;
-    if (m_native.size() >= kMaxPictures) m_native.clear();
+    if (m_nativeBytes >= kNativeBudget)
+    {
+        m_native.clear();
+        m_nativeBytes = 0;
+    }
     Bitmap glyph = m_fonts.RenderText(Face::Emoji, kEmojiStrikeSize, 0, cluster, Color::White());
     Bitmap square;
     if (!glyph.Empty())
@@ -85,6 +92,7 @@ const Bitmap& EmojiGlyphs::Native(const std::string& cluster)
         square = Resample(square, kEmojiGlyphPixels, kEmojiGlyphPixels);
         Bleed(square);
     }
+    m_nativeBytes += square.pixels.size() * sizeof(square.pixels[0]);
     return m_native.emplace(cluster, std::move(square)).first->second;
 }
 
@@ -121,10 +129,15 @@ const Bitmap& EmojiGlyphs::Picture(const std::string& glyphs, int sizeClass)
     std::string key = glyphs + '|' + std::to_string(sizeClass);
     auto it = m_sized.find(key);
     if (it != m_sized.end()) return it->second;
-    if (m_sized.size() >= kMaxPictures) m_sized.clear();
+    if (m_sizedBytes >= kSizedBudget)
+    {
+        m_sized.clear();
+        m_sizedBytes = 0;
+    }
     Bitmap composed = Compose(glyphs);
     if (!composed.Empty() && sizeClass < composed.width) composed = Resample(composed, sizeClass, sizeClass);
     ++m_built;
+    m_sizedBytes += composed.pixels.size() * sizeof(composed.pixels[0]);
     return m_sized.emplace(std::move(key), std::move(composed)).first->second;
 }
 

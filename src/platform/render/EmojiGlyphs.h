@@ -40,6 +40,8 @@ private:
     Fonts& m_fonts;
     std::unordered_map<std::string, Bitmap> m_native;
     std::unordered_map<std::string, Bitmap> m_sized;
+    size_t m_nativeBytes = 0;
+    size_t m_sizedBytes = 0;
     Bitmap m_empty;
     size_t m_built = 0;
 };

@@ -12,6 +12,15 @@ namespace platform::render
 namespace
 {
 constexpr std::uint64_t kUnusedFontFrames = 600;
+// Open sizes at most (each holds FreeType's face and SDL_ttf's glyph cache, up to about 1 MiB
+// for large sizes); beyond it the least recently used of earlier frames is closed.
+constexpr size_t kMaxInstances = 16;
+
+bool KeptOpen(int face, int px)
+{
+    // The emoji strike is large to parse and is used everywhere; 32 px answers Provides.
+    return face == static_cast<int>(Face::Emoji) || px == 32;
+}
 
 std::vector<std::string> FontDirs()
 {
@@ -143,6 +152,16 @@ TTF_Font* Fonts::Get(Face face, int px, int outlinePx)
         m_warned[static_cast<int>(face)] = true;
         return nullptr;
     }
+    if (m_instances.size() >= kMaxInstances)
+    {
+        // Fonts handed out in this frame may still be in use by the caller's layout.
+        auto oldest = m_instances.end();
+        for (auto i = m_instances.begin(); i != m_instances.end(); ++i)
+            if (!KeptOpen(std::get<0>(i->first), std::get<1>(i->first)) && i->second.lastUse != m_frame &&
+                (oldest == m_instances.end() || i->second.lastUse < oldest->second.lastUse))
+                oldest = i;
+        if (oldest != m_instances.end()) m_instances.erase(oldest);
+    }
     if (face == Face::Bold && m_syntheticBold) TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
     if (outlinePx > 0) TTF_SetFontOutline(font.get(), outlinePx);
     TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
@@ -195,9 +214,8 @@ void Fonts::Sweep(std::uint64_t frame)
 {
     for (auto it = m_instances.begin(); it != m_instances.end();)
     {
-        // The emoji strike is large to parse and is used everywhere: keep it open.
-        bool keep = std::get<0>(it->first) == static_cast<int>(Face::Emoji) || std::get<1>(it->first) == 32;
-        if (!keep && frame > it->second.lastUse + kUnusedFontFrames)
+        if (!KeptOpen(std::get<0>(it->first), std::get<1>(it->first)) &&
+            frame > it->second.lastUse + kUnusedFontFrames)
             it = m_instances.erase(it);
         else
             ++it;

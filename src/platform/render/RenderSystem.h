@@ -63,8 +63,10 @@ struct TextureCacheStats
 {
     std::uint64_t hits = 0;    // lookups that found a texture
     std::uint64_t created = 0; // textures built (a miss)
-    std::uint64_t evicted = 0; // dropped after going unused
+    std::uint64_t evicted = 0; // dropped after going unused or to stay within the budget
     size_t live = 0;
+    size_t bytes = 0;  // pixel bytes of the live textures
+    size_t budget = 0; // the bytes the cache keeps at most (beyond what one frame draws)
 };
 
 struct RenderStats

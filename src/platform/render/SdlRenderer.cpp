@@ -333,8 +333,12 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
     if (m_frame % kSweepEveryFrames == 0)
     {
         m_text.Sweep(m_frame);
-        m_spriteMemo.clear();
         m_sprites.Sweep(m_frame);
+        if (m_sprites.Generation() != m_memoGeneration)
+        {
+            m_spriteMemo.clear();
+            m_memoGeneration = m_sprites.Generation();
+        }
         m_fonts->Sweep(m_frame);
     }
 }
@@ -577,7 +581,14 @@ CachedTexture SdlRenderer::LoadFile(const std::string& assetPath)
 template <class Build> CachedTexture* SdlRenderer::SpriteTexture(const std::string& key, Build&& build)
 {
     if (CachedTexture* hit = m_sprites.Find(key, m_frame)) return hit;
-    return m_sprites.Insert(key, build(), m_frame);
+    CachedTexture* made = m_sprites.Insert(key, build(), m_frame);
+    // The memo may point at what the insert evicted.
+    if (m_sprites.Generation() != m_memoGeneration)
+    {
+        m_spriteMemo.clear();
+        m_memoGeneration = m_sprites.Generation();
+    }
+    return made;
 }
 
 template <class Lookup>

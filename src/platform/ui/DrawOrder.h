@@ -2,6 +2,7 @@
 // back, so whatever a renderer that follows it shows on top is what takes the tap.
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace platform
@@ -24,5 +25,18 @@ struct CanvasBatch
 // Batches of the active and the persistent scene, sorted by sorting order; equal orders keep
 // hierarchy order (active scene first). Valid until the tree changes.
 std::vector<CanvasBatch> CollectCanvasBatches();
+
+// The same batches into buffers kept from one collection to the next, so that a frame whose
+// canvases hold no more objects than before allocates nothing. The span is valid until the
+// next Collect or the collector goes.
+class CanvasBatchCollector
+{
+public:
+    std::span<const CanvasBatch> Collect();
+
+private:
+    std::vector<CanvasBatch> m_batches; // the first m_count are this collection's
+    size_t m_count = 0;
+};
 
 } // namespace platform

@@ -114,17 +114,26 @@ bool EventSystem::IsPointerOverUI()
 bool EventSystem::IsPointerOverUI(int pointerId)
 {
     if (!g_events) return false;
-    auto it = g_events->m_over.find(pointerId);
-    return it != g_events->m_over.end() && it->second;
+    for (auto it = g_events->m_over.rbegin(); it != g_events->m_over.rend(); ++it)
+        if (it->first == pointerId) return it->second;
+    return false;
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen)
 {
     std::vector<RaycastResult> hits;
     if (!Engine::HasCurrent()) return hits;
+    CanvasBatchCollector batches;
+    RaycastInto(screen, batches, hits);
+    return hits;
+}
+
+void EventSystem::RaycastInto(Vec2 screen, CanvasBatchCollector& batches, std::vector<RaycastResult>& hits)
+{
+    hits.clear();
     Vec2 world = Input::ScreenToWorld(screen);
     int depth = 0;
-    for (const CanvasBatch& batch : CollectCanvasBatches())
+    for (const CanvasBatch& batch : batches.Collect())
         for (GameObject* o : batch.objects)
         {
             ++depth;
@@ -143,7 +152,6 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen)
             }
         }
     std::reverse(hits.begin(), hits.end());
-    return hits;
 }
 
 GameObject* EventSystem::HoveredObject(int pointerId) const
@@ -167,7 +175,9 @@ void EventSystem::OnInput()
     InputSystem* input = InputSystem::Current();
     if (!input) return;
 
-    std::vector<Touch> touches = input->Touches();
+    // A copy: handlers may touch the input system while the touches are delivered.
+    m_touches.assign(input->Touches().begin(), input->Touches().end());
+    const std::vector<Touch>& touches = m_touches;
     for (const Touch& t : touches)
     {
         Pointer& p = m_pointers[t.fingerId];
@@ -218,7 +228,7 @@ void EventSystem::Process(Pointer& p, Vec2 position, bool pressed, bool released
     p.seen = true;
 
     GameObject* hit = HitTest(p, position, moved, pressed || released || canceled, wheel);
-    m_over[d.pointerId] = hit != nullptr;
+    m_over.emplace_back(d.pointerId, hit != nullptr);
 
     // A touch exists only while it is down: it hovers from its press until it lifts.
     if (!isTouch || pressed || (p.down && !released)) UpdateHover(p, hit);
@@ -248,8 +258,8 @@ GameObject* EventSystem::HitTest(Pointer& p, Vec2 position, bool moved, bool cha
     const bool lastGone = p.lastHitAny && (!last || !last->ActiveInHierarchy() || last->IsDestroyPending());
     if (moved || changed || wheel != Vec2{} || lastGone || ++p.framesSinceHitTest >= kStillRetestFrames)
     {
-        std::vector<RaycastResult> hits = RaycastAll(position);
-        last = hits.empty() ? nullptr : hits.front().object;
+        RaycastInto(position, m_batches, m_hits);
+        last = m_hits.empty() ? nullptr : m_hits.front().object;
         p.lastHit = Handle<GameObject>(last);
         p.lastHitAny = last != nullptr;
         p.framesSinceHitTest = 0;
@@ -324,6 +334,14 @@ void EventSystem::Release(Pointer& p, GameObject* hit, bool canceled)
 
 void EventSystem::UpdateHover(Pointer& p, GameObject* target)
 {
+    // The same target and parents as before (the usual frame) is found without building lists.
+    {
+        GameObject* o = target;
+        size_t i = 0;
+        for (; o && i < p.hovered.size() && p.hovered[i].Get() == o; ++i)
+            o = o->Parent();
+        if (!o && i == p.hovered.size()) return;
+    }
     std::vector<GameObject*> chain;
     for (GameObject* o = target; o; o = o->Parent())
         chain.push_back(o);

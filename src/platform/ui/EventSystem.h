@@ -3,6 +3,8 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Object.h"
+#include "platform/input/Input.h"
+#include "platform/ui/DrawOrder.h"
 #include "platform/ui/PointerEvents.h"
 
 #include <map>
@@ -71,9 +73,14 @@ private:
     void Release(Pointer& p, GameObject* hit, bool canceled);
     void UpdateHover(Pointer& p, GameObject* target);
     GameObject* HitTest(Pointer& p, Vec2 position, bool moved, bool changed, Vec2 wheel);
+    static void RaycastInto(Vec2 screen, CanvasBatchCollector& batches, std::vector<RaycastResult>& hits);
 
     std::map<int, Pointer> m_pointers;
-    std::map<int, bool> m_over; // this frame, per pointer id
+    std::vector<std::pair<int, bool>> m_over; // this frame, per pointer id
+    // Buffers kept across frames so a steady frame's hit test allocates nothing.
+    CanvasBatchCollector m_batches;
+    std::vector<RaycastResult> m_hits;
+    std::vector<Touch> m_touches;
     Handle<GameObject> m_selected;
 };
 
