@@ -607,6 +607,55 @@ TEST_F(Dropper, OnlyAPressAndReleaseOverTheJarDrops)
     }
 }
 
+TEST_F(Dropper, ATouchThatBeganOnTheCatNeverSwallowsTheNextDrop)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> first; // the touch before the drop that must land
+        double waitAfter;               // s before it, 0.2 s being the dropper's refill
+    };
+    const Case cases[] = {
+        {"a tap on the cat while the dropper refills", {"jar", "|", "cat"}, 0.5},
+        {"a press on the cat that slides onto a button", {"cat", "button"}, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start();
+        Vec2 button = AddButton();
+        auto at = [&](const std::string& w) {
+            return w == "jar" ? kJarMiddle : w == "button" ? button : CatCentre();
+        };
+        // One touch per run of names; "|" ends a touch and starts the next at once.
+        auto touch = [&](const std::vector<const char*>& path)
+        {
+            size_t i = 0;
+            while (i < path.size())
+            {
+                Input::InjectTouch(0, TouchPhase::Began, Input::CanvasToScreen(at(path[i])));
+                h->RunFrames(1);
+                size_t end = i + 1;
+                for (; end < path.size() && std::string(path[end]) != "|"; ++end)
+                {
+                    Input::InjectTouch(0, TouchPhase::Moved, Input::CanvasToScreen(at(path[end])));
+                    h->RunFrames(1);
+                }
+                Input::InjectTouch(0, TouchPhase::Ended, Input::CanvasToScreen(at(path[end - 1])));
+                h->RunFrames(1);
+                i = end + 1;
+            }
+        };
+        touch(c.first);
+        h->RunSeconds(c.waitAfter);
+        int before = cat->DropCount();
+        touch({"jar"});
+        h->RunSeconds(0.5);
+        EXPECT_EQ(cat->DropCount(), before + 1) << "aim and release drops";
+        h.reset();
+    }
+}
+
 TEST_F(Dropper, TheCatStaysWithinItsLimits)
 {
     Start();

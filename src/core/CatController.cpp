@@ -408,6 +408,8 @@ void CatController::AimAt(float worldX)
 
 void CatController::PointerDown(Vec2 world, bool overUI)
 {
+    // The flag belongs to one touch: a touch-up that returned early must not carry it over.
+    isTouchCat = false;
     if (overUI)
     {
         isTaped = false;
