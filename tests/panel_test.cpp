@@ -78,6 +78,10 @@ TEST_F(PanelTest, NoRankingYetTheFirstScoreShowsTheBadge)
 TEST_F(PanelTest, IconsLightAsLevelsAreReached)
 {
     Start();
+    // The first two levels are in play from the first drop.
+    EXPECT_EQ(panel->listsEmoji[0]->GetColor(), Color::White());
+    EXPECT_EQ(panel->listsEmoji[1]->GetColor(), Color::White());
+    EXPECT_LT(panel->listsEmoji[2]->GetColor().a, 1.0f);
     Image* icon = panel->listsEmoji[4].Get();
     ASSERT_NE(icon, nullptr);
     EXPECT_LT(icon->GetColor().a, 1.0f);

@@ -103,6 +103,10 @@ void GamePanel::Setup()
     if (!skin) return;
     for (size_t i = 0; i < listsEmoji.size() && i < skin->emojiIn.size(); ++i)
         if (Image* icon = listsEmoji[i].Get()) icon->SetSprite(skin->emojiIn[i].emojisSprite);
+    // ONE and TWO are in play from the first drop and are never announced as new: lit from the start.
+    for (TYPEEINMOJI level : {TYPEEINMOJI::ONE, TYPEEINMOJI::TWO})
+        if (size_t i = static_cast<size_t>(level); i < listsEmoji.size())
+            if (Image* icon = listsEmoji[i].Get()) icon->SetColor(Color::White());
 }
 
 void GamePanel::UpdateLevelChalleng()
