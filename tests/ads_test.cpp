@@ -663,6 +663,7 @@ TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
 {
     test::LogCapture capture;
     std::vector<std::string> secrets;
+    std::vector<std::string> keys; // the SDK keys; unit ids are cached like other remote values
     std::string analyticsFile;
     std::string logFile;
     test::TempDir dir; // outlives the run, so its files can be read once the app has closed them
@@ -674,6 +675,7 @@ TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
         ASSERT_NO_FATAL_FAILURE(run.Start(setup));
         secrets = Sdk().Settings().Secrets();
         ASSERT_GE(secrets.size(), 8u);
+        keys = {Sdk().Settings().mediationSdkKey, Sdk().Settings().attributionDevKey};
         Counter done;
         run.ads->ShowInterstitial(done.Fn(), "Click_btn_Home", false);
         run.h->RunSeconds(5.0);
@@ -684,13 +686,6 @@ TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
         run.h->RunSeconds(8.0);
         ASSERT_EQ(*done, 1);
         ASSERT_GE(Events("ad_impression"), 2u);
-        for (EnumRemoteVarible type : AllRemoteVariables())
-        {
-            if (!IsCredentialVariable(type)) continue;
-            SCOPED_TRACE(RemoteVaribleName(type));
-            EXPECT_FALSE(
-                Saves().HasKey(std::string(RemoteVariableInfo::kKeyPrefix) + RemoteVaribleName(type)));
-        }
         analyticsFile = Sdk().Sink().File();
         logFile = run.h->App().GetPaths().stateDir + "/catjar.log";
     }
@@ -706,6 +701,14 @@ TEST(AdsManager, CredentialsNeverReachTheLogTheAnalyticsFileOrTheSaveStore)
     const std::string logged = capture.Text();
     ASSERT_NE(analyticsFile.find("ad_impression"), std::string::npos);
     ASSERT_NE(logFile.find("Load Full Ads"), std::string::npos);
+    const std::string saves = read(dir.Path() + "/save.db") + read(dir.Path() + "/save.db-wal");
+    ASSERT_FALSE(saves.empty());
+    for (const std::string& key : keys)
+    {
+        SCOPED_TRACE(MaskSecret(key));
+        ASSERT_FALSE(key.empty());
+        EXPECT_EQ(saves.find(key), std::string::npos);
+    }
     for (const std::string& secret : secrets)
     {
         SCOPED_TRACE(MaskSecret(secret));
@@ -740,4 +743,48 @@ TEST(AdsManager, TheGameStandsStillBehindAFullScreenAd)
         run.h->RunSeconds(1.0);
         EXPECT_GT(Time::GameTime(), game + 0.5) << "and goes on once it closes";
     }
+}
+
+TEST(AdsManager, RemoteUnitIdsAreCachedAndTheMrecIsMadeAgainUnderANewId)
+{
+    const std::string fetched = "00112233445566ff";
+    const std::string later = "aabbccddeeff0011";
+    test::TempDir dir;
+    std::string builtIn;
+    {
+        AdsSetup setup;
+        setup.saveDir = dir.Path();
+        setup.remote["MREC_AD_UNIT_ID"] = fetched;
+        setup.beforeServices = [&] { builtIn = Sdk().Settings().remoteUnitIds.at("MREC_AD_UNIT_ID"); };
+        AdsRun run;
+        ASSERT_NO_FATAL_FAILURE(run.Start(setup));
+        ASSERT_NE(builtIn, fetched);
+        ASSERT_EQ(run.ads->MrecAdUnitId(), fetched);
+        run.h->RunSeconds(1.0);
+        auto& sandbox = Sdk().SandboxMediationSdk();
+        EXPECT_TRUE(sandbox.ViewStatus(AdFormat::Mrec, fetched).exists) << "made again under the fetched id";
+        EXPECT_FALSE(sandbox.ViewStatus(AdFormat::Mrec, builtIn).exists) << "the old view is gone";
+        run.ads->ShowMRec();
+        run.h->RunFrames(2);
+        EXPECT_TRUE(sandbox.ViewStatus(AdFormat::Mrec, fetched).visible);
+
+        // A later fetch with yet another id, while the MREC is on screen.
+        nlohmann::json values = setup.remote;
+        values["MREC_AD_UNIT_ID"] = later;
+        Sdk().SandboxRemoteConfigSdk().SetServerValues(values);
+        const int before = run.fetches;
+        RemoteConfigControl::Instance->FetchDataAsync();
+        ASSERT_TRUE(run.h->RunUntil([&] { return run.fetches > before; }, 10.0));
+        run.h->RunFrames(2);
+        EXPECT_FALSE(sandbox.ViewStatus(AdFormat::Mrec, fetched).exists);
+        EXPECT_TRUE(sandbox.ViewStatus(AdFormat::Mrec, later).visible) << "still on screen, under the new id";
+    }
+    // The next run starts on the cached id, before its own fetch lands.
+    AdsRun run;
+    test::HarnessConfig config;
+    config.saveDir = dir.Path();
+    run.h = std::make_unique<test::Harness>(config);
+    scenes::RegisterServices(run.h->App());
+    ASSERT_NE(AdsManager::Instance.Get(), nullptr);
+    EXPECT_EQ(AdsManager::Instance->MrecAdUnitId(), later);
 }

@@ -59,6 +59,11 @@ void AdsManager::OnCreated()
         {
             if (AdsManager* ads = self.Get()) ads->OnSdkInitialized();
         }));
+    m_connections.Add(RemoteConfigControl::OnFetchDone.Connect(
+        [self]
+        {
+            if (AdsManager* ads = self.Get()) ads->RecreateChangedFormats();
+        }));
     s->Mediation().SetUserId(s->Attribution().GetAppsFlyerId());
     s->Mediation().SetSdkKey(s->Settings().mediationSdkKey);
     _screenSize = s->Mediation().SafeAreaPixels();
@@ -413,7 +418,24 @@ std::string AdsManager::MrecAdUnitId() const
 
 void AdsManager::LoadMREC()
 {
-    if (sdk::SdkSystem* s = Sdk()) s->Mediation().CreateMRec(MrecAdUnitId(), _defaultMRECPosition);
+    sdk::SdkSystem* s = Sdk();
+    if (!s) return;
+    const std::string id = MrecAdUnitId();
+    // A fetch may bring another id: the view under the old one goes, so shows and hides always
+    // reach the one that was created.
+    if (!m_mrecUnitId.empty() && m_mrecUnitId != id) s->Mediation().DestroyMRec(m_mrecUnitId);
+    s->Mediation().CreateMRec(id, _defaultMRECPosition);
+    m_mrecUnitId = id;
+}
+
+void AdsManager::RecreateChangedFormats()
+{
+    if (!m_mrecUnitId.empty() && m_mrecUnitId != MrecAdUnitId())
+    {
+        const bool shown = IsMrecShow;
+        LoadMREC();
+        if (shown) ShowMRec();
+    }
 }
 
 void AdsManager::ShowBanner()

@@ -112,6 +112,8 @@ protected:
 
 private:
     void OnSdkInitialized();
+    // After a fetch: a format whose remote unit id changed is made again under the new id.
+    void RecreateChangedFormats();
     void RegisterInterstitialEvents();
     void RegisterRewardedEvents();
     void RegisterMrecEvents();
@@ -123,4 +125,5 @@ private:
 
     ServiceConnections m_connections;
     bool m_sdkEventsRegistered = false;
+    std::string m_mrecUnitId; // the id the MREC was created under; empty before
 };

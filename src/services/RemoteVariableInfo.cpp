@@ -315,11 +315,7 @@ std::string RemoteVariableInfo::Key() const
 
 void RemoteVariableInfo::LoadData()
 {
-    if (IsCredentialVariable(Type))
-    {
-        ValueString = DefaultValueString;
-        return;
-    }
+    // Unit ids are cached like every other value: the ads made at start use the last fetched id.
     platform::SaveStore& saves = platform::Saves();
     switch (TypeVariable)
     {
@@ -340,7 +336,6 @@ void RemoteVariableInfo::LoadData()
 
 void RemoteVariableInfo::SaveData() const
 {
-    if (IsCredentialVariable(Type)) return;
     platform::SaveStore& saves = platform::Saves();
     switch (TypeVariable)
     {
