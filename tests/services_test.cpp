@@ -199,9 +199,9 @@ TEST(RemoteConfigControl, ASuccessfulFetchStoresEveryVariableAndTheNextRunOfflin
     for (const RemoteVariableInfo& info : asset->RemoteVariableInfos)
     {
         SCOPED_TRACE(info.Name);
-        // Every listed variable is stored, also those the server does not hold or holds at the
-        // default; unit ids never are.
-        EXPECT_EQ(Saves().HasKey(info.Key()), !IsCredentialVariable(info.Type));
+        // Every listed variable is stored, unit ids too, also those the server does not hold or
+        // holds at the default.
+        EXPECT_TRUE(Saves().HasKey(info.Key()));
     }
     EXPECT_FALSE(RemoteConfigControl::GetBool(EnumRemoteVarible::inter_ad_on_off));
     EXPECT_EQ(RemoteConfigControl::GetLong(EnumRemoteVarible::level_show_rate), 9);
