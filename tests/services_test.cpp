@@ -213,13 +213,11 @@ TEST(RemoteConfigControl, ASuccessfulFetchStoresEveryVariableAndTheNextRunOfflin
     EXPECT_EQ(Saves().Load<std::int64_t>("RemoteVariable_inter_ad_capping_time_user_paid", std::int64_t{0}),
               12);
 
-    // Second run without network: the stored values from the start; the unit id falls back to
-    // the settings.
+    // Second run without network: the stored values from the start, the fetched unit id too.
     run.Boot({"--offline"}, dir.Path());
     EXPECT_FALSE(RemoteConfigControl::GetBool(EnumRemoteVarible::inter_ad_on_off));
     EXPECT_EQ(RemoteConfigControl::GetLong(EnumRemoteVarible::level_show_rate), 9);
-    EXPECT_EQ(RemoteConfigControl::GetString(EnumRemoteVarible::MREC_AD_UNIT_ID),
-              Sdk().Settings().remoteUnitIds.at("MREC_AD_UNIT_ID"));
+    EXPECT_EQ(RemoteConfigControl::GetString(EnumRemoteVarible::MREC_AD_UNIT_ID), "0123456789abcdef");
     ASSERT_TRUE(run.RunUntilFetched());
     EXPECT_EQ(RemoteConfigControl::GetLong(EnumRemoteVarible::level_show_rate), 9);
 }
