@@ -1,11 +1,14 @@
 // catjar: the game.
 #include "platform/app/App.h"
 #include "scenes/GameScenes.h"
+#include "sim/SimCommand.h"
 
 #include <cstdio>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "sim") return SimMain(argc - 1, argv + 1);
     platform::Options options;
     std::string error;
     if (!platform::ParseOptions(argc, argv, &options, &error))

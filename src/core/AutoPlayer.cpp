@@ -95,6 +95,6 @@ void AutoPlayer::OnFrame()
         return;
     }
     if (!cat->CanDrop()) return;
-    Press(Vec2{ChooseTarget(), pressY});
+    Press(Vec2{aim ? aim() : ChooseTarget(), pressY});
     m_nextDrop = Time::GameTime() + dropInterval;
 }

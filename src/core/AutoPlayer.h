@@ -6,6 +6,8 @@
 #include "platform/math/Math.h"
 #include "platform/object/Component.h"
 
+#include <functional>
+
 class EmojiControl;
 
 class AutoPlayer : public platform::Component
@@ -13,6 +15,8 @@ class AutoPlayer : public platform::Component
 public:
     float dropInterval = 0.7f; // game seconds between drops
     float pressY = 0.0f;       // world y of the simulated finger (over the jar, clear of buttons)
+    // When set, chooses the world x of each drop instead of ChooseTarget (the simulator's bots).
+    std::function<float()> aim;
 
     // The world x the next drop aims at, for the current board.
     float ChooseTarget() const;

@@ -301,6 +301,7 @@ void EmojiControl::CheckNextLevel(Vec3 posSpawn)
     {
         comboMerge += 1;
         made->comboMerge = comboMerge;
+        ModeCoreControll::Ins()->CountCombo(comboMerge);
         cat->AddScore((made->scoreEmoji + scoreEmoji) * comboMerge);
         if (TextScore* text = TextPooling::Ins()->SpawnText(posSpawn))
         {

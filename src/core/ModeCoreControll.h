@@ -87,6 +87,14 @@ public:
     // Merges (finishes included) since the scene started.
     int MergeCount() const { return m_merges; }
     void CountMerge() { ++m_merges; }
+    // Combo merges since the scene started, and the deepest combo (ComboMerge units, 0: none yet).
+    int ComboCount() const { return m_combos; }
+    int DeepestCombo() const { return m_deepestCombo; }
+    void CountCombo(int depth)
+    {
+        ++m_combos;
+        if (depth > m_deepestCombo) m_deepestCombo = depth;
+    }
 
 protected:
     void OnCreated() override;
@@ -103,4 +111,6 @@ private:
 
     int m_created = 0;
     int m_merges = 0;
+    int m_combos = 0;
+    int m_deepestCombo = 0;
 };

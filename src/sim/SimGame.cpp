@@ -1,0 +1,218 @@
+#include "sim/SimGame.h"
+
+#include "core/AutoPlayer.h"
+#include "core/CatController.h"
+#include "core/ModeCoreControll.h"
+#include "platform/app/App.h"
+#include "platform/core/Singleton.h"
+#include "platform/sdk/SdkSystem.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "scenes/GameScenes.h"
+#include "sim/BoardHash.h"
+#include "sim/SimBot.h"
+#include "state/UltillityString.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform;
+
+namespace
+{
+// A fresh save directory for one game, removed with everything in it afterwards.
+class ScratchDir
+{
+public:
+    ScratchDir()
+    {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "catjar-sim-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// To the nearest 1/perUnit, printed without float noise.
+double Rounded(double value, double perUnit)
+{
+    return std::round(value * perUnit) / perUnit;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Impressions the sandbox reported, by ad format, from both networks.
+nlohmann::ordered_json AdsShown()
+{
+    nlohmann::ordered_json ads = {
+        {"interstitial", 0}, {"rewarded", 0}, {"appopen", 0}, {"banner", 0}, {"mrec", 0}};
+    sdk::SdkSystem* s = sdk::SdkSystem::Current();
+    if (!s) return ads;
+    for (const char* name : {"ad_impression", "ad_impression_admob"})
+        for (const sdk::AnalyticsRecord* record : s->Sink().Find(sdk::RecordKind::Event, name))
+        {
+            std::string format = Lower(record->Text("ad_format"));
+            if (format == "inter" || format == "interstitial") format = "interstitial";
+            if (format == "app_open") format = "appopen";
+            if (ads.contains(format)) ads[format] = ads[format].get<int>() + 1;
+        }
+    return ads;
+}
+} // namespace
+
+const char* SimEndName(SimEnd end)
+{
+    switch (end)
+    {
+    case SimEnd::GameOver:
+        return "gameOver";
+    case SimEnd::Won:
+        return "won";
+    case SimEnd::TimeUp:
+        return "timeUp";
+    case SimEnd::Stuck:
+        return "stuck";
+    }
+    return "timeUp";
+}
+
+nlohmann::ordered_json SimGameResult::ToJson() const
+{
+    nlohmann::ordered_json line;
+    line["kind"] = "game";
+    line["seed"] = spec.seed;
+    line["mode"] = spec.mode;
+    line["level"] = spec.mode == "challenge" ? nlohmann::ordered_json(spec.level) : nlohmann::ordered_json();
+    line["bot"] = spec.bot;
+    line["end"] = SimEndName(end);
+    line["score"] = score;
+    line["highestLevel"] = highestLevel;
+    line["merges"] = merges;
+    line["combos"] = combos;
+    line["deepestCombo"] = deepestCombo;
+    line["drops"] = drops;
+    line["gameSeconds"] = Rounded(gameSeconds, 1000.0);
+    line["coins"] = coins;
+    line["boostersUsed"] = boostersUsed;
+    line["ads"] = ads;
+    line["boardHash"] = boardHash;
+    return line;
+}
+
+bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
+{
+    std::unique_ptr<SimBot> bot = MakeSimBot(spec.bot, spec.seed);
+    if (!bot)
+    {
+        *error = "unknown bot '" + spec.bot + "'";
+        return false;
+    }
+    if (spec.mode != "core")
+    {
+        *error = "mode '" + spec.mode + "' is not available in this build (core only)";
+        return false;
+    }
+    ScratchDir dir;
+    if (dir.Path().empty())
+    {
+        *error = "cannot make a temporary save directory";
+        return false;
+    }
+
+    Options options;
+    options.headless = true;
+    options.seed = spec.seed;
+    options.seedGiven = true;
+    options.saveDir = dir.Path();
+    options.logLevel = spec.logLevel;
+    options.autoplay = true;
+    options.remoteConfig = spec.remoteConfig;
+    options.ads = spec.ads;
+
+    SimGameResult result;
+    result.spec = spec;
+    {
+        App app(options);
+        // A player who has been through the first game: no tutorial steps in the way.
+        Saves().Save<bool>(UltillityString::TutDone, true);
+        scenes::RegisterGame(app);
+        app.LoadStartScene();
+
+        // Game time stops while a popup is open; a game that gets no further in three times its
+        // length of frames is stuck.
+        const long maxFrames = static_cast<long>(spec.maxSeconds * 60.0 * 3.0) + 3600;
+        bool boosterRunning = false;
+        for (;;)
+        {
+            app.Step(1.0f / 60.0f);
+            if (AutoPlayer* player = Singleton<AutoPlayer>::Find(); player && !player->aim)
+            {
+                SimBot* b = bot.get();
+                player->aim = [b, player] { return b->ChooseX(*player); };
+            }
+            ModeCoreControll* controller = Singleton<ModeCoreControll>::Find();
+            CatController* cat = Singleton<CatController>::Find();
+            if (cat)
+            {
+                if (cat->usingSpItem && !boosterRunning) ++result.boostersUsed;
+                boosterRunning = cat->usingSpItem;
+            }
+            if (controller && controller->isGameOver)
+            {
+                result.end = SimEnd::GameOver;
+                break;
+            }
+            if (Time::GameTime() >= spec.maxSeconds - 1e-9)
+            {
+                result.end = SimEnd::TimeUp;
+                break;
+            }
+            if (static_cast<long>(Time::FrameCount()) >= maxFrames)
+            {
+                result.end = SimEnd::Stuck;
+                break;
+            }
+        }
+
+        ModeCoreControll* controller = Singleton<ModeCoreControll>::Find();
+        CatController* cat = Singleton<CatController>::Find();
+        if (controller)
+        {
+            result.merges = controller->MergeCount();
+            result.combos = controller->ComboCount();
+            result.deepestCombo = controller->DeepestCombo();
+        }
+        if (cat)
+        {
+            result.score = cat->scoreControl;
+            result.drops = cat->DropCount();
+            result.coins = cat->coinEarned;
+            for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
+                if (cat->amountEmoji[static_cast<size_t>(level)] > 0) result.highestLevel = level + 1;
+        }
+        result.gameSeconds = Time::GameTime();
+        result.frames = static_cast<long>(Time::FrameCount());
+        result.ads = AdsShown();
+        result.boardHash = BoardHash();
+    }
+    *out = std::move(result);
+    return true;
+}
