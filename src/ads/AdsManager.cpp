@@ -381,6 +381,12 @@ bool AdsManager::IsCanShowAOA() const
            _isCanShowAOAWhenBackToGame;
 }
 
+void AdsManager::ShowAOA(bool ignoreCapping)
+{
+    ++m_showAOACalls;
+    LogDebug(Str("AdsManager.ShowAOA(", ignoreCapping ? "true" : "false", ")"));
+}
+
 // --- banner and MREC
 
 void AdsManager::CreateBanner()

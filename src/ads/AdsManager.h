@@ -85,6 +85,9 @@ public:
     void RemoveAds();
     void ResetRemoveAds();
     bool IsCanShowAOA() const;
+    // PLACEHOLDER until the app-open ads exist: logs the request and counts it; nothing shows.
+    void ShowAOA(bool ignoreCapping);
+    int m_showAOACalls = 0;
 
     // Starts the mediation SDK (the ad consent controller calls it once).
     void Init();

@@ -25,6 +25,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
 #include "scenes/PiecePrefabs.h"
+#include "scenes/StartUp.h"
 #include "shop/DataSkinInfo.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
@@ -450,6 +451,11 @@ void BuildGameScene(Scene& scene)
     uiManager->popupWarning = BuildPopupWarning(root);
 }
 
+SpriteRef BackgroundSpriteFor(int index)
+{
+    return BackgroundSprite(index);
+}
+
 std::string GameSummaryJson()
 {
     App* app = App::Current();
@@ -463,20 +469,7 @@ void RegisterGameScene(App& app)
 {
     g_summary = Summary{};
     Engine& engine = app.GetEngine();
-    if (!Singleton<GlobalConfig>::Find())
-    {
-        // The catalogue and the backgrounds must be there before GlobalConfig starts up: it
-        // reads them for the developer grants and the ownership flags.
-        GameObject* object = GameObject::CreateIn(engine.PersistentScene(), "GlobalConfig");
-        object->SetActive(false);
-        GlobalConfig* config = object->AddComponent<GlobalConfig>();
-        config->ManagerSkin = BuildSkinCatalogue();
-        config->isCheatGame = app.GetOptions().developer;
-        for (size_t i = 0; i < DesignData::Get().backgrounds.size(); ++i)
-            config->spritesBG.push_back(BackgroundSprite(static_cast<int>(i)));
-        config->spritesBGPreview = config->spritesBG;
-        object->SetActive(true);
-    }
+    CreateRunObjects(app);
     engine.RegisterScene(kSceneGame, "Game", BuildGameScene);
     if (app.GetOptions().headless) app.AddExitReport([] { return GameSummaryJson(); });
 }

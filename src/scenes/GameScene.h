@@ -2,6 +2,8 @@
 // the in-game panel, wired to the game core's components.
 #pragma once
 
+#include "platform/ui/Sprite.h"
+
 #include <string>
 
 namespace platform
@@ -13,11 +15,14 @@ class Scene;
 namespace scenes
 {
 
-// Registers the scene, creates the run's GlobalConfig (with the skin catalogue) when none
-// exists, and, headless, adds the JSON summary printed when the run ends.
+// Registers the scene, creates the run's objects (GlobalConfig...) when none exist, and, headless, adds the
+// JSON summary printed when the run ends.
 void RegisterGameScene(platform::App& app);
 
 void BuildGameScene(platform::Scene& scene);
+
+// The gradient of background `index` of data/backgrounds.json (clamped to the list).
+platform::SpriteRef BackgroundSpriteFor(int index);
 
 // The headless summary of the current (or last) game scene as one JSON line.
 std::string GameSummaryJson();

@@ -2,14 +2,20 @@
 
 #include "platform/app/App.h"
 #include "scenes/GameScene.h"
+#include "scenes/HomeScene.h"
 #include "scenes/ServicesTemplate.h"
+#include "scenes/SplashScene.h"
+#include "scenes/StartUp.h"
 
 namespace scenes
 {
 
 void RegisterGame(platform::App& app)
 {
-    // The game scene is the only one so far, so the app starts in it (Core mode).
+    // The run's objects come first: every scene reads GlobalConfig from its first frame.
+    CreateRunObjects(app);
+    RegisterSplashScene(app);
+    RegisterHomeScene(app);
     RegisterGameScene(app);
     RegisterServices(app);
 }

@@ -52,7 +52,7 @@ Harness::Harness(HarnessConfig config)
     if (config.game)
     {
         scenes::RegisterGame(*m_app);
-        if (config.startScene >= 0) m_app->LoadStartScene();
+        if (config.startScene >= 0 || config.normalStart) m_app->LoadStartScene();
     }
 }
 

@@ -32,6 +32,7 @@ struct HarnessConfig
     std::uint64_t seed = 12345;
     bool game = false;             // register the game's scenes and services
     int startScene = -1;           // with game: the build index to load (-1: none loaded)
+    bool normalStart = false;      // with game and no startScene: start as ./play does (splash)
     std::string saveDir;           // empty: a fresh temporary directory
     std::vector<std::string> args; // extra command-line options
 };
