@@ -124,15 +124,9 @@ Routine TimerConfig::Countdown(int index)
             // The slot stays recorded: a finished countdown is not restarted by a resume.
             co_return;
         }
-        std::uint64_t pausesBefore = m_pauseCount;
+        // Game time stands still while the app is paused (behind a full-screen ad frames go on),
+        // so the wait does not run out during the absence the resume subtracts.
         co_await WaitSeconds(1.0f);
-        if (Engine::Current().AppPaused())
-        {
-            std::function<bool()> paused = [] { return Engine::Current().AppPaused(); };
-            co_await WaitWhile(paused);
-            continue;
-        }
-        if (m_pauseCount != pausesBefore) continue;
         timer = At(index);
         if (!timer) co_return;
         timer->curTime = SaturatingSub(timer->curTime, 1);
@@ -144,7 +138,6 @@ void TimerConfig::OnAppPause(bool paused)
 {
     if (paused)
     {
-        ++m_pauseCount;
         std::string now = WallClock::FormatLocal(WallClock::Now());
         Settings().SetString(kTimeShutdown, now);
         LogError("PAUSE");

@@ -41,8 +41,6 @@ protected:
 private:
     platform::Routine Countdown(int index);
     TimerItem* At(int index);
-
-    std::uint64_t m_pauseCount = 0; // a step that spans a pause is not counted: the resume does
 };
 
 // a - b without overflow.

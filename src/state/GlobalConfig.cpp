@@ -7,6 +7,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/physics/Physics.h"
 #include "platform/store/Stores.h"
+#include "platform/time/WallClock.h"
 #include "platform/tween/Tween.h"
 #include "state/DataManager.h"
 #include "state/UltillityString.h"
@@ -19,10 +20,7 @@ namespace
 {
 int LocalDayOfMonth()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return tm.tm_mday;
+    return WallClock::LocalDayOfMonth();
 }
 } // namespace
 
