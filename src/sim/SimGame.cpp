@@ -11,6 +11,7 @@
 #include "scenes/GameScenes.h"
 #include "sim/BoardHash.h"
 #include "sim/SimBot.h"
+#include "state/GameEnums.h"
 #include "state/UltillityString.h"
 
 #include <algorithm>
@@ -144,6 +145,7 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
     options.saveDir = dir.Path();
     options.logLevel = spec.logLevel;
     options.autoplay = true;
+    options.startScene = kSceneGame; // straight into the game: no splash, bar or home screen
     options.remoteConfig = spec.remoteConfig;
     options.ads = spec.ads;
 
