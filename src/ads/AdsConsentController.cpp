@@ -62,7 +62,8 @@ void AdsConsentController::StartAds()
     if (m_adsStarted) return;
     m_adsStarted = true;
     LogDebug("Consent: starting the ad SDKs");
-    Time::SetScale(1.0f);
+    // Only a freeze of our own is lifted: a pause menu opened meanwhile keeps the game stopped.
+    if (freezeGame) Time::SetScale(1.0f);
     if (AdsManager* ads = AdsManager::Instance.Get()) ads->Init();
     sdk::SdkSystem::Current()->SecondaryAds().Initialize([](const sdk::InitializationStatus&)
                                                          { AdmobHook::Init(); });

@@ -463,6 +463,27 @@ void AdsManager::ShowMRec()
     IsMrecShow = true;
 }
 
+void AdsManager::ShowMRec(Vec2 pixelPosition)
+{
+    if (sdk::SdkSystem* s = Sdk())
+    {
+        float density = s->Mediation().ScreenDensity();
+        if (density <= 0.0f) density = 1.0f;
+        s->Mediation().UpdateMRecPosition(MrecAdUnitId(), pixelPosition / density);
+    }
+    ShowMRec();
+}
+
+void AdsManager::ShowMRecBottomCenterOnBanner()
+{
+    if (!RemoteConfigControl::GetBool(EnumRemoteVarible::mrec_ad_on_off)) return;
+    sdk::SdkSystem* s = Sdk();
+    if (!s) return;
+    const float k = s->Mediation().ScreenDpi() / 160.0f;
+    const Vec2 safe = s->Mediation().SafeAreaPixels();
+    ShowMRec(Vec2{(safe.x - 300.0f * k) * 0.5f, (safe.y - 250.0f * k) * 0.85f});
+}
+
 void AdsManager::HideMRec()
 {
     if (sdk::SdkSystem* s = Sdk()) s->Mediation().HideMRec(MrecAdUnitId());

@@ -102,6 +102,10 @@ public:
     void ShowBanner();
     void HideBanner();
     void ShowMRec();
+    // Moves the MREC to a position in pixels from the safe area's top-left corner, then shows it.
+    void ShowMRec(platform::Vec2 pixelPosition);
+    // Centred over the banner: its top at 85 % of the height the MREC leaves free.
+    void ShowMRecBottomCenterOnBanner();
     void HideMRec();
     void LoadMREC();
     std::string MrecAdUnitId() const;

@@ -30,6 +30,7 @@
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
+#include "ui/GamePopups.h"
 
 #if __has_include("boosters/GamePanelBuilder.h")
 #include "boosters/GamePanelBuilder.h"
@@ -449,6 +450,7 @@ void BuildGameScene(Scene& scene)
         if (panel->btnSetting) controller->pause = panel->btnSetting->Owner();
     }
     uiManager->popupWarning = BuildPopupWarning(root);
+    popupui::BuildGamePopups(root, *uiManager);
 }
 
 SpriteRef BackgroundSpriteFor(int index)

@@ -104,6 +104,8 @@ const std::vector<OptionDef>& Defs()
              o.windowHeight = static_cast<int>(n);
              return true;
          }},
+        {"--open-popup", "NAME", "open a game popup at the start, e.g. setting, rank (layout checks)",
+         [](Options& o, const std::string& v) { return !(o.openPopup = v).empty(); }},
     };
     return defs;
 }

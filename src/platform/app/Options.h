@@ -32,6 +32,7 @@ struct Options
     int startScene = -1;       // build index to start in (-1: the normal start)
     bool levelNumbers = false; // print the level number on every piece
     int windowHeight = 0;      // 0: fit the display
+    std::string openPopup;     // a game-scene popup opened at the start (layout checks)
 };
 
 // Parses argv. On a bad option returns false and sets error to a line naming it.
