@@ -13,6 +13,7 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "ui/PopupBase.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST_F(PanelTest, GameMusicFollowsTheSkinSet)
     }
 }
 
-TEST_F(PanelTest, ScreenButtonsWorkWhileTheirPopupsAreMissing)
+TEST_F(PanelTest, ScreenButtonsOpenTheirPopupsOrGoOnWithoutThem)
 {
     Start();
     for (const char* name : {"btnDoc", "btnRanking", "btnSpEmojiMix", "btnSpRemoveEmojiRandom"})
@@ -150,6 +151,13 @@ TEST_F(PanelTest, ScreenButtonsWorkWhileTheirPopupsAreMissing)
         if (GameObject* cover = h->Find(std::string(name) + "Hide")) cover->SetActive(false);
         EXPECT_TRUE(test::ClickButton(*h, name));
         h->RunFrames(2);
+        // An open popup covers the panel: Escape closes it (after any interstitial).
+        if (PopupBase::AnyOpen())
+        {
+            h->RunSeconds(0.5);
+            test::PressKey(*h, Key::Escape);
+            EXPECT_TRUE(h->RunUntil([] { return !PopupBase::AnyOpen(); }, 10.0));
+        }
     }
     EXPECT_FALSE(Singleton<ModeCoreControll>::Find()->isGameComplete);
 }
