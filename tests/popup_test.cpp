@@ -318,24 +318,29 @@ TEST_F(GamePopups, SettingsOverAnotherHolderLeavesItsSlot)
     GlobalConfig::Ins()->CloseStatusOpeningPopup(PopupOpening::Result);
 }
 
-TEST_F(GamePopups, RetryAndHomeReloadWithEverythingReleased)
+TEST_F(GamePopups, RetryAndHomeLeaveWithEverythingReleased)
 {
-    for (const char* button : {"btnRetry", "btnExitMode"})
+    struct Case
     {
-        SCOPED_TRACE(button);
+        const char* button;
+        int scene; // where the player lands
+    };
+    for (const Case& c : {Case{"btnRetry", kSceneGame}, Case{"btnExitMode", kSceneHome}})
+    {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneGame));
+        h->RunFrames(2);
+        ui = Singleton<UIGameManager>::Find();
         Open(ui->popupSetting);
         ASSERT_EQ(Time::Scale(), 0.0f);
-        ASSERT_TRUE(test::ClickButton(*h, button));
-        h->RunFrames(4);
-        UIGameManager* fresh = Singleton<UIGameManager>::Find();
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_NE(fresh, ui) << "a new game scene";
-        ui = fresh;
+        ASSERT_TRUE(test::ClickButton(*h, c.button));
+        ASSERT_TRUE(h->RunUntil([&] { return Singleton<UIGameManager>::Find() != ui; }, 5.0));
+        h->RunFrames(3);
+        EXPECT_EQ(h->Engine().ActiveScene().BuildIndex(), c.scene);
         EXPECT_EQ(Slot(), PopupOpening::None);
         EXPECT_EQ(Time::Scale(), 1.0f);
         EXPECT_TRUE(Physics2D::AutoSimulation());
         EXPECT_EQ(GlobalConfig::Ins()->modeCurr, ModePlay::Core);
-        EXPECT_FALSE(ui->popupSetting->ActiveSelf());
     }
 }
 
