@@ -5,10 +5,12 @@
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Toast.h"
 #include "state/DataManager.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +314,50 @@ TEST(GlobalConfig, ADayMarkerInTheSettingsFileIsCarriedOverOnce)
     MakeGlobalConfig();
     EXPECT_EQ(DataManager::Ins()->user.TotalLoginDays(), 4);
     GlobalConfig::todayOfMonth = nullptr;
+}
+
+TEST(StoreNotice, EveryStoreLossIsLoggedAndToldOnScreen)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* name;
+        const char* file; // under the save dir; "" for an unusable save dir
+        const char* bytes;
+        const char* notice; // part of the toast; "" for none
+        const char* line;   // part of the logged line
+    };
+    const Case kCases[] = {
+        {"sound stores", nullptr, "", "", ""},
+        {"zero-byte save store", "save.db", "", "progress could not be read", "zero bytes"},
+        {"damaged save store", "save.db", "not a database at all, just text", "progress could not be read",
+         "moved aside"},
+        {"zero-byte settings", "settings.db", "", "settings could not be read", "zero bytes"},
+        {"unusable location", "", "", "will not be kept", "in-memory"},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::string saveDir = dir.Path();
+        if (c.file && !*c.file)
+        {
+            std::ofstream(dir.Path() + "/plain") << "x";
+            saveDir = dir.Path() + "/plain/catjar"; // no directory can be made here
+        }
+        else if (c.file)
+            std::ofstream(dir.Path() + "/" + c.file, std::ios::binary) << c.bytes;
+        test::LogCapture log;
+        test::Harness h({.game = true, .saveDir = saveDir});
+        h.RunFrames(2);
+        if (!*c.notice)
+        {
+            EXPECT_EQ(Toast::Current(), "");
+            continue;
+        }
+        EXPECT_NE(Toast::Current().find(c.notice), std::string::npos) << Toast::Current();
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {c.line}) || log.Has(LogLevel::Error, {c.line})) << log.Text();
+        h.RunSeconds(2.5);
+        EXPECT_EQ(Toast::Current(), "") << "a short toast goes by itself";
+    }
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UiBuild.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
@@ -906,4 +907,24 @@ TEST(UiEvent, ListenersFollowTheirTargets)
     EXPECT_EQ(ran, 1);
     event.Invoke();
     EXPECT_EQ(ran, 1 + 1 + 100);
+}
+
+TEST(Toast, MessagesTakeTurnsOnRealTimeAndTakeNoTaps)
+{
+    test::Harness h;
+    Toast::Show("first");
+    Toast::Show("second", Toast::kLong);
+    EXPECT_EQ(Toast::Current(), "first");
+    EXPECT_EQ(Toast::Pending(), 1u);
+    Time::SetScale(0.0f); // a stopped game does not hold the toast
+    h.RunSeconds(Toast::kShort + 0.1);
+    EXPECT_EQ(Toast::Current(), "second");
+    h.RunSeconds(Toast::kLong - 0.3);
+    EXPECT_EQ(Toast::Current(), "second");
+    h.RunSeconds(0.4);
+    EXPECT_EQ(Toast::Current(), "");
+    Time::SetScale(1.0f);
+    GameObject* pill = h.Find("Toast/Pill");
+    ASSERT_NE(pill, nullptr);
+    EXPECT_FALSE(pill->GetComponent<Image>()->RaycastTarget());
 }

@@ -7,6 +7,7 @@
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Toast.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppsFlyerManager.h"
 #include "services/RemoteConfigControl.h"
@@ -373,6 +374,11 @@ void AdsManager::RemoveAds()
 void AdsManager::ResetRemoveAds()
 {
     Saves().Save<bool>(kIsRemoveAds, false);
+}
+
+void AdsManager::ShowMessage(const std::string& msg)
+{
+    Toast::Show(msg, Toast::kShort);
 }
 
 bool AdsManager::IsCanShowAOA() const

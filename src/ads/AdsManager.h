@@ -93,6 +93,8 @@ public:
     void Init();
     void TryToReInit();
     bool CheckInternet() const;
+    // The phone's short toast with msg, drawn above everything for two seconds.
+    void ShowMessage(const std::string& msg);
 
     void LoadInterstitial();
     void LoadRewardedAd();

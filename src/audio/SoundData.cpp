@@ -27,6 +27,8 @@ SoundData SoundData::LoadIndex(const std::string& indexPath, bool music)
     {
         const auto& entry = list[i];
         std::string where = indexPath + ": soundTypes[" + std::to_string(i) + "]";
+        // A null file is an entry without a clip (SoundType None).
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_null()) continue;
         const char* badField = !entry.is_object()                                      ? nullptr
                                : !entry.contains("name") || !entry["name"].is_string() ? "name"
                                : !entry.contains("file") || !entry["file"].is_string() ? "file"

@@ -15,6 +15,7 @@
 #include "services/Bootstrapper3rd.h"
 #include "services/FirebaseManager.h"
 #include "services/RemoteConfigControl.h"
+#include "state/StoreNotice.h"
 
 using namespace platform;
 using platform::ui::Anchored;
@@ -83,6 +84,9 @@ void RegisterServices(App& app)
 {
     BuildServicesTemplate(!app.GetOptions().headless);
     Bootstrapper3rd::Execute();
+    // The stores have logged what went wrong; the player hears it once, on screen.
+    if (std::string notice = StoreLossNotice(); !notice.empty())
+        if (AdsManager* ads = AdsManager::Instance.Get()) ads->ShowMessage(notice);
     GamePanel::showInterstitial =
         [](std::function<void()> done, const std::string& placement, bool ignoreCapping)
     {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -39,6 +40,16 @@ bool IsDamageCode(int rc)
 bool FileExists(const std::string& path)
 {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+// -1 when the file does not exist.
+long long FileSize(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
 }
 
 std::string Timestamp()
@@ -77,8 +88,18 @@ void SqliteFile::Open(const SqliteFileDef& def)
         return;
     }
 
+    // SQLite takes a zero-byte file for a new database; here it means the saved data is gone (a
+    // truncated write, a full disk), which the player must hear of. A -wal beside it still holds
+    // the data and is replayed.
+    const bool empty = FileSize(def.path) == 0 && FileSize(def.path + "-wal") <= 0;
     std::string reason;
     OpenResult result = TryOpen(def.path, &reason);
+    if (result == OpenResult::Ok && empty)
+    {
+        m_wasReset = true;
+        LogWarning(Str(m_def.tag, ": ", def.path,
+                       " is empty (zero bytes): what it held is lost; started a fresh store"));
+    }
     if (result == OpenResult::Damaged)
     {
         if (MoveAside(reason))

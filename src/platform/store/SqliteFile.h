@@ -27,7 +27,8 @@ struct SqliteFileDef
 };
 
 // Opening never fails: a damaged file is moved aside and a fresh one started; a file that cannot be
-// created at all gives an in-memory database. Main thread only.
+// created at all gives an in-memory database. A zero-byte file (with no -wal to replay) also counts
+// as reset: it opens as a fresh store, logged. Main thread only.
 class SqliteFile
 {
 public:
