@@ -125,7 +125,9 @@ GamePanel* BuildGamePanel(GameObject* canvasRoot)
     panel->effectTopScore = Sparkle(topFx, 24, 0.45f, Color::Hex(0xFFD43B));
 
     RectTransform* level = CreateRect("gOLevel", top, Centered({0, 0}, {480, 170}));
-    Text* txtLevel = CreateText("txtLevel", level, Centered({0, 0}, {560, 120}), "Level 1", 90, kInk);
+    // A caption over the Challenge target panel, which takes the score pill's place.
+    Text* txtLevel =
+        CreateText("txtLevel", level, Anchored({0.5f, 1}, {0, 6}, {400, 50}), "Level 1", 42, kInk);
     txtLevel->SetStyle(FontStyle::Bold);
     level->Owner()->SetActive(false);
     panel->gOLevel = level->Owner();

@@ -6,6 +6,7 @@
 #include "core/EmojiManager.h"
 #include "core/GameHooks.h"
 #include "core/ModeCoreControll.h"
+#include "core/SystemSave.h"
 #include "core/UIGameManager.h"
 #include "platform/anim/ParticleEffect.h"
 #include "platform/core/Singleton.h"
@@ -369,15 +370,8 @@ EmojiControl* CatController::SpawnEmojiSaved(int type, Vec3 pos, bool useCollide
 
 void CatController::LoadEmojiChallenge()
 {
-    SaveStore& saves = Saves();
-    int n = saves.Load<int>(SaveString::AmountEmojiSaved, 0);
-    for (int id = n - 1; id >= 0; --id)
-    {
-        int type = saves.Load<int>(SaveString::ElementType + std::to_string(id), 0);
-        Vec3 pos = saves.Load<Vec3>(SaveString::ElementPos + std::to_string(id), Vec3{});
-        if (EmojiControl* piece = SpawnEmojiSaved(type, Vec3{pos.x, pos.y, 0.0f}, true))
-            piece->CheckNewEmojiMerge();
-    }
+    for (const SavedEmoji& saved : SystemSave::Ins()->ReadBoard())
+        if (EmojiControl* piece = SpawnEmojiSaved(saved.type, saved.pos, true)) piece->CheckNewEmojiMerge();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,8 @@ class RectTransform;
 class Rigidbody2D;
 } // namespace platform
 
+class ElementSave;
+
 class EmojiControl : public platform::Component
 {
 public:
@@ -44,6 +46,7 @@ public:
     platform::Handle<platform::Rigidbody2D> body;
     platform::Handle<EmojiControl> emoji; // made by this piece's last merge
     bool isFakeEmojiLock = false;
+    platform::Handle<ElementSave> save; // writes this piece into the Challenge board save
 
     platform::Canvas* m_Canvas() const;
     bool IsColed() const { return isColed; }

@@ -1,10 +1,17 @@
 #include "core/GameHooks.h"
 
+#include "challenge/ChallengeMode.h"
+#include "challenge/TargetChallenge.h"
+#include "core/EmojiControl.h"
 #include "core/ModeCoreControll.h"
+#include "core/SystemSave.h"
+#include "platform/anim/ParticleEffect.h"
 #include "platform/core/Singleton.h"
 #include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/RectTransform.h"
 #include "state/UltillityString.h"
 
 using namespace platform;
@@ -65,30 +72,56 @@ void RateHook::AddCallBackHide(std::function<void()>) {}
 
 bool ChallengeHook::IsNextingChallenge()
 {
-    return false;
+    ChallengeMode* mode = ChallengeMode::Find();
+    return mode && mode->isNextingChallenge;
 }
 bool ChallengeHook::IsNextChallenge()
 {
-    return false;
+    ChallengeMode* mode = ChallengeMode::Find();
+    return mode && mode->isNextChallenge;
 }
 std::optional<float> ChallengeHook::PosTopBinhY()
 {
-    return std::nullopt;
+    ChallengeMode* mode = ChallengeMode::Find();
+    BinhManager* jar = mode ? mode->binhManagerCur.Get() : nullptr;
+    GameObject* top = jar ? jar->posTopBinh.Get() : nullptr;
+    if (!top) return std::nullopt;
+    return top->Position().y;
 }
-void ChallengeHook::PerformMission(EmojiControl&) {}
-bool ChallengeHook::DeferWin(std::function<void()>)
+void ChallengeHook::PerformMission(EmojiControl& emoji)
 {
-    return false;
+    if (ChallengeMode* mode = ChallengeMode::Find()) mode->PerformMission(emoji);
+}
+bool ChallengeHook::DeferWin(std::function<void()> showWin)
+{
+    ChallengeMode* mode = ChallengeMode::Find();
+    if (!mode || !mode->isNextingChallenge) return false;
+    mode->callLaterWin = std::move(showWin);
+    return true;
 }
 
 void LaserHook::ClearListTargetLaser() {}
 void LaserHook::AddListAimLaser(EmojiControl&) {}
 void LaserHook::ShootLaser() {}
 
-void BoardSaveHook::ClearSave() {}
-void BoardSaveHook::AddSave(EmojiControl&) {}
-void BoardSaveHook::SaveStats() {}
-void BoardSaveHook::DeleteAllSave() {}
+void BoardSaveHook::ClearSave()
+{
+    SystemSave::Ins()->ClearSave();
+}
+void BoardSaveHook::AddSave(EmojiControl& emoji)
+{
+    ElementSave* save = emoji.save.Get();
+    if (!save) save = emoji.Owner()->GetComponent<ElementSave>();
+    SystemSave::Ins()->AddSave(save);
+}
+void BoardSaveHook::SaveStats()
+{
+    SystemSave::Ins()->SaveStats();
+}
+void BoardSaveHook::DeleteAllSave()
+{
+    SystemSave::Ins()->DeleteAllSave();
+}
 
 void NewEmojiPopupHook::SetUp(int skin, int level)
 {
@@ -106,6 +139,33 @@ int CheatHook::ObjectSelectedNext()
 
 std::optional<Vec2> ChallengeLockHook::TargetSize()
 {
-    return std::nullopt;
+    ChallengeMode* mode = ChallengeMode::Find();
+    RectTransform* target = mode ? mode->LockTargetRect() : nullptr;
+    if (!target) return std::nullopt;
+    return target->SizeDelta();
 }
-void ChallengeLockHook::Arrived() {}
+
+void ChallengeLockHook::Arrived()
+{
+    ChallengeMode* mode = ChallengeMode::Find();
+    if (!mode) return;
+    if (BinhManager* jar = mode->binhManagerCurrFxStar.Get())
+    {
+        // The burst goes off on the tile the copy reached.
+        if (RectTransform* tile = mode->LockTargetRect(); tile && jar->effStar)
+            jar->effStar->Owner()->SetPosition(tile->Owner()->Position());
+        jar->SetPlayStarEff();
+    }
+    mode->UpdateTargetChallenge();
+    mode->ResetBinh();
+    if (RectTransform* big = mode->binhBIG.Get())
+    {
+        Handle<ChallengeMode> self(mode);
+        DoShakePosition(big->Owner(), 0.5f, Vec3{})
+            .OnComplete(
+                [self]
+                {
+                    if (ChallengeMode* m = self.Get()) m->ResetBinh();
+                });
+    }
+}

@@ -37,7 +37,8 @@ struct RateHook
     static void AddCallBackHide(std::function<void()> fn);
 };
 
-// ChallengeMode. Absent: never switching jars, no targets, no jar top.
+// The Challenge controller: forwards to ChallengeMode (none in Core mode: never switching jars,
+// no targets, no jar top).
 struct ChallengeHook
 {
     static bool IsNextingChallenge();
@@ -56,7 +57,7 @@ struct LaserHook
     static void ShootLaser();
 };
 
-// SystemSave (Challenge board save). Absent: nothing is stored or restored.
+// The Challenge board save: forwards to SystemSave.
 struct BoardSaveHook
 {
     static void ClearSave();
@@ -78,7 +79,7 @@ struct CheatHook
     static int ObjectSelectedNext();
 };
 
-// The Challenge side of the lock flight. Absent: the flight keeps its size and only ends.
+// The Challenge side of the lock flight: forwards to ChallengeMode.
 struct ChallengeLockHook
 {
     static std::optional<platform::Vec2> TargetSize(); // size of emojiOpenLockTarget

@@ -149,28 +149,18 @@ void ModeCoreControll::Revive()
     isGameOver = false;
 }
 
-namespace
+// Written at once: at quit the engine drops pending routines, so a save that waited would never
+// land.
+void ModeCoreControll::SaveChallenge()
 {
-// The list is rebuilt from scratch by every save, so overlapping saves just write last-wins.
-Routine SaveBoard(Handle<ModeCoreControll> owner)
-{
-    co_await DelayMs(10);
-    ModeCoreControll* controller = owner.Get();
-    if (!controller) co_return;
     BoardSaveHook::ClearSave();
-    for (auto& handle : controller->listEmojiActive)
+    for (auto& handle : listEmojiActive)
     {
         EmojiControl* piece = handle.Get();
         if (piece && piece->Owner()->ActiveInHierarchy() && !piece->isOnCat && !piece->isFakeEmojiLock)
             BoardSaveHook::AddSave(*piece);
     }
     BoardSaveHook::SaveStats();
-}
-} // namespace
-
-void ModeCoreControll::SaveChallenge()
-{
-    RunDetached(SaveBoard(Handle<ModeCoreControll>(this)));
 }
 
 // ---------------------------------------------------------------------------------------------

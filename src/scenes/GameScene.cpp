@@ -1,6 +1,7 @@
 #include "scenes/GameScene.h"
 
 #include "boosters/GamePanel.h"
+#include "challenge/DataChallange.h"
 #include "core/AutoPlayer.h"
 #include "core/BarCheckGame.h"
 #include "core/CatController.h"
@@ -8,6 +9,7 @@
 #include "core/EmojiControl.h"
 #include "core/EmojiManager.h"
 #include "core/ModeCoreControll.h"
+#include "core/SystemSave.h"
 #include "core/TextPooling.h"
 #include "core/TextScore.h"
 #include "core/UIGameManager.h"
@@ -24,7 +26,9 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
+#include "scenes/ChallengeScene.h"
 #include "scenes/PiecePrefabs.h"
+#include "scenes/SceneParts.h"
 #include "scenes/StartUp.h"
 #include "shop/DataSkinInfo.h"
 #include "state/GameEnums.h"
@@ -93,8 +97,10 @@ protected:
     }
 };
 
+} // namespace
+
 Image* Decor(const std::string& name, ui::Parent parent, const ui::RectDef& def, SpriteRef sprite,
-             Color color = Color::White())
+             Color color)
 {
     Image* image = ui::CreateImage(name, parent, def, std::move(sprite), color);
     image->SetRaycastTarget(false);
@@ -121,18 +127,8 @@ SpriteRef BackgroundSprite(int index)
     return Sprite::VerticalGradient(top, bottom);
 }
 
-struct JarFrame
+void BuildJarGlass(GameObject* o, const JarFrame& jar, bool floor)
 {
-    float floorY;    // canvas units, top of the floor
-    float rimY;      // top of the glass
-    float halfWidth; // inner
-    float wall;      // thickness
-};
-
-void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physics)
-{
-    RectTransform* root = ui::CreateRect("Jar", parent, Stretch());
-    GameObject* o = root->Owner();
     const float outerHalf = jar.halfWidth + jar.wall;
     const float height = jar.rimY - jar.floorY;
     const Vec2 centre{0.0f, (jar.rimY + jar.floorY) * 0.5f - jar.wall * 0.5f};
@@ -149,8 +145,7 @@ void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physic
     Decor("WallRight", o,
           Centered(Vec2{jar.halfWidth + jar.wall * 0.5f, centre.y}, Vec2{jar.wall, height + jar.wall}),
           rimSprite);
-    Decor("Floor", o, Centered(Vec2{0.0f, jar.floorY - jar.wall * 0.5f}, Vec2{outerHalf * 2.0f, jar.wall}),
-          rimSprite);
+    if (floor) Decor("Floor", o, JarFloorRect(jar), rimSprite);
     for (float side : {-1.0f, 1.0f})
         Decor(side < 0 ? "LipLeft" : "LipRight", o,
               Centered(Vec2{side * (jar.halfWidth + jar.wall * 0.5f), jar.rimY},
@@ -158,6 +153,20 @@ void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physic
               Sprite::RoundedRect(rim, jar.wall * 0.45f, rimEdge, 3.0f));
     Decor("Gleam", o, Centered(Vec2{-jar.halfWidth + 50.0f, centre.y + 80.0f}, Vec2{22.0f, height * 0.6f}),
           Sprite::RoundedRect(Color{1, 1, 1, 0.22f}, 11.0f));
+}
+
+ui::RectDef JarFloorRect(const JarFrame& jar)
+{
+    const float outerHalf = jar.halfWidth + jar.wall;
+    return Centered(Vec2{0.0f, jar.floorY - jar.wall * 0.5f}, Vec2{outerHalf * 2.0f, jar.wall});
+}
+
+void BuildJar(GameObject* parent, const JarFrame& jar, const PhysicsData& physics)
+{
+    RectTransform* root = ui::CreateRect("Jar", parent, Stretch());
+    GameObject* o = root->Owner();
+    const float outerHalf = jar.halfWidth + jar.wall;
+    BuildJarGlass(o, jar, true);
 
     // Colliders: the floor, walls up past the top of the screen and a lid just above it, so a
     // piece thrown up can neither leave the jar sideways nor the screen.
@@ -358,7 +367,6 @@ void ConfigurePhysics(const PhysicsData& physics)
         Physics2D::IgnoreLayerCollision(kLayerCat, layer, true);
     Physics2D::SetAutoSimulation(true);
 }
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -389,6 +397,14 @@ void BuildGameScene(Scene& scene)
     UIGameManager* uiManager = managers->AddComponent<UIGameManager>();
     managers->AddComponent<GameSceneStarter>();
     managers->AddComponent<GameSummaryRecorder>();
+    SystemSave* boardSave = managers->AddComponent<SystemSave>();
+    {
+        // A stored piece must stand inside the jar in play (world units, with a little slack).
+        const float slack = 0.5f;
+        boardSave->boundsMin = Vec2{-jar.halfWidth / unit - slack, jar.floorY / unit - slack};
+        boardSave->boundsMax =
+            Vec2{jar.halfWidth / unit + slack, Canvas::kReferenceHeight * 0.5f / unit + slack};
+    }
     if (app && app->GetOptions().autoplay) managers->AddComponent<AutoPlayer>();
 
     GameObject* emojiManagerObject = GameObject::Create("EmojiManager", managers);
@@ -418,10 +434,26 @@ void BuildGameScene(Scene& scene)
     RectTransform* coreRoot = ui::CreateRect("GameCore", root, Stretch());
     RectTransform* challengeRoot = ui::CreateRect("GameChallenge", root, Stretch());
     challengeRoot->Owner()->SetActive(false);
-    BuildJar(coreRoot->Owner(), jar, physics);
-    BarCheckGame* bar = BuildOverflowLine(coreRoot->Owner(), lineY, jar.halfWidth, physics.timeCheck);
-    RectTransform* contain = ui::CreateRect("containEmoji", coreRoot, Stretch());
-    CatController* cat = BuildCat(coreRoot->Owner(), readyY, Vec2{-limit, limit});
+    // Challenge plays in two jars inside a scrolling container; the cat and the pieces go in it,
+    // the overflow line stays on the screen at the Core height.
+    const bool challenge = config->modeCurr == ModePlay::Challenge;
+    GameObject* playRoot = coreRoot->Owner();
+    GameObject* lineRoot = coreRoot->Owner();
+    ChallengeScenery scenery;
+    if (challenge)
+    {
+        scenery = BuildChallengeScenery(challengeRoot->Owner(), jar, physics, kLayerEmoji);
+        playRoot = scenery.container;
+        lineRoot = challengeRoot->Owner();
+        if (GameObject* bg = root->FindChild("GameBG")) bg->SetActive(false);
+    }
+    else
+        BuildJar(coreRoot->Owner(), jar, physics);
+    BarCheckGame* bar = BuildOverflowLine(lineRoot, lineY, jar.halfWidth, physics.timeCheck);
+    RectTransform* contain =
+        ui::CreateRect("containEmoji", playRoot, Centered(Vec2{}, Vec2{1080.0f, 1920.0f}));
+    CatController* cat = BuildCat(playRoot, readyY, Vec2{-limit, limit});
+    if (scenery.mode) WireChallengeCat(*scenery.mode, cat->rect());
     cat->containEmoji = contain->Owner();
     cat->challengeMode = challengeRoot->Owner();
     cat->canvasMain = canvas->Owner()->Rect();
@@ -472,6 +504,20 @@ void RegisterGameScene(App& app)
     g_summary = Summary{};
     Engine& engine = app.GetEngine();
     CreateRunObjects(app);
+    if (int level = app.GetOptions().challengeLevel; level > 0)
+    {
+        // As the level list's Play does: the mode and level are set, then the game scene loads.
+        GlobalConfig* config = GlobalConfig::Ins();
+        if (level > LadderSize())
+        {
+            LogError(
+                Str("--challenge ", level, ": the ladder has ", LadderSize(), " levels; playing the last"));
+            level = LadderSize();
+        }
+        config->modeCurr = ModePlay::Challenge;
+        config->lvlChallengeCurr = level - 1;
+        if (app.GetOptions().startScene < 0) app.SetStartScene(kSceneGame);
+    }
     engine.RegisterScene(kSceneGame, "Game", BuildGameScene);
     if (app.GetOptions().headless) app.AddExitReport([] { return GameSummaryJson(); });
 }

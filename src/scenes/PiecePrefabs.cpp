@@ -2,6 +2,7 @@
 
 #include "core/DesignData.h"
 #include "core/EmojiControl.h"
+#include "core/SystemSave.h"
 #include "platform/anim/ParticleEffect.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
@@ -148,6 +149,9 @@ GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level, boo
     piece->scoreEmoji = data.scoreEmoji;
     piece->coinEmoji = data.coinEmoji;
     piece->soundType = data.soundType;
+    ElementSave* save = root->AddComponent<ElementSave>();
+    save->emojiControl = piece;
+    piece->save = save;
     return root;
 }
 } // namespace

@@ -13,12 +13,14 @@
 #include <memory>
 #include <vector>
 
+struct DataChallange;
+
 class GlobalConfig : public platform::Component
 {
 public:
     PopupOpening popupOpening = PopupOpening::None;
     SceneGame sceneGame = SceneGame::None;
-    std::shared_ptr<void> dataChallanges; // the challenge ladder, set by the scene
+    std::shared_ptr<DataChallange> dataChallanges; // the challenge ladder, loaded on first use
     ModePlay modeCurr = ModePlay::Core;
     int lvlChallengeCurr = 0;
     std::vector<DailyData> dailyToday;

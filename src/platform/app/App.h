@@ -36,6 +36,8 @@ public:
 
     Engine& GetEngine() { return *m_engine; }
     const Options& GetOptions() const { return m_options; }
+    // The build index Run starts in (before Run only).
+    void SetStartScene(int index) { m_options.startScene = index; }
     const Paths& GetPaths() const { return m_paths; }
 
     void SetHost(std::unique_ptr<AppHost> host) { m_host = std::move(host); }

@@ -94,6 +94,14 @@ const std::vector<OptionDef>& Defs()
              o.startScene = static_cast<int>(n);
              return true;
          }},
+        {"--challenge", "N", "start the game scene in Challenge mode at level N (1 = the first)",
+         [](Options& o, const std::string& v)
+         {
+             long n = 0;
+             if (!ToLong(v, &n) || n < 1 || n > 100000) return false;
+             o.challengeLevel = static_cast<int>(n);
+             return true;
+         }},
         {"--level-numbers", nullptr, "print the level number on every piece",
          [](Options& o, const std::string&) { return o.levelNumbers = true; }},
         {"--window-height", "PIXELS", "open the window at this height",
