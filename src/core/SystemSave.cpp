@@ -82,27 +82,47 @@ void SystemSave::ClearSave()
 
 void SystemSave::SaveStats()
 {
-    SaveStore& saves = Saves();
-    // One transaction: a kill at any point leaves the previous board or this one, never a mix.
-    saves.Batch(
-        [&]
-        {
-            int id = 0;
-            for (auto& handle : elements)
-                if (ElementSave* e = handle.Get(); e && e->emojiControl) e->Save(id++);
-            saves.Save<int>(SaveString::AmountEmojiSaved, id);
-        });
+    std::vector<SavedEmoji> board;
+    for (auto& handle : elements)
+        if (ElementSave* e = handle.Get())
+            if (EmojiControl* piece = e->emojiControl.Get())
+                board.push_back(SavedEmoji{piece->Level(), piece->Owner()->Position()});
+    WriteBoard(Saves(), board);
 }
 
 void SystemSave::DeleteAllSave()
 {
-    SaveStore& saves = Saves();
+    DeleteBoard(Saves(), static_cast<int>(elements.size()));
+}
+
+std::vector<SavedEmoji> SystemSave::ReadBoard()
+{
+    return ReadBoard(Saves(), boundsMin, boundsMax);
+}
+
+void SystemSave::WriteBoard(SaveStore& saves, const std::vector<SavedEmoji>& board)
+{
+    // One transaction: a kill at any point leaves the previous board or this one, never a mix.
+    saves.Batch(
+        [&]
+        {
+            for (size_t id = 0; id < board.size(); ++id)
+            {
+                saves.Save<int>(TypeKey(static_cast<int>(id)), board[id].type);
+                saves.Save<Vec3>(PosKey(static_cast<int>(id)), board[id].pos);
+            }
+            saves.Save<int>(SaveString::AmountEmojiSaved, static_cast<int>(board.size()));
+        });
+}
+
+void SystemSave::DeleteBoard(SaveStore& saves, int listed)
+{
     saves.Batch(
         [&]
         {
             // The stored board may be longer than the list in memory: its keys go too.
             int stored = std::clamp(saves.Load<int>(SaveString::AmountEmojiSaved, 0), 0, kMaxSaved);
-            int n = std::max(static_cast<int>(elements.size()), stored);
+            int n = std::max(listed, stored);
             for (int id = 0; id < n; ++id)
             {
                 saves.DeleteKey(TypeKey(id));
@@ -112,16 +132,15 @@ void SystemSave::DeleteAllSave()
         });
 }
 
-std::vector<SavedEmoji> SystemSave::ReadBoard()
+std::vector<SavedEmoji> SystemSave::ReadBoard(SaveStore& saves, Vec2 boundsMin, Vec2 boundsMax)
 {
-    SaveStore& saves = Saves();
     std::vector<SavedEmoji> board;
     const int n = saves.Load<int>(SaveString::AmountEmojiSaved, 0);
     if (n < 0 || n > kMaxSaved)
     {
         LogWarning(Str("SystemSave: \"", SaveString::AmountEmojiSaved, "\" is ", n, ", not 0..", kMaxSaved,
                        "; the stored board is dropped"));
-        DeleteAllSave();
+        DeleteBoard(saves, 0);
         return board;
     }
     const int missing = std::numeric_limits<int>::min();

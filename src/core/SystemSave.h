@@ -12,6 +12,11 @@
 
 class EmojiControl;
 
+namespace platform
+{
+class SaveStore;
+}
+
 // On each piece: writes and deletes the piece's own two keys.
 class ElementSave : public platform::Component
 {
@@ -58,6 +63,13 @@ public:
     // 0..11 or a position not finite or out of bounds is skipped. Each is logged as a warning
     // naming its key.
     std::vector<SavedEmoji> ReadBoard();
+
+    // The store side of the two, for any store (tools and tests): a board written whole in one
+    // transaction, and read back with the checks above (bounds: the jar, world units).
+    static void WriteBoard(platform::SaveStore& saves, const std::vector<SavedEmoji>& board);
+    static std::vector<SavedEmoji> ReadBoard(platform::SaveStore& saves, platform::Vec2 min,
+                                             platform::Vec2 max);
+    static void DeleteBoard(platform::SaveStore& saves, int listed);
 
 protected:
     void OnCreated() override;
