@@ -356,6 +356,7 @@ TEST(AdsManager, TheContinuationRunsExactlyOnceOnEveryPath)
         bool fills = true;
         bool failDisplay = false;
         bool backfill = false;
+        bool secondaryFills = false;
         bool fake = false;
         bool capped = false;
         bool switchOff = false;
@@ -367,6 +368,11 @@ TEST(AdsManager, TheContinuationRunsExactlyOnceOnEveryPath)
         {.name = "display failed", .failDisplay = true, .waitsForTheAd = true},
         {.name = "not ready, no backfill", .fills = false},
         {.name = "not ready, the secondary network has no ad either", .fills = false, .backfill = true},
+        {.name = "not ready, the secondary network shows its own",
+         .fills = false,
+         .backfill = true,
+         .secondaryFills = true,
+         .waitsForTheAd = true},
         {.name = "not ready, fake interstitial but no MREC loaded", .fills = false, .fake = true},
         {.name = "capped", .capped = true},
         {.name = "switch off", .switchOff = true},
@@ -378,6 +384,7 @@ TEST(AdsManager, TheContinuationRunsExactlyOnceOnEveryPath)
         AdsSetup setup;
         setup.mediationFills = c.fills;
         setup.remote = RemoteValues(!c.switchOff);
+        if (!c.secondaryFills) setup.beforeServices = [] { Sdk().SandboxSecondaryAdSdk().SetFill(0.0); };
         AdsRun run;
         ASSERT_NO_FATAL_FAILURE(run.Start(setup));
         AdsManager* ads = run.ads;
@@ -469,7 +476,8 @@ TEST(AdsManager, TheRewardIsGrantedOnlyWhenTheAdWasWatched)
         {.name = "closed early", .closesEarly = true},
         {.name = "display failed", .failDisplay = true},
         {.name = "not ready, no backfill", .fills = false},
-        {.name = "not ready, the secondary network has no ad either", .fills = false, .backfill = true},
+        // The secondary network loads its rewarded ad only on a request that finds none.
+        {.name = "not ready, the secondary network's first request", .fills = false, .backfill = true},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,6 @@
 #include "ads/AdsConsentController.h"
 
-#include "ads/AdsHooks.h"
+#include "ads/AdmobManager.h"
 #include "ads/AdsManager.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/SdkSystem.h"
@@ -65,8 +65,11 @@ void AdsConsentController::StartAds()
     // Only a freeze of our own is lifted: a pause menu opened meanwhile keeps the game stopped.
     if (freezeGame) Time::SetScale(1.0f);
     if (AdsManager* ads = AdsManager::Instance.Get()) ads->Init();
-    sdk::SdkSystem::Current()->SecondaryAds().Initialize([](const sdk::InitializationStatus&)
-                                                         { AdmobHook::Init(); });
+    sdk::SdkSystem::Current()->SecondaryAds().Initialize(
+        [](const sdk::InitializationStatus&)
+        {
+            if (AdmobManager* admob = AdmobManager::Instance.Get()) admob->Init();
+        });
 }
 
 Routine AdsConsentController::FreezeFallback()

@@ -1,6 +1,8 @@
 #include "ads/AdsManager.h"
 
-#include "ads/AdsHooks.h"
+#include "ads/AdmobAOAManager.h"
+#include "ads/AdmobManager.h"
+#include "ads/NativeBannerController.h"
 #include "platform/core/Singleton.h"
 #include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
@@ -12,6 +14,7 @@
 #include "services/AppsFlyerManager.h"
 #include "services/RemoteConfigControl.h"
 #include "state/GlobalConfig.h"
+#include "ui/PanelLoading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +78,36 @@ void AdsManager::OnStarted()
     _timeCloseAds = -999.0;
     Saves().Save<int>(kCountOpenGame, Saves().Load<int>(kCountOpenGame, 0) + 1);
     _isCanShowAOAWhenBackToGame = true;
-    if (IsCanShowAOA()) AdmobAOAHook::LoadAd();
+    if (IsCanShowAOA())
+        if (AdmobAOAManager* aoa = AdmobAOAManager::I.Get()) aoa->LoadAd();
+}
+
+void AdsManager::OnAppPause(bool paused)
+{
+    const auto now = AdmobAOAManager::Now();
+    if (paused)
+    {
+        _timeStartPause = now;
+        return;
+    }
+    // The app-open ad takes the app to the background itself: coming back from it is no return
+    // of the player (else a pause threshold under the ad's length would show ad after ad).
+    if (AdmobAOAManager* aoa = AdmobAOAManager::I.Get(); aoa && aoa->IsShowingAd()) return;
+    const auto away = std::chrono::duration_cast<std::chrono::seconds>(now - _timeStartPause).count();
+    if (IsCanShowAOA() && away >= RemoteConfigControl::GetLong(EnumRemoteVarible::time_pause_to_show_AOA))
+        if (PanelLoading* loading = PanelLoading::Ins()) loading->LoadingShowAoA();
+}
+
+void AdsManager::ShowAOA(bool isFirstTime)
+{
+    ++m_showAOACalls;
+    if (!isFirstTime)
+    {
+        const auto since =
+            std::chrono::duration_cast<std::chrono::seconds>(AdmobAOAManager::Now() - TimeCloseAOA).count();
+        if (since < RemoteConfigControl::GetLong(EnumRemoteVarible::open_ad_capping_time)) return;
+    }
+    if (AdmobAOAManager* aoa = AdmobAOAManager::I.Get()) aoa->ShowAd();
 }
 
 void AdsManager::OnDestroyed()
@@ -193,7 +225,14 @@ void AdsManager::ShowInterstitial(std::function<void()> actionDone, const std::s
     if (_isUseAdmobIntersBackFill)
     {
         Handle<AdsManager> self(this);
-        AdmobHook::ShowInterstitial(
+        auto backfill = [](std::function<void()> done)
+        {
+            if (AdmobManager* admob = AdmobManager::Instance.Get())
+                admob->ShowInterstitial(std::move(done));
+            else
+                Call(done);
+        };
+        backfill(
             [self, actionDone = std::move(actionDone)]
             {
                 if (AdsManager* ads = self.Get()) ads->_timeCloseAds = Time::RealTime();
@@ -289,12 +328,13 @@ void AdsManager::ShowRewarded(std::function<void()> callBack, const std::string&
     if (_isUseAdmobRewardBackFill)
     {
         Handle<AdsManager> self(this);
-        AdmobHook::ShowRewarded(
-            [self, callBack = std::move(callBack)]
-            {
-                Call(callBack);
-                if (AdsManager* ads = self.Get()) ads->_timeCloseAds = Time::RealTime();
-            });
+        if (AdmobManager* admob = AdmobManager::Instance.Get())
+            admob->ShowRewarded(
+                [self, callBack = std::move(callBack)]
+                {
+                    Call(callBack);
+                    if (AdsManager* ads = self.Get()) ads->_timeCloseAds = Time::RealTime();
+                });
     }
 }
 
@@ -387,12 +427,6 @@ bool AdsManager::IsCanShowAOA() const
            _isCanShowAOAWhenBackToGame;
 }
 
-void AdsManager::ShowAOA(bool ignoreCapping)
-{
-    ++m_showAOACalls;
-    LogDebug(Str("AdsManager.ShowAOA(", ignoreCapping ? "true" : "false", ")"));
-}
-
 // --- banner and MREC
 
 void AdsManager::CreateBanner()
@@ -454,12 +488,19 @@ void AdsManager::ShowBanner()
 {
     if (IsRemoveAds()) return;
     if (RemoteConfigControl::GetBool(EnumRemoteVarible::banner_ad_on_off))
-        NativeBannerHook::ShowNativeBanner();
+        if (NativeBannerController* native = NativeBannerController::I.Get()) native->ShowNativeBanner();
 }
 
 void AdsManager::HideBanner()
 {
-    NativeBannerHook::HideNativeBanner();
+    if (NativeBannerController* native = NativeBannerController::I.Get()) native->HideNativeBanner();
+}
+
+void AdsManager::ShowBanner(AdViewPosition viewPosition)
+{
+    if (sdk::SdkSystem* s = Sdk())
+        s->Mediation().UpdateBannerPosition(s->Settings().bannerAdUnitId, viewPosition);
+    ShowBanner();
 }
 
 void AdsManager::ShowMRec()
@@ -480,6 +521,12 @@ void AdsManager::ShowMRec(Vec2 pixelPosition)
     ShowMRec();
 }
 
+void AdsManager::ShowMRec(AdViewPosition viewPosition)
+{
+    if (sdk::SdkSystem* s = Sdk()) s->Mediation().UpdateMRecPosition(MrecAdUnitId(), viewPosition);
+    ShowMRec();
+}
+
 void AdsManager::ShowMRecBottomCenterOnBanner()
 {
     if (!RemoteConfigControl::GetBool(EnumRemoteVarible::mrec_ad_on_off)) return;
@@ -488,6 +535,20 @@ void AdsManager::ShowMRecBottomCenterOnBanner()
     const float k = s->Mediation().ScreenDpi() / 160.0f;
     const Vec2 safe = s->Mediation().SafeAreaPixels();
     ShowMRec(Vec2{(safe.x - 300.0f * k) * 0.5f, (safe.y - 250.0f * k) * 0.85f});
+}
+
+Vec2 AdsManager::GetMRecPixelSize() const
+{
+    sdk::SdkSystem* s = Sdk();
+    const float d = s ? s->Mediation().ScreenDensity() : 1.0f;
+    return {300.0f * d, 250.0f * d};
+}
+
+Vec2 AdsManager::GetMRecScreenSize() const
+{
+    sdk::SdkSystem* s = Sdk();
+    const float k = s ? s->Mediation().ScreenDpi() / 160.0f : 1.0f;
+    return {300.0f * k, 250.0f * k};
 }
 
 void AdsManager::HideMRec()

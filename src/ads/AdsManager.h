@@ -10,6 +10,7 @@
 #include "platform/sdk/MediationSdk.h"
 #include "services/ServiceConnections.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +70,9 @@ public:
     bool _isCanShowAOAWhenBackToGame = true;
     bool _isMrecLoaded = false; // set when the mediation MREC reports a load; never reset
     bool IsMrecShow = false;    // shown through ShowMRec and not hidden since
+    // App-open clocks on the wall clock (UTC): the last trip to the background, the last close.
+    std::chrono::system_clock::time_point _timeStartPause{};
+    std::chrono::system_clock::time_point TimeCloseAOA{};
     std::string _intersPlacement;
     std::string _rewardPlacement;
     platform::Vec2 _screenSize; // safe area in pixels, taken when created
@@ -85,9 +89,9 @@ public:
     void RemoveAds();
     void ResetRemoveAds();
     bool IsCanShowAOA() const;
-    // PLACEHOLDER until the app-open ads exist: logs the request and counts it; nothing shows.
-    void ShowAOA(bool ignoreCapping);
-    int m_showAOACalls = 0;
+    // Not first time: dropped unless open_ad_capping_time has passed since TimeCloseAOA.
+    void ShowAOA(bool isFirstTime);
+    int m_showAOACalls = 0; // ShowAOA calls this run
 
     // Starts the mediation SDK (the ad consent controller calls it once).
     void Init();
@@ -103,12 +107,16 @@ public:
     // Banner and MREC: the banner the player sees is the native banner overlay.
     void ShowBanner();
     void HideBanner();
+    void ShowBanner(platform::sdk::AdViewPosition viewPosition);
     void ShowMRec();
     // Moves the MREC to a position in pixels from the safe area's top-left corner, then shows it.
     void ShowMRec(platform::Vec2 pixelPosition);
     // Centred over the banner: its top at 85 % of the height the MREC leaves free.
     void ShowMRecBottomCenterOnBanner();
     void HideMRec();
+    void ShowMRec(platform::sdk::AdViewPosition viewPosition);
+    platform::Vec2 GetMRecPixelSize() const;
+    platform::Vec2 GetMRecScreenSize() const;
     void LoadMREC();
     std::string MrecAdUnitId() const;
 
@@ -118,6 +126,7 @@ protected:
     void OnCreated() override;
     void OnStarted() override;
     void OnDestroyed() override;
+    void OnAppPause(bool paused) override;
 
 private:
     void OnSdkInitialized();

@@ -1,7 +1,12 @@
 #include "scenes/ServicesTemplate.h"
 
+#include "ads/AdmobAOAManager.h"
+#include "ads/AdmobBannerLoader.h"
+#include "ads/AdmobManager.h"
 #include "ads/AdsConsentController.h"
 #include "ads/AdsManager.h"
+#include "ads/MrecBannerController.h"
+#include "ads/NativeBannerController.h"
 #include "boosters/GamePanel.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
@@ -52,6 +57,50 @@ void BuildIntersFake(GameObject* parent, AdsManager* ads)
     ads->_panelIntersFake = panel->Owner();
     ads->_btnCloseMrecFake = close->Owner();
 }
+// Below the popups (they carry MRECs over the zone) and above the screens.
+constexpr int kBannerZoneSortingOrder = 90;
+
+// The secondary network's objects: app-open ads, full-screen backfill with its collapsible banner,
+// the native banner overlay with the zone it reserves, and the MREC banner zone.
+void BuildSecondaryAds(GameObject* root)
+{
+    GameObject::Create("AdmobAOAManager", root)->AddComponent<AdmobAOAManager>();
+
+    GameObject* admobObject = GameObject::Create("AdmobManager", root);
+    AdmobManager* admob = admobObject->AddComponent<AdmobManager>();
+    AdmobBannerLoader* collapsible =
+        GameObject::Create("BannerCollapsible", admobObject)->AddComponent<AdmobBannerLoader>();
+    collapsible->_isCollapsible = true;
+    admob->_bannerCollapsible = collapsible;
+
+    Canvas* zoneCanvas = GameObject::Create("BannerZoneCanvas", root)->AddComponent<Canvas>();
+    zoneCanvas->SetSortingOrder(kBannerZoneSortingOrder);
+    zoneCanvas->SetUpRootRect();
+
+    GameObject* nativeObject = GameObject::Create("NativeBannerController", root);
+    NativeBannerController* native = nativeObject->AddComponent<NativeBannerController>();
+    GameObject* viewObject = GameObject::Create("NativeBannerAdView", nativeObject);
+    native->_nativeAdsBannerView = viewObject->AddComponent<NativeBannerAdView>();
+    viewObject->SetActive(false);
+    // The strip the overlay covers; it swallows taps so nothing under the ad reacts to them.
+    Image* zone = ui::CreateImage("NativeBannerZone", zoneCanvas,
+                                  ui::RectDef{{0, 0}, {1, 0}, {0, 0}, {0, 230}, {0.5f, 0}}, nullptr,
+                                  Color{0.08f, 0.08f, 0.11f, 1.0f});
+    zone->SetRaycastTarget(true);
+    zone->Owner()->SetActive(false);
+    native->_nativeBannerZone = zone->Owner();
+
+    GameObject* mrecObject = GameObject::Create("MrecBannerController", root);
+    MrecBannerController* mrec = mrecObject->AddComponent<MrecBannerController>();
+    Image* mrecZone = ui::CreateImage("MrecBannerZone", zoneCanvas,
+                                      ui::RectDef{{0, 0}, {1, 0}, {0, 0}, {0, 750}, {0.5f, 0.5f}}, nullptr,
+                                      Color{0.08f, 0.08f, 0.11f, 0.96f});
+    mrecZone->SetRaycastTarget(true);
+    mrecZone->Owner()->SetActive(false);
+    mrec->_mrecBannerZone = mrecZone->Owner();
+    mrec->_nativeBannerRect = mrecZone->Owner()->Rect();
+    mrec->_canvasRect = zoneCanvas->Owner()->Rect();
+}
 } // namespace
 
 GameObject* BuildServicesTemplate(bool withScreen)
@@ -72,6 +121,7 @@ GameObject* BuildServicesTemplate(bool withScreen)
     ads->_isUseAdmobIntersBackFill = true;
     ads->_isUseAdmobRewardBackFill = true;
     BuildIntersFake(adsObject, ads);
+    BuildSecondaryAds(root);
 
     // After the ad service: it starts the ads, and the ad service must be there by then.
     AdsConsentController* consent =

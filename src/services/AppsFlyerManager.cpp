@@ -1,6 +1,6 @@
 #include "services/AppsFlyerManager.h"
 
-#include "ads/AdsHooks.h"
+#include "ads/NativeBannerController.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/AttributionSdk.h"
 #include "platform/sdk/SdkSystem.h"
@@ -126,7 +126,8 @@ void AppsFlyerManager::onConversionDataSuccess(const std::string& conversionData
                 IsUserOrganic(!paid);
             });
     }
-    NativeBannerHook::SetConversionData(conversionData);
+    if (NativeBannerController* native = NativeBannerController::I.Get())
+        if (NativeBannerAdView* view = native->NativeAdsBannerView()) view->SetConversionData(conversionData);
     OnInitDone.Emit();
 }
 

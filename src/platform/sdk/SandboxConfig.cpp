@@ -5,6 +5,7 @@
 #include "platform/log/Log.h"
 #include "platform/sdk/SdkJson.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -122,6 +123,7 @@ void ReadNetwork(const nlohmann::json& section, const std::string& where, AdNetw
     r.Number("early_close_rate", &n->earlyCloseRate, 0.0, 1.0);
     r.Number("display_failure_rate", &n->displayFailureRate, 0.0, 1.0);
     r.Number("view_refresh", &n->viewRefresh, 1.0, kLongest);
+    r.Number("collapse_after", &n->collapseAfter, 0.0, kLongest);
     if (auto it = section.find("networks"); it != section.end())
     {
         std::vector<std::string> names;
@@ -139,7 +141,8 @@ void ReadNetwork(const nlohmann::json& section, const std::string& where, AdNetw
                                                                     {"rewarded", &n->rewarded},
                                                                     {"app_open", &n->appOpen},
                                                                     {"banner", &n->banner},
-                                                                    {"mrec", &n->mrec}};
+                                                                    {"mrec", &n->mrec},
+                                                                    {"native", &n->native}};
         for (auto& [name, value] : formats->items())
         {
             AdFormatBehaviour* target = nullptr;
@@ -154,14 +157,30 @@ void ReadNetwork(const nlohmann::json& section, const std::string& where, AdNetw
             SectionReader f(value, where + ".formats." + name);
             f.Number("duration", &target->duration, 0.0, kLongest);
             f.Number("revenue", &target->revenue, 0.0, 1000.0);
+            f.Number("fill", &target->fill, 0.0, 1.0);
         }
     }
 }
 
-void ForBothNetworks(SandboxConfig* c, const std::function<void(AdNetworkBehaviour&)>& fn)
+AdFormatBehaviour* FormatNamed(AdNetworkBehaviour& n, const std::string& name)
 {
-    fn(c->mediation);
-    fn(c->secondary);
+    if (name == "interstitial") return &n.interstitial;
+    if (name == "rewarded") return &n.rewarded;
+    if (name == "app_open") return &n.appOpen;
+    if (name == "banner") return &n.banner;
+    if (name == "mrec") return &n.mrec;
+    if (name == "native") return &n.native;
+    return nullptr;
+}
+
+std::vector<std::string> SplitDots(const std::string& key)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(key);
+    std::string part;
+    while (std::getline(in, part, '.'))
+        parts.push_back(part);
+    return parts;
 }
 } // namespace
 
@@ -223,6 +242,13 @@ void SandboxConfig::Apply(const nlohmann::json& root, const std::string& source)
         r.Number("height_px", &device.heightPx, 100.0, 20000.0);
         r.Number("dpi", &device.dpi, 60.0, 2000.0);
     }
+    if (const nlohmann::json* s = top.Object("review"))
+    {
+        SectionReader r(*s, source + ": review");
+        r.Bool("request_succeeds", &review.requestSucceeds);
+        r.Bool("launch_succeeds", &review.launchSucceeds);
+        r.Number("latency", &review.latency, 0.0, kLongest);
+    }
     if (auto it = root.find("offline"); it != root.end())
     {
         if (it->is_boolean())
@@ -234,6 +260,8 @@ void SandboxConfig::Apply(const nlohmann::json& root, const std::string& source)
 
 bool SandboxConfig::ApplyAdsOption(const std::string& text)
 {
+    static const char* kKeys = "fill, latency, init_latency, duration, skip_after, early_close, "
+                               "display_failure, revenue, view_refresh";
     bool ok = true;
     std::stringstream in(text);
     std::string item;
@@ -241,52 +269,93 @@ bool SandboxConfig::ApplyAdsOption(const std::string& text)
     {
         if (item.empty()) continue;
         auto eq = item.find('=');
-        std::string key = item.substr(0, eq);
-        double value = 0.0;
-        char* end = nullptr;
+        std::vector<std::string> parts = SplitDots(item.substr(0, eq));
         std::string valueText = eq == std::string::npos ? "" : item.substr(eq + 1);
-        value = std::strtod(valueText.c_str(), &end);
-        bool number = !valueText.empty() && end && *end == '\0' && value >= 0.0;
-        auto set = [&](double max, auto apply)
+        char* end = nullptr;
+        const double value = std::strtod(valueText.c_str(), &end);
+        const bool number = !valueText.empty() && end && *end == '\0' && value >= 0.0;
+        auto reject = [&](const std::string& why)
         {
-            if (!number || value > max)
-            {
-                LogWarning(
-                    Str("SANDBOX: --ads ", item, ": expected ", key, "=<number in [0, ", max, "]>; ignored"));
-                ok = false;
-                return;
-            }
-            ForBothNetworks(this, apply);
+            LogWarning(Str("SANDBOX: --ads ", item, ": ", why, "; ignored"));
+            ok = false;
         };
-        if (key == "fill")
-            set(1.0, [&](AdNetworkBehaviour& n) { n.fill = value; });
+        // [network.][format.]key
+        std::vector<AdNetworkBehaviour*> networks{&mediation, &secondary};
+        std::string formatName;
+        if (parts.size() > 1 && (parts[0] == "mediation" || parts[0] == "secondary"))
+        {
+            networks = {parts[0] == "mediation" ? &mediation : &secondary};
+            parts.erase(parts.begin());
+        }
+        if (parts.size() > 1)
+        {
+            formatName = parts[0];
+            parts.erase(parts.begin());
+            if (!FormatNamed(mediation, formatName))
+            {
+                reject("unknown network or format (mediation, secondary; interstitial, rewarded, app_open, "
+                       "banner, mrec, native)");
+                continue;
+            }
+        }
+        if (parts.size() != 1)
+        {
+            reject(Str("expected [network.][format.]key=value with a key of ", kKeys));
+            continue;
+        }
+        const std::string& key = parts[0];
+        double max = 0.0;
+        std::function<void(AdNetworkBehaviour&)> apply;
+        if (!formatName.empty())
+        {
+            if (key != "fill" && key != "duration" && key != "revenue")
+            {
+                reject("a format takes fill, duration or revenue");
+                continue;
+            }
+            max = key == "fill" ? 1.0 : key == "revenue" ? 1000.0 : kLongest;
+            apply = [&](AdNetworkBehaviour& n)
+            {
+                AdFormatBehaviour* f = FormatNamed(n, formatName);
+                (key == "fill" ? f->fill : key == "duration" ? f->duration : f->revenue) = value;
+            };
+        }
+        else if (key == "fill")
+            max = 1.0, apply = [&](AdNetworkBehaviour& n) { n.fill = value; };
         else if (key == "latency")
-            set(kLongest, [&](AdNetworkBehaviour& n) { n.latency = value; });
+            max = kLongest, apply = [&](AdNetworkBehaviour& n) { n.latency = value; };
         else if (key == "init_latency")
-            set(kLongest, [&](AdNetworkBehaviour& n) { n.initLatency = value; });
+            max = kLongest, apply = [&](AdNetworkBehaviour& n) { n.initLatency = value; };
         else if (key == "duration")
-            set(kLongest, [&](AdNetworkBehaviour& n)
-                { n.interstitial.duration = n.rewarded.duration = n.appOpen.duration = value; });
+            max = kLongest, apply = [&](AdNetworkBehaviour& n)
+            { n.interstitial.duration = n.rewarded.duration = n.appOpen.duration = value; };
         else if (key == "skip_after")
-            set(kLongest, [&](AdNetworkBehaviour& n) { n.skipAfter = value; });
+            max = kLongest, apply = [&](AdNetworkBehaviour& n) { n.skipAfter = value; };
         else if (key == "early_close")
-            set(1.0, [&](AdNetworkBehaviour& n) { n.earlyCloseRate = value; });
+            max = 1.0, apply = [&](AdNetworkBehaviour& n) { n.earlyCloseRate = value; };
         else if (key == "display_failure")
-            set(1.0, [&](AdNetworkBehaviour& n) { n.displayFailureRate = value; });
+            max = 1.0, apply = [&](AdNetworkBehaviour& n) { n.displayFailureRate = value; };
+        else if (key == "view_refresh")
+            max = kLongest, apply = [&](AdNetworkBehaviour& n) { n.viewRefresh = std::max(1.0, value); };
         else if (key == "revenue")
-            set(1000.0,
-                [&](AdNetworkBehaviour& n)
-                {
-                    n.interstitial.revenue = n.rewarded.revenue = n.appOpen.revenue = n.banner.revenue =
-                        n.mrec.revenue = value;
-                });
+            max = 1000.0, apply = [&](AdNetworkBehaviour& n)
+            {
+                for (AdFormatBehaviour* f :
+                     {&n.interstitial, &n.rewarded, &n.appOpen, &n.banner, &n.mrec, &n.native})
+                    f->revenue = value;
+            };
         else
         {
-            LogWarning(Str("SANDBOX: --ads ", item,
-                           ": unknown key (fill, latency, init_latency, duration, skip_after, "
-                           "early_close, display_failure, revenue); ignored"));
-            ok = false;
+            reject(Str("unknown key (", kKeys, ")"));
+            continue;
         }
+        if (!number || value > max)
+        {
+            reject(Str("expected ", item.substr(0, eq), "=<number in [0, ", max, "]>"));
+            continue;
+        }
+        for (AdNetworkBehaviour* n : networks)
+            apply(*n);
     }
     return ok;
 }

@@ -29,6 +29,7 @@ struct AdFormatBehaviour
 {
     double duration = 6.0; // full-screen: how long the ad plays
     double revenue = 0.01;
+    double fill = -1.0; // chance a load of this format fills; below 0: the network's fill
 };
 
 struct AdNetworkBehaviour
@@ -46,6 +47,18 @@ struct AdNetworkBehaviour
     AdFormatBehaviour appOpen{5.0, 0.008};
     AdFormatBehaviour banner{0.0, 0.0005};
     AdFormatBehaviour mrec{0.0, 0.002};
+    AdFormatBehaviour native{0.0, 0.001};
+    double collapseAfter = 4.0; // s an expanded collapsible banner stays tall before the viewer collapses it
+
+    double FillOf(const AdFormatBehaviour& format) const { return format.fill >= 0.0 ? format.fill : fill; }
+};
+
+// The store's in-app review. A desktop has none: both steps fail unless configured otherwise.
+struct ReviewBehaviour
+{
+    bool requestSucceeds = false; // the review flow can be prepared
+    bool launchSucceeds = false;  // the prepared flow can be launched
+    double latency = 0.3;         // s per step
 };
 
 enum class ConsentFormOutcome
@@ -112,14 +125,17 @@ struct SandboxConfig
     AnalyticsBehaviour analytics;
     AttributionBehaviour attribution;
     DeviceBehaviour device;
+    ReviewBehaviour review;
 
     // Reads the sections present in `root`; bad fields are logged with source and field and keep
     // their previous values.
     void Apply(const nlohmann::json& root, const std::string& source);
     // --ads, --offline, --remote-config, --conversion.
     void ApplyOptions(const Options& options);
-    // The --ads text: comma-separated key=value with keys fill, latency, duration, skip_after,
-    // early_close, display_failure, revenue, init_latency; applied to both ad networks.
+    // The --ads text: comma-separated [network.][format.]key=value. Keys fill, latency, duration,
+    // skip_after, early_close, display_failure, revenue, init_latency, view_refresh; a network
+    // (mediation, secondary) limits it to that network, a format (interstitial, rewarded,
+    // app_open, banner, mrec, native) to that format (fill, duration and revenue only).
     bool ApplyAdsOption(const std::string& text);
 };
 

@@ -104,7 +104,7 @@ std::optional<AdError> SandboxMediation::LoadOutcome(AdFormat format)
         m_forcedLoads.erase(it);
     }
     else
-        fills = m_context.Chance(m_context.config.mediation.fill);
+        fills = m_context.Chance(m_context.config.mediation.FillOf(FormatBehaviour(format)));
     if (!fills) return AdError{AdErrorCode::NoFill, "No Fill"};
     return std::nullopt;
 }

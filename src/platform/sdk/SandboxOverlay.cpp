@@ -132,6 +132,13 @@ void SandboxOverlay::SetView(const std::string& key, const Rect& rectPx, const s
     box->SetActive(visible);
 }
 
+GameObject* SandboxOverlay::ViewLayer()
+{
+    if (!m_enabled) return nullptr;
+    Root();
+    return m_views.Get();
+}
+
 void SandboxOverlay::RemoveView(const std::string& key)
 {
     auto it = m_viewObjects.find(key);

@@ -40,6 +40,10 @@ public:
     // --- banner and MREC boxes; `rectPx` is in device pixels from the top-left corner.
     void SetView(const std::string& key, const Rect& rectPx, const std::string& label, bool visible);
     void RemoveView(const std::string& key);
+    // The layer the boxes sit in (a stretched rect on the overlay canvas), for views that draw
+    // themselves; null when disabled.
+    GameObject* ViewLayer();
+    const DeviceBehaviour& Device() const { return m_device; }
 
 private:
     GameObject* Root();

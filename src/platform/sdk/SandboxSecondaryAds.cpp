@@ -5,6 +5,12 @@
 #include "platform/sdk/FullScreenAdPresenter.h"
 #include "platform/sdk/SdkJson.h"
 
+#include "platform/object/GameObject.h"
+#include "platform/sdk/SandboxOverlay.h"
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/Sprite.h"
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,21 +25,38 @@ std::string ConsentFile(const SandboxContext& context)
     return context.stateDir + "/sandbox_consent.json";
 }
 
-// One loaded ad of either kind; each kind adds its own Show below.
+AdValue PaidValue(const AdFormatBehaviour& format)
+{
+    AdValue value;
+    value.valueMicros = static_cast<std::int64_t>(std::llround(format.revenue * 1e6));
+    value.currencyCode = "USD";
+    value.precision = AdValuePrecision::Estimated;
+    return value;
+}
+
+enum class FullKind
+{
+    Interstitial,
+    Rewarded,
+    AppOpen,
+};
+
+// One loaded full-screen ad; each kind adds its own Show below.
 template <class Base> class SandboxAd : public Base, public std::enable_shared_from_this<SandboxAd<Base>>
 {
 public:
     SandboxAd(SandboxSecondaryAds& sdk, std::string adUnitId, ResponseInfo response, std::string network,
-              bool rewarded)
+              FullKind kind)
         : m_sdk(sdk), m_adUnitId(std::move(adUnitId)), m_response(std::move(response)),
-          m_network(std::move(network)), m_rewarded(rewarded), m_loadedAt(sdk.Context().dispatcher->Now())
+          m_network(std::move(network)), m_kind(kind), m_loadedAt(sdk.Context().dispatcher->Now())
     {
     }
 
     bool CanShowAd() const override
     {
-        return !m_shown && !m_destroyed &&
-               m_sdk.Context().dispatcher->Now() - m_loadedAt < SandboxSecondaryAds::kAdLifetime;
+        const double life = m_kind == FullKind::AppOpen ? SandboxSecondaryAds::kAppOpenLifetime
+                                                        : SandboxSecondaryAds::kAdLifetime;
+        return !m_shown && !m_destroyed && m_sdk.Context().dispatcher->Now() - m_loadedAt < life;
     }
     void Destroy() override { m_destroyed = true; }
     ResponseInfo GetResponseInfo() const override { return m_response; }
@@ -73,11 +96,16 @@ protected:
                         SecondaryAdError{0, "sandbox.secondary", "The ad failed to show."});
                     return;
                 }
-                const AdFormatBehaviour& format = m_rewarded ? n.rewarded : n.interstitial;
+                const bool rewarded = m_kind == FullKind::Rewarded;
+                const AdFormatBehaviour& format = rewarded                      ? n.rewarded
+                                                  : m_kind == FullKind::AppOpen ? n.appOpen
+                                                                                : n.interstitial;
                 FullScreenAdRequest request;
-                request.title = m_rewarded ? "Test rewarded ad" : "Test interstitial";
+                request.title = rewarded                      ? "Test rewarded ad"
+                                : m_kind == FullKind::AppOpen ? "Test app-open ad"
+                                                              : "Test interstitial";
                 request.detail = Str(m_network, " \xC2\xB7 secondary network test mode");
-                request.rewarded = m_rewarded;
+                request.rewarded = rewarded;
                 request.duration = format.duration;
                 request.closableAfter = std::min(n.skipAfter, format.duration);
                 request.viewerClosesEarly = ctx.Chance(n.earlyCloseRate);
@@ -91,11 +119,7 @@ protected:
                                      });
                 this->onAdFullScreenContentOpened.Emit();
                 this->onAdImpressionRecorded.Emit();
-                AdValue value;
-                value.valueMicros = static_cast<std::int64_t>(std::llround(format.revenue * 1e6));
-                value.currencyCode = "USD";
-                value.precision = AdValuePrecision::Estimated;
-                this->onAdPaid.Emit(value);
+                this->onAdPaid.Emit(PaidValue(format));
             });
     }
 
@@ -103,7 +127,7 @@ protected:
     std::string m_adUnitId;
     ResponseInfo m_response;
     std::string m_network;
-    bool m_rewarded;
+    FullKind m_kind;
     double m_loadedAt;
     bool m_shown = false;
     bool m_destroyed = false;
@@ -124,6 +148,254 @@ public:
     {
         ShowAd(std::move(onUserEarnedReward));
     }
+};
+
+class SandboxAppOpen final : public SandboxAd<SecondaryAppOpenAd>
+{
+public:
+    using SandboxAd::SandboxAd;
+    void Show() override { ShowAd(nullptr); }
+};
+
+// --- banner views
+
+constexpr int kCollapsibleExtraPoints = 200; // how much taller an expanded collapsible banner is drawn
+
+class SandboxBannerView final : public SecondaryBannerView,
+                                public std::enable_shared_from_this<SandboxBannerView>
+{
+public:
+    SandboxBannerView(SandboxSecondaryAds& sdk, std::string adUnitId, BannerSize size,
+                      BannerPosition position, int number)
+        : m_sdk(sdk), m_adUnitId(std::move(adUnitId)), m_size(size), m_position(position),
+          m_key(Str("SECONDARY_BANNER:", number))
+    {
+    }
+    ~SandboxBannerView() override { Destroy(); }
+
+    void LoadAd(const AdRequest& request) override
+    {
+        if (m_destroyed) return;
+        m_request = request;
+        Dispatcher().Cancel(m_timer);
+        Dispatcher().Cancel(m_collapseTimer);
+        std::weak_ptr<SandboxBannerView> self = shared_from_this();
+        m_timer = Dispatcher().PostAfter(m_sdk.Context().config.secondary.latency,
+                                         [self]
+                                         {
+                                             if (auto view = self.lock()) view->Answer();
+                                         });
+    }
+    void Show() override
+    {
+        if (m_destroyed) return;
+        m_visible = true;
+        Draw();
+        Impress();
+    }
+    void Hide() override
+    {
+        m_visible = false;
+        Draw();
+    }
+    void Destroy() override
+    {
+        if (m_destroyed) return;
+        m_destroyed = true;
+        m_visible = false;
+        Dispatcher().Cancel(m_timer);
+        Dispatcher().Cancel(m_collapseTimer);
+        if (SandboxOverlay* overlay = m_sdk.Context().overlay) overlay->RemoveView(m_key);
+    }
+    std::optional<ResponseInfo> GetResponseInfo() const override
+    {
+        if (!m_loaded) return std::nullopt;
+        return m_response;
+    }
+    const std::string& AdUnitId() const override { return m_adUnitId; }
+    bool IsVisible() const override { return m_visible && !m_destroyed; }
+    bool IsCollapsed() const override { return !m_expanded; }
+    Rect RectPx() const override
+    {
+        if (!m_loaded) return {};
+        const DeviceBehaviour& device = m_sdk.Context().config.device;
+        const float d = device.Density();
+        const float w = static_cast<float>(m_size.width) * d;
+        const float h = static_cast<float>(m_size.height + (m_expanded ? kCollapsibleExtraPoints : 0)) * d;
+        const float x = (device.widthPx - w) * 0.5f;
+        return {x, m_position == BannerPosition::Top ? 0.0f : device.heightPx - h, w, h};
+    }
+    bool Destroyed() const { return m_destroyed; }
+
+    // The viewer collapses an expanded banner.
+    void Collapse()
+    {
+        if (!m_expanded) return;
+        m_expanded = false;
+        Draw();
+        onAdFullScreenContentClosed.Emit();
+    }
+
+private:
+    SdkDispatcher& Dispatcher() { return *m_sdk.Context().dispatcher; }
+
+    void Answer()
+    {
+        if (m_destroyed) return;
+        std::weak_ptr<SandboxBannerView> self = shared_from_this();
+        if (auto error = m_sdk.ViewLoadOutcome(m_adUnitId))
+        {
+            onBannerAdLoadFailed.Emit(*error);
+            return;
+        }
+        m_loaded = true;
+        m_impressed = false;
+        m_response = m_sdk.ViewResponse(&m_network);
+        auto collapsible = m_request.extras.find("collapsible");
+        m_expanded = collapsible != m_request.extras.end() && collapsible->second == "bottom";
+        Draw();
+        onBannerAdLoaded.Emit();
+        if (auto again = self.lock(); !again || m_destroyed) return;
+        if (m_expanded)
+        {
+            onAdFullScreenContentOpened.Emit();
+            m_collapseTimer = Dispatcher().PostAfter(m_sdk.Context().config.secondary.collapseAfter,
+                                                     [self]
+                                                     {
+                                                         if (auto view = self.lock()) view->Collapse();
+                                                     });
+        }
+        if (m_visible) Impress();
+        // A visible view refreshes by itself; a hidden one waits for the next period.
+        m_timer = Dispatcher().PostAfter(m_sdk.Context().config.secondary.viewRefresh,
+                                         [self]
+                                         {
+                                             if (auto view = self.lock()) view->Refresh();
+                                         });
+    }
+    void Refresh()
+    {
+        if (m_destroyed) return;
+        if (m_visible)
+        {
+            AdRequest plain = m_request;
+            plain.extras.erase("collapsible"); // a refresh never expands again
+            m_request = plain;
+            Answer();
+            return;
+        }
+        std::weak_ptr<SandboxBannerView> self = shared_from_this();
+        m_timer = Dispatcher().PostAfter(m_sdk.Context().config.secondary.viewRefresh,
+                                         [self]
+                                         {
+                                             if (auto view = self.lock()) view->Refresh();
+                                         });
+    }
+    void Impress()
+    {
+        if (!m_loaded || m_impressed || !m_visible) return;
+        m_impressed = true;
+        std::weak_ptr<SandboxBannerView> self = shared_from_this();
+        const AdValue value = PaidValue(m_sdk.Context().config.secondary.banner);
+        Dispatcher().Post(
+            [self, value]
+            {
+                auto view = self.lock();
+                if (!view || view->m_destroyed) return;
+                view->onAdImpressionRecorded.Emit();
+                view->onAdPaid.Emit(value);
+            });
+    }
+    void Draw()
+    {
+        SandboxOverlay* overlay = m_sdk.Context().overlay;
+        if (!overlay || m_destroyed) return;
+        overlay->SetView(
+            m_key, RectPx(),
+            Str(m_expanded ? "Test collapsible banner (expanded)" : "Test banner", " \xC2\xB7 ", m_network),
+            m_visible && m_loaded);
+    }
+
+    SandboxSecondaryAds& m_sdk;
+    std::string m_adUnitId;
+    BannerSize m_size;
+    BannerPosition m_position;
+    std::string m_key;
+    AdRequest m_request;
+    ResponseInfo m_response;
+    std::string m_network;
+    TimerId m_timer = 0;
+    TimerId m_collapseTimer = 0;
+    bool m_loaded = false;
+    bool m_visible = false;
+    bool m_impressed = false;
+    bool m_expanded = false;
+    bool m_destroyed = false;
+};
+
+// --- native ads
+
+// Raises a native ad's click when its registered object is tapped.
+class NativeAssetClick final : public Component, public IPointerClickHandler
+{
+public:
+    std::function<void()> onClick;
+    void OnPointerClick(PointerEventData&) override
+    {
+        if (onClick) onClick();
+    }
+};
+
+struct NativeCreative
+{
+    const char* headline;
+    const char* callToAction;
+    const char* advertiser;
+    const char* icon;
+};
+constexpr NativeCreative kCreatives[] = {
+    {"Puzzle Garden: grow a hundred flowers", "Install", "Sandbox Games", "\xF0\x9F\x8C\xB7"},
+    {"Rocket Rush: one tap to orbit", "Play now", "Test Studio", "\xF0\x9F\x9A\x80"},
+    {"Cozy Kitchen: bake, decorate, relax", "Install", "Sandbox Foods", "\xF0\x9F\xA7\x81"},
+};
+
+class SandboxNativeAd final : public SecondaryNativeAd, public std::enable_shared_from_this<SandboxNativeAd>
+{
+public:
+    SandboxNativeAd(const NativeCreative& creative, ResponseInfo response)
+        : m_creative(creative), m_response(std::move(response))
+    {
+    }
+    std::string GetHeadlineText() const override { return m_creative.headline; }
+    std::string GetCallToActionText() const override { return m_creative.callToAction; }
+    std::string GetAdvertiserText() const override { return m_creative.advertiser; }
+    SpriteRef GetIconTexture() const override { return Sprite::Emoji(m_creative.icon, 128.0f); }
+    SpriteRef GetAdChoicesLogoTexture() const override
+    {
+        return Sprite::Circle(Color{0.2f, 0.55f, 0.95f, 1.0f}, Color::White(), 3.0f);
+    }
+    std::optional<ResponseInfo> GetResponseInfo() const override { return m_response; }
+    bool RegisterIconImageGameObject(GameObject* object) override { return Register(object); }
+    bool RegisterAdChoicesLogoGameObject(GameObject* object) override { return Register(object); }
+    bool RegisterHeadlineTextGameObject(GameObject* object) override { return Register(object); }
+    bool RegisterCallToActionTextGameObject(GameObject* object) override { return Register(object); }
+    bool RegisterAdvertiserTextGameObject(GameObject* object) override { return Register(object); }
+
+private:
+    bool Register(GameObject* object)
+    {
+        if (!object || object->GetComponent<NativeAssetClick>()) return false;
+        NativeAssetClick* click = object->AddComponent<NativeAssetClick>();
+        std::weak_ptr<SandboxNativeAd> self = shared_from_this();
+        click->onClick = [self]
+        {
+            if (auto ad = self.lock()) ad->onAdClicked.Emit();
+        };
+        return true;
+    }
+
+    NativeCreative m_creative;
+    ResponseInfo m_response;
 };
 } // namespace
 
@@ -266,7 +538,9 @@ bool SandboxSecondaryAds::ConsumeDisplayFailure()
     return fail;
 }
 
-std::optional<LoadAdError> SandboxSecondaryAds::LoadOutcome(const std::string& adUnitId)
+std::optional<LoadAdError> SandboxSecondaryAds::LoadOutcome(const std::string& adUnitId,
+                                                            const std::string& kind,
+                                                            const AdFormatBehaviour& format)
 {
     LoadAdError error;
     if (adUnitId.empty())
@@ -281,7 +555,16 @@ std::optional<LoadAdError> SandboxSecondaryAds::LoadOutcome(const std::string& a
         error.message = "Network error.";
         return error;
     }
-    bool fills = m_forcedLoad ? *m_forcedLoad : m_context.Chance(m_context.config.secondary.fill);
+    bool fills = false;
+    if (auto it = m_forcedKinds.find(kind); it != m_forcedKinds.end())
+    {
+        fills = it->second;
+        m_forcedKinds.erase(it);
+    }
+    else if (m_forcedLoad)
+        fills = *m_forcedLoad;
+    else
+        fills = m_context.Chance(m_context.config.secondary.FillOf(format));
     m_forcedLoad.reset();
     if (fills) return std::nullopt;
     error.code = 3;
@@ -289,37 +572,79 @@ std::optional<LoadAdError> SandboxSecondaryAds::LoadOutcome(const std::string& a
     return error;
 }
 
-template <class AdType, class Callback>
-void SandboxSecondaryAds::LoadAd(const std::string& adUnitId, Callback onLoaded, bool rewarded)
+std::string SandboxSecondaryAds::PickNetwork()
 {
+    const auto& networks = m_context.config.secondary.networks;
+    return networks.empty()
+               ? "Sandbox network"
+               : networks[static_cast<size_t>(m_context.Roll() * networks.size()) % networks.size()];
+}
+
+ResponseInfo SandboxSecondaryAds::MakeResponse(const std::string& network, const std::string& kind)
+{
+    ResponseInfo response;
+    response.responseId = Str("sandbox-response-", ++m_responseCount);
+    response.mediationAdapterClassName = "sandbox.SecondaryAdapter";
+    AdapterResponseInfo adapter;
+    adapter.adapterClassName = "sandbox.SecondaryAdapter";
+    adapter.adSourceId = Str("sandbox-source-", network.size());
+    adapter.adSourceName = network;
+    adapter.adSourceInstanceId = Str("sandbox-instance-", kind);
+    adapter.adSourceInstanceName = Str(network, " (sandbox)");
+    adapter.latencyMillis = static_cast<std::int64_t>(m_context.config.secondary.latency * 1000.0);
+    response.loadedAdapter = adapter;
+    response.responseExtras["mediation_group_name"] = "Sandbox group";
+    return response;
+}
+
+size_t SandboxSecondaryAds::RequestCount(const std::string& kind) const
+{
+    size_t n = 0;
+    for (const RequestRecord& r : m_requests)
+        n += r.kind == kind ? 1 : 0;
+    return n;
+}
+
+namespace
+{
+const char* KindName(FullKind kind)
+{
+    switch (kind)
+    {
+    case FullKind::Interstitial:
+        return "interstitial";
+    case FullKind::Rewarded:
+        return "rewarded";
+    case FullKind::AppOpen:
+        return "app_open";
+    }
+    return "interstitial";
+}
+} // namespace
+
+template <class AdType, class Callback>
+void SandboxSecondaryAds::LoadAd(const std::string& adUnitId, const AdRequest& request, Callback onLoaded,
+                                 int kindValue)
+{
+    const FullKind kind = static_cast<FullKind>(kindValue);
+    m_requests.push_back({KindName(kind), adUnitId, request});
     const double latency = adUnitId.empty() ? 0.0 : m_context.config.secondary.latency;
     m_context.dispatcher->PostAfter(
         latency,
-        [this, adUnitId, onLoaded = std::move(onLoaded), rewarded]
+        [this, adUnitId, onLoaded = std::move(onLoaded), kind]
         {
-            if (auto error = LoadOutcome(adUnitId))
+            const AdNetworkBehaviour& n = m_context.config.secondary;
+            const AdFormatBehaviour& format = kind == FullKind::Rewarded  ? n.rewarded
+                                              : kind == FullKind::AppOpen ? n.appOpen
+                                                                          : n.interstitial;
+            if (auto error = LoadOutcome(adUnitId, KindName(kind), format))
             {
                 if (onLoaded) onLoaded(nullptr, error);
                 return;
             }
-            const auto& networks = m_context.config.secondary.networks;
-            std::string network =
-                networks.empty()
-                    ? "Sandbox network"
-                    : networks[static_cast<size_t>(m_context.Roll() * networks.size()) % networks.size()];
-            ResponseInfo response;
-            response.responseId = Str("sandbox-response-", ++m_responseCount);
-            response.mediationAdapterClassName = "sandbox.SecondaryAdapter";
-            AdapterResponseInfo adapter;
-            adapter.adapterClassName = "sandbox.SecondaryAdapter";
-            adapter.adSourceId = Str("sandbox-source-", network.size());
-            adapter.adSourceName = network;
-            adapter.adSourceInstanceId = Str("sandbox-instance-", rewarded ? "rewarded" : "interstitial");
-            adapter.adSourceInstanceName = Str(network, " (sandbox)");
-            adapter.latencyMillis = static_cast<std::int64_t>(m_context.config.secondary.latency * 1000.0);
-            response.loadedAdapter = adapter;
-            response.responseExtras["mediation_group_name"] = "Sandbox group";
-            auto ad = std::make_shared<AdType>(*this, adUnitId, response, network, rewarded);
+            std::string network = PickNetwork();
+            auto ad = std::make_shared<AdType>(*this, adUnitId, MakeResponse(network, KindName(kind)),
+                                               network, kind);
             if (onLoaded) onLoaded(ad, std::nullopt);
         });
 }
@@ -327,13 +652,73 @@ void SandboxSecondaryAds::LoadAd(const std::string& adUnitId, Callback onLoaded,
 void SandboxSecondaryAds::LoadInterstitial(const std::string& adUnitId, const AdRequest& request,
                                            InterstitialLoaded onLoaded)
 {
-    LoadAd<SandboxInterstitial>(adUnitId, std::move(onLoaded), false);
+    LoadAd<SandboxInterstitial>(adUnitId, request, std::move(onLoaded),
+                                static_cast<int>(FullKind::Interstitial));
 }
 
 void SandboxSecondaryAds::LoadRewarded(const std::string& adUnitId, const AdRequest& request,
                                        RewardedLoaded onLoaded)
 {
-    LoadAd<SandboxRewarded>(adUnitId, std::move(onLoaded), true);
+    LoadAd<SandboxRewarded>(adUnitId, request, std::move(onLoaded), static_cast<int>(FullKind::Rewarded));
+}
+
+void SandboxSecondaryAds::LoadAppOpen(const std::string& adUnitId, const AdRequest& request,
+                                      AppOpenLoaded onLoaded)
+{
+    LoadAd<SandboxAppOpen>(adUnitId, request, std::move(onLoaded), static_cast<int>(FullKind::AppOpen));
+}
+
+int SandboxSecondaryAds::FullWidthPoints() const
+{
+    const DeviceBehaviour& device = m_context.config.device;
+    return static_cast<int>(device.widthPx / device.Density());
+}
+
+std::shared_ptr<SecondaryBannerView>
+SandboxSecondaryAds::CreateBannerView(const std::string& adUnitId, BannerSize size, BannerPosition position)
+{
+    auto view = std::make_shared<SandboxBannerView>(*this, adUnitId, size, position, ++m_viewCount);
+    m_requests.push_back({"banner_view", adUnitId, {}});
+    std::erase_if(m_bannerViews, [](const std::weak_ptr<SecondaryBannerView>& w) { return w.expired(); });
+    m_bannerViews.push_back(view);
+    return view;
+}
+
+std::vector<std::shared_ptr<SecondaryBannerView>> SandboxSecondaryAds::LiveBannerViews() const
+{
+    std::vector<std::shared_ptr<SecondaryBannerView>> out;
+    for (const auto& weak : m_bannerViews)
+        if (auto view = weak.lock(); view && !static_cast<SandboxBannerView&>(*view).Destroyed())
+            out.push_back(view);
+    return out;
+}
+
+void SandboxSecondaryAds::LoadNativeAd(const std::string& adUnitId, const AdRequest& request,
+                                       NativeLoaded onLoaded)
+{
+    m_requests.push_back({"native", adUnitId, request});
+    m_context.dispatcher->PostAfter(
+        adUnitId.empty() ? 0.0 : m_context.config.secondary.latency,
+        [this, adUnitId, onLoaded = std::move(onLoaded)]
+        {
+            if (auto error = LoadOutcome(adUnitId, "native", m_context.config.secondary.native))
+            {
+                if (onLoaded) onLoaded(nullptr, error);
+                return;
+            }
+            const std::string network = PickNetwork();
+            const NativeCreative& creative = kCreatives[static_cast<size_t>(m_context.Roll() * 3) % 3];
+            auto ad = std::make_shared<SandboxNativeAd>(creative, MakeResponse(network, "native"));
+            if (onLoaded) onLoaded(ad, std::nullopt);
+        });
+}
+
+BannerSize BannerSize::AnchoredAdaptive(int widthPoints)
+{
+    BannerSize size;
+    size.width = widthPoints;
+    size.height = std::clamp(widthPoints / 8, 50, 90);
+    return size;
 }
 
 } // namespace platform::sdk

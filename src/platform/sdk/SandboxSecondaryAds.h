@@ -5,7 +5,9 @@
 #include "platform/sdk/SandboxConfig.h"
 #include "platform/sdk/SecondaryAdSdk.h"
 
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace platform::sdk
 {
@@ -15,6 +17,7 @@ class SandboxSecondaryAds : public SecondaryAdSdk
 public:
     // Ads expire this long after they loaded, as the network's do.
     static constexpr double kAdLifetime = 3600.0;
+    static constexpr double kAppOpenLifetime = 4.0 * 3600.0;
 
     explicit SandboxSecondaryAds(SandboxContext& context);
 
@@ -35,6 +38,11 @@ public:
                           InterstitialLoaded onLoaded) override;
     void LoadRewarded(const std::string& adUnitId, const AdRequest& request,
                       RewardedLoaded onLoaded) override;
+    void LoadAppOpen(const std::string& adUnitId, const AdRequest& request, AppOpenLoaded onLoaded) override;
+    std::shared_ptr<SecondaryBannerView> CreateBannerView(const std::string& adUnitId, BannerSize size,
+                                                          BannerPosition position) override;
+    int FullWidthPoints() const override;
+    void LoadNativeAd(const std::string& adUnitId, const AdRequest& request, NativeLoaded onLoaded) override;
 
     // --- sandbox controls (tests and tools)
     void ForceNextLoad(bool fills) { m_forcedLoad = fills; }
@@ -44,6 +52,20 @@ public:
     AdNetworkBehaviour& Behaviour() { return m_context.config.secondary; }
     ConsentBehaviour& Consent() { return m_context.config.consent; }
     bool RaisesEventsOnMainThread() const { return m_mainThreadEvents; }
+    // Requests made so far, oldest first, by kind ("interstitial", "rewarded", "app_open", "banner",
+    // "native"), with the unit id.
+    struct RequestRecord
+    {
+        std::string kind;
+        std::string adUnitId;
+        AdRequest request;
+    };
+    const std::vector<RequestRecord>& Requests() const { return m_requests; }
+    size_t RequestCount(const std::string& kind) const;
+    // Banner views created and not destroyed (weakly held: the game owns them).
+    std::vector<std::shared_ptr<SecondaryBannerView>> LiveBannerViews() const;
+    // The next load of the kind ("interstitial", ...) fills or not, whatever the fill rates.
+    void ForceNextLoadOf(const std::string& kind, bool fills) { m_forcedKinds[kind] = fills; }
 
     // Used by the ad objects.
     SandboxContext& Context() { return m_context; }
@@ -51,8 +73,25 @@ public:
 
 private:
     template <class AdType, class Callback>
-    void LoadAd(const std::string& adUnitId, Callback onLoaded, bool rewarded);
-    std::optional<LoadAdError> LoadOutcome(const std::string& adUnitId);
+    void LoadAd(const std::string& adUnitId, const AdRequest& request, Callback onLoaded, int kind);
+    std::optional<LoadAdError> LoadOutcome(const std::string& adUnitId, const std::string& kind,
+                                           const AdFormatBehaviour& format);
+    ResponseInfo MakeResponse(const std::string& network, const std::string& kind);
+    std::string PickNetwork();
+
+public:
+    // Used by the banner views: the outcome of one (re)load.
+    std::optional<LoadAdError> ViewLoadOutcome(const std::string& adUnitId)
+    {
+        return LoadOutcome(adUnitId, "banner", m_context.config.secondary.banner);
+    }
+    ResponseInfo ViewResponse(std::string* network)
+    {
+        *network = PickNetwork();
+        return MakeResponse(*network, "banner");
+    }
+
+private:
     void StoreConsent();
 
     SandboxContext& m_context;
@@ -64,6 +103,10 @@ private:
     std::optional<bool> m_forcedLoad;
     bool m_failNextDisplay = false;
     int m_responseCount = 0;
+    std::vector<RequestRecord> m_requests;
+    std::map<std::string, bool> m_forcedKinds;
+    std::vector<std::weak_ptr<SecondaryBannerView>> m_bannerViews;
+    int m_viewCount = 0;
 };
 
 } // namespace platform::sdk

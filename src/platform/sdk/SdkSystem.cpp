@@ -1,6 +1,7 @@
 #include "platform/sdk/SdkSystem.h"
 
 #include "platform/app/App.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
 
@@ -37,8 +38,12 @@ SandboxContext MakeContext(App& app)
 SdkSystem::SdkSystem(App& app)
     : m_context(MakeContext(app)), m_overlay(app.GetOptions().renderer != "none", m_context.config.device),
       m_presenter(app.GetEngine(), m_overlay, kWindowLinger), m_mediation(m_context), m_secondary(m_context),
-      m_analytics(m_context), m_remoteConfig(m_context), m_attribution(m_context)
+      m_analytics(m_context), m_remoteConfig(m_context), m_attribution(m_context), m_nativeOverlay(m_context),
+      m_review(m_context)
 {
+    m_window = !app.GetOptions().headless;
+    // Headless runs (and tests) start nothing on the desktop: links are only recorded.
+    m_links.SetRecording(app.GetOptions().headless);
     assert(!g_current && "SdkSystem: only one may exist at a time");
     g_current = this;
     m_context.sink = &m_sink;
@@ -60,9 +65,19 @@ SdkSystem* SdkSystem::Current()
     return g_current;
 }
 
+void SdkSystem::SetOffline(bool offline)
+{
+    if (m_context.config.offline == offline) return;
+    m_context.config.offline = offline;
+    LogWarning(offline ? "SDK: network switched off (sandbox): every network call fails"
+                       : "SDK: network switched on again (sandbox)");
+}
+
 void SdkSystem::OnUpdate()
 {
     if (m_shutDown) return;
+    if (m_window && Input::GetKeyDown(Key::F8)) SetOffline(!Offline());
+    m_links.Reap();
     m_context.dispatcher->Pump();
     m_presenter.Update(Time::RealTime());
 }
@@ -79,6 +94,7 @@ void SdkSystem::OnShutdown()
     m_context.dispatcher->Clear();
     m_presenter.Abandon();
     m_mediation.Shutdown();
+    m_nativeOverlay.Shutdown();
     m_sink.Close();
 }
 

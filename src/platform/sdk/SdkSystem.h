@@ -5,12 +5,15 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/sdk/AnalyticsSink.h"
 #include "platform/sdk/FullScreenAdPresenter.h"
+#include "platform/sdk/LinkOpener.h"
 #include "platform/sdk/SandboxAnalytics.h"
 #include "platform/sdk/SandboxAttribution.h"
 #include "platform/sdk/SandboxConfig.h"
 #include "platform/sdk/SandboxMediation.h"
+#include "platform/sdk/SandboxNativeOverlay.h"
 #include "platform/sdk/SandboxOverlay.h"
 #include "platform/sdk/SandboxSecondaryAds.h"
+#include "platform/sdk/StoreReviewSdk.h"
 
 #include <memory>
 
@@ -21,6 +24,14 @@ class App;
 
 namespace platform::sdk
 {
+
+// The network state as a phone reports it; the sandbox knows only its own switch.
+enum class NetworkReachability
+{
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork,
+};
 
 // Created at boot by AddEngineSystems. Behaviour and credentials come from data/sandbox.json (the
 // player's configDir/sandbox.json overrides it) and the options; analytics records go to
@@ -43,6 +54,9 @@ public:
     AnalyticsSdk& Analytics() { return m_analytics; }
     RemoteConfigSdk& RemoteConfig() { return m_remoteConfig; }
     AttributionSdk& Attribution() { return m_attribution; }
+    NativeOverlayPlugin& NativeOverlay() { return m_nativeOverlay; }
+    StoreReviewSdk& Review() { return m_review; }
+    LinkOpener& Links() { return m_links; }
     const SdkSettings& Settings() const { return m_context.settings; }
 
     // True from the moment a full-screen ad of either network covers the game until it has closed.
@@ -54,13 +68,21 @@ public:
     SandboxAnalytics& SandboxAnalyticsSdk() { return m_analytics; }
     SandboxRemoteConfig& SandboxRemoteConfigSdk() { return m_remoteConfig; }
     SandboxAttribution& SandboxAttributionSdk() { return m_attribution; }
+    SandboxNativeOverlay& SandboxNativeOverlayPlugin() { return m_nativeOverlay; }
+    SandboxStoreReview& SandboxReview() { return m_review; }
     FullScreenAdPresenter& Presenter() { return m_presenter; }
     SandboxOverlay& Overlay() { return m_overlay; }
     AnalyticsSink& Sink() { return m_sink; }
     SandboxConfig& Config() { return m_context.config; }
-    // Network reachability for every sandbox service (starts as --offline says).
-    void SetOffline(bool offline) { m_context.config.offline = offline; }
+    // Network reachability for every sandbox service: starts as --offline says; F8 in a window
+    // toggles it. Each change is logged. Reachability is this switch, not the machine's network.
+    void SetOffline(bool offline);
     bool Offline() const { return m_context.config.offline; }
+    NetworkReachability Reachability() const
+    {
+        return Offline() ? NetworkReachability::NotReachable
+                         : NetworkReachability::ReachableViaLocalAreaNetwork;
+    }
     SdkDispatcher& Dispatcher() { return *m_context.dispatcher; }
 
     void OnUpdate() override;
@@ -77,6 +99,10 @@ private:
     SandboxAnalytics m_analytics;
     SandboxRemoteConfig m_remoteConfig;
     SandboxAttribution m_attribution;
+    SandboxNativeOverlay m_nativeOverlay;
+    SandboxStoreReview m_review;
+    LinkOpener m_links;
+    bool m_window = false;
     bool m_shutDown = false;
 };
 

@@ -2,6 +2,7 @@
 // and rewarded ads (held as ad objects that the game loads, shows and destroys).
 #pragma once
 
+#include "platform/math/Math.h"
 #include "platform/sdk/SdkEvent.h"
 
 #include <cstdint>
@@ -11,6 +12,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform
+{
+class GameObject;
+class Sprite;
+} // namespace platform
 
 namespace platform::sdk
 {
@@ -114,6 +121,78 @@ public:
     virtual void Show(std::function<void(const SecondaryReward&)> onUserEarnedReward) = 0;
 };
 
+// Shown like an interstitial; an app-open ad may be shown within 4 hours of its load.
+class SecondaryAppOpenAd : public SecondaryFullScreenAd
+{
+public:
+    virtual void Show() = 0;
+};
+
+enum class BannerPosition
+{
+    Top,
+    Bottom,
+};
+
+// A banner size in density-independent points. The anchored adaptive size is the full width given
+// with the height the network picks for it (about 1/8 of the width, 50 to 90 points).
+struct BannerSize
+{
+    int width = 320;
+    int height = 50;
+    static BannerSize AnchoredAdaptive(int widthPoints);
+};
+
+// A banner view: created hidden at a screen edge, loads when asked, refreshes by itself every
+// view_refresh seconds while visible. A request with the extra "collapsible" = "bottom" is drawn
+// tall (expanded) until the viewer collapses it. Events are raised only while a handle is held.
+class SecondaryBannerView
+{
+public:
+    virtual ~SecondaryBannerView() = default;
+    virtual void LoadAd(const AdRequest& request) = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Destroy() = 0;
+    virtual std::optional<ResponseInfo> GetResponseInfo() const = 0;
+    virtual const std::string& AdUnitId() const = 0;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsCollapsed() const = 0;
+    // Where it is drawn, in device pixels from the top-left corner (empty before a load).
+    virtual Rect RectPx() const = 0;
+
+    SdkEvent<> onBannerAdLoaded;
+    SdkEvent<const LoadAdError&> onBannerAdLoadFailed;
+    SdkEvent<const AdValue&> onAdPaid;
+    SdkEvent<> onAdImpressionRecorded;
+    SdkEvent<> onAdClicked;
+    SdkEvent<> onAdFullScreenContentOpened; // the collapsible banner expanded
+    SdkEvent<> onAdFullScreenContentClosed; // ... and collapsed again
+};
+
+// The assets of a loaded native ad for the game to draw itself. Clicks are tracked on the objects
+// registered for each asset: a tap on one raises onAdClicked once per tap.
+class SecondaryNativeAd
+{
+public:
+    virtual ~SecondaryNativeAd() = default;
+    virtual std::string GetHeadlineText() const = 0;
+    virtual std::string GetCallToActionText() const = 0;
+    virtual std::string GetAdvertiserText() const = 0;
+    virtual std::shared_ptr<const Sprite> GetIconTexture() const = 0;
+    virtual std::shared_ptr<const Sprite> GetAdChoicesLogoTexture() const = 0;
+    virtual std::optional<ResponseInfo> GetResponseInfo() const = 0;
+    // False when the object is null or already registered for another asset.
+    virtual bool RegisterIconImageGameObject(GameObject* object) = 0;
+    virtual bool RegisterAdChoicesLogoGameObject(GameObject* object) = 0;
+    virtual bool RegisterHeadlineTextGameObject(GameObject* object) = 0;
+    virtual bool RegisterCallToActionTextGameObject(GameObject* object) = 0;
+    virtual bool RegisterAdvertiserTextGameObject(GameObject* object) = 0;
+
+    SdkEvent<const AdValue&> onPaidEvent;
+    SdkEvent<> onAdClicked;
+};
+
 enum class AdapterState
 {
     NotReady,
@@ -188,6 +267,22 @@ public:
                                   InterstitialLoaded onLoaded) = 0;
     virtual void LoadRewarded(const std::string& adUnitId, const AdRequest& request,
                               RewardedLoaded onLoaded) = 0;
+    using AppOpenLoaded =
+        std::function<void(std::shared_ptr<SecondaryAppOpenAd>, const std::optional<LoadAdError>&)>;
+    virtual void LoadAppOpen(const std::string& adUnitId, const AdRequest& request,
+                             AppOpenLoaded onLoaded) = 0;
+
+    // --- banner views (hidden until Show).
+    virtual std::shared_ptr<SecondaryBannerView>
+    CreateBannerView(const std::string& adUnitId, BannerSize size, BannerPosition position) = 0;
+    // Full width of the screen in density-independent points (for adaptive sizes).
+    virtual int FullWidthPoints() const = 0;
+
+    // --- native ads: onLoaded gets the ad or the error after the load latency.
+    using NativeLoaded =
+        std::function<void(std::shared_ptr<SecondaryNativeAd>, const std::optional<LoadAdError>&)>;
+    virtual void LoadNativeAd(const std::string& adUnitId, const AdRequest& request,
+                              NativeLoaded onLoaded) = 0;
 };
 
 } // namespace platform::sdk
