@@ -440,21 +440,31 @@ void Engine::RunInvokes()
 {
     const double now = Time::s_time;
     const std::uint64_t frame = Time::FrameCount();
-    std::vector<std::pair<double, std::uint64_t>> due;
+    // The list is kept from frame to frame so that a frame with calls due allocates nothing.
+    std::vector<std::pair<double, std::uint64_t>> due = std::move(m_dueInvokes);
+    due.clear();
     for (auto& e : m_invokes)
         if (!e.cancelled && e.due <= now && e.scheduledFrame < frame) due.emplace_back(e.due, e.id);
     std::sort(due.begin(), due.end());
+    auto find = [this](std::uint64_t id)
+    { return std::find_if(m_invokes.begin(), m_invokes.end(), [id](auto& e) { return e.id == id; }); };
     for (auto& [when, id] : due)
     {
-        auto it = std::find_if(m_invokes.begin(), m_invokes.end(), [id = id](auto& e) { return e.id == id; });
+        auto it = find(id);
         if (it == m_invokes.end() || it->cancelled) continue;
-        std::function<void()> fn = it->fn;
-        if (it->interval > 0.0f)
+        // Moved out, not copied (a copy of a large capture allocates): the call may add invokes
+        // and so move the entries. A repeating call gets its function back afterwards.
+        std::function<void()> fn = std::move(it->fn);
+        const bool repeats = it->interval > 0.0f;
+        if (repeats)
             it->due += it->interval;
         else
             it->cancelled = true;
         if (fn) fn();
+        if (repeats)
+            if (auto again = find(id); again != m_invokes.end()) again->fn = std::move(fn);
     }
+    m_dueInvokes = std::move(due);
     m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(), [](auto& e) { return e.cancelled; }),
                     m_invokes.end());
 }

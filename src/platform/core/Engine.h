@@ -161,6 +161,7 @@ private:
     std::vector<Handle<Component>> m_pendingStarts;
 
     std::vector<InvokeEntry> m_invokes;
+    std::vector<std::pair<double, std::uint64_t>> m_dueInvokes; // RunInvokes' list, kept for its buffer
     std::uint64_t m_nextInvokeId = 1;
 
     std::vector<std::unique_ptr<RoutineEntry>> m_routines;

@@ -361,11 +361,11 @@ bool InputSystem::Apply(const Event& e)
 void InputSystem::OnInput()
 {
     BeginFrame();
-    while (!m_queue.empty())
-    {
-        if (!Apply(m_queue.front())) break;
-        m_queue.pop_front();
-    }
+    size_t applied = 0;
+    while (applied < m_queue.size() && Apply(m_queue[applied]))
+        ++applied;
+    // A vector and not a deque: a deque takes a new block every few events; this keeps its buffer.
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(applied));
     for (size_t i = 0; i < m_touches.size(); ++i)
     {
         Touch& t = m_touches[i];

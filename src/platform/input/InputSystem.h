@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,7 +129,7 @@ private:
     void Push(Event e) { m_queue.push_back(std::move(e)); }
     Vec2 FromLogicalPixels(Vec2 logical) const;
 
-    std::deque<Event> m_queue;
+    std::vector<Event> m_queue;      // oldest first; events an input step holds back stay at the front
     std::vector<Touch> m_touches;    // reported this frame, in the order they began
     std::vector<Contact> m_contacts; // parallel to m_touches
     FingerKey m_primary{};

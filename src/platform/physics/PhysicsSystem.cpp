@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 namespace platform
@@ -249,7 +250,9 @@ void PhysicsSystem::Simulate(float dt)
     PrepareMoves(dt);
     ++m_world->generation;
     m_world->inStep = true;
+    const auto start = std::chrono::steady_clock::now();
     m_world->world.Step(dt, m_velocityIterations, m_positionIterations);
+    m_stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m_world->inStep = false;
     FinishMoves();
     SyncTransformsFromBodies();

@@ -56,6 +56,9 @@ public:
     void SetAutoSimulation(bool on) { m_autoSimulation = on; }
     bool AutoSimulation() const { return m_autoSimulation; }
     void Simulate(float dt);
+    // Wall seconds spent inside Box2D's own step, summed over every step so far (benchmarks
+    // compare a frame with the bare step of the same world).
+    double StepSeconds() const { return m_stepSeconds; }
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);
     void SetIterations(int velocityIterations, int positionIterations);
@@ -122,6 +125,7 @@ private:
     int m_velocityIterations = 8;
     int m_positionIterations = 3;
     bool m_autoSimulation = true;
+    double m_stepSeconds = 0.0;
     bool m_queriesHitTriggers = true;
     bool m_queriesStartInColliders = true;
     bool m_delivering = false;
