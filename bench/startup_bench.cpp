@@ -1,0 +1,124 @@
+// Exec to first presented frame of the windowed game against bare_window, a plain SDL program
+// that opens the same window and presents once, in the same run, rounds interleaved. Cold: a
+// fresh save directory (so no picture cache either); warm: the save directory of an earlier run.
+// Each child says "first frame presented" on stderr; the time is taken when that line arrives,
+// and the child is then killed. Needs a display (run it under xvfb-run -a).
+//
+//   startup_bench GAME BARE [rounds, default 15] [renderer gl|software, default gl]
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Milliseconds from fork to the line, or a negative value when the child ended or took over 10 s.
+double TimeToFirstPresent(const std::vector<std::string>& args)
+{
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return -1;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(pipeFd[1], STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(pipeFd[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    std::string seen;
+    double ms = -1;
+    char buf[4096];
+    pollfd p{pipeFd[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0)
+    {
+        ssize_t n = read(pipeFd[0], buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+        if (seen.find("first frame presented") != std::string::npos)
+        {
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(pipeFd[0]);
+    if (ms < 0)
+        std::fprintf(stderr, "startup_bench: %s gave no first frame; its stderr:\n%s\n", args[0].c_str(),
+                     seen.c_str());
+    return ms;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: startup_bench GAME BARE [rounds] [gl|software]\n");
+        return 2;
+    }
+    const std::string game = argv[1], bare = argv[2];
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 15;
+    const std::string renderer = argc > 4 ? argv[4] : "gl";
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
+        std::fprintf(stderr, "startup_bench: no display (run it under xvfb-run -a)\n");
+        return 2;
+    }
+    char pattern[] = "/tmp/catjar-startup-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::string root = pattern;
+    auto gameArgs = [&](const std::string& saveDir)
+    {
+        return std::vector<std::string>{game,         "--renderer", renderer,      "--seed", "1",
+                                        "--save-dir", saveDir,      "--log-level", "debug"};
+    };
+    const std::string warmDir = root + "/warm";
+    TimeToFirstPresent(gameArgs(warmDir)); // fills the warm directory
+    TimeToFirstPresent({bare, renderer});  // and the page cache for the bare program
+
+    std::vector<double> bareMs, coldMs, warmMs;
+    for (int i = 0; i < rounds; ++i)
+    {
+        bareMs.push_back(TimeToFirstPresent({bare, renderer}));
+        coldMs.push_back(TimeToFirstPresent(gameArgs(root + "/cold" + std::to_string(i))));
+        warmMs.push_back(TimeToFirstPresent(gameArgs(warmDir)));
+        std::printf("round %2d: bare %6.1f ms, game cold %6.1f ms, warm %6.1f ms\n", i + 1, bareMs.back(),
+                    coldMs.back(), warmMs.back());
+    }
+    const double b = Median(bareMs), c = Median(coldMs), w = Median(warmMs);
+    std::printf(
+        "median (%s, %d rounds): bare %.1f ms, game cold %.1f ms (%.2f x bare), warm %.1f ms (%.2f x bare)\n",
+        renderer.c_str(), rounds, b, c, c / b, w, w / b);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return 0;
+}
