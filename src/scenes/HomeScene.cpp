@@ -14,9 +14,12 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiBuild.h"
+#include "scenes/ShopBuilder.h"
+#include "shop/Shop.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
+#include "ui/GamePopups.h"
 #include "ui/PanelHome.h"
 #include "ui/UIHomeManager.h"
 
@@ -203,9 +206,13 @@ void BuildHomeScene(Scene&)
     RectTransform* levelContent = nullptr;
     GameObject* challenge = BuildChallengePlaceholder(root, &levelContent);
 
-    // --- the bottom bar
-    RectTransform* bottom =
-        ui::CreateRect("BottomUI", root, Anchored({0.5f, 0}, {0, 0}, {1080, HomeLayout::kBottomBarHeight}));
+    // --- the shop, under the bottom bar
+    Shop* shop = BuildShop(root, 20);
+
+    // --- the bottom bar, over the shop and the level list
+    Canvas* bottomCanvas = ui::CreateCanvas("BottomCanvas", 40, root);
+    RectTransform* bottom = ui::CreateRect("BottomUI", bottomCanvas->Owner(),
+                                           Anchored({0.5f, 0}, {0, 0}, {1080, HomeLayout::kBottomBarHeight}));
     Decor("Bar", bottom, Stretch(), Sprite::RoundedRect(kCream, 56, kCreamBorder, 6));
     Tab shopTab = BuildTab(bottom->Owner(), "btnShop", -360, "🛒", "Shop");
     Tab homeTab = BuildTab(bottom->Owner(), "btnHome", 0, "🏠", "Home");
@@ -232,6 +239,8 @@ void BuildHomeScene(Scene&)
     home->notiObj = dot->Owner();
 
     directory->home = home;
+    directory->shop = shop;
+    directory->popupSetting = popupui::BuildSetting(root, false);
     directory->changllengeLevel = challenge;
 }
 

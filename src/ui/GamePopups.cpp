@@ -99,18 +99,24 @@ Button* SwitchRow(GameObject* card, const std::string& name, float y, const std:
     return button;
 }
 
-GameObject* BuildSetting(GameObject* parent)
+} // namespace
+
+// The home screen's settings have no Resume, Retry and Home: a shorter card.
+GameObject* BuildSetting(GameObject* parent, bool inGame)
 {
-    PopupFrame f = BeginPopup("popupSetting", parent, kOrderSetting, Vec2{0.0f, 40.0f}, Vec2{820.0f, 1000.0f},
-                              "Settings");
+    PopupFrame f = BeginPopup("popupSetting", parent, kOrderSetting, Vec2{0.0f, inGame ? 40.0f : 140.0f},
+                              Vec2{820.0f, inGame ? 1000.0f : 640.0f}, "Settings");
     PopupSetting* popup = f.root->AddComponent<PopupSetting>();
     Attach(f, *popup);
     popup->window = f.card;
     popup->UIBtn = SwitchSprite(Color::Hex(0x5CC46A), Color::Hex(0x2F8A3C));
     popup->UILockBtn = SwitchSprite(Color::Hex(0xB9AFA6), Color::Hex(0x8C8178));
-    popup->btnMussic = SwitchRow(f.card, "btnMussic", 260.0f, "🎵", "Music", popup->UIBtn);
-    popup->btnSound = SwitchRow(f.card, "btnSound", 120.0f, "🔊", "Sound", popup->UIBtn);
-    popup->btnHaptic = SwitchRow(f.card, "btnHaptic", -20.0f, "📳", "Vibration", popup->UIBtn);
+    const float lift = inGame ? 0.0f : -170.0f;
+    popup->btnMussic = SwitchRow(f.card, "btnMussic", 260.0f + lift, "🎵", "Music", popup->UIBtn);
+    popup->btnSound = SwitchRow(f.card, "btnSound", 120.0f + lift, "🔊", "Sound", popup->UIBtn);
+    popup->btnHaptic = SwitchRow(f.card, "btnHaptic", -20.0f + lift, "📳", "Vibration", popup->UIBtn);
+    popup->btnClosed = CloseButton("btnClosed", f.card);
+    if (!inGame) return f.root;
     popup->btnResume = MainButton("btnResume", f.card, Centered(Vec2{0.0f, -185.0f}, Vec2{560.0f, 130.0f}),
                                   "Resume", ButtonLook::Primary, 60.0f);
     popup->btnRetry = MainButton("btnRetry", f.card, Centered(Vec2{-148.0f, -350.0f}, Vec2{264.0f, 118.0f}),
@@ -118,10 +124,11 @@ GameObject* BuildSetting(GameObject* parent)
     popup->btnExitMode =
         MainButton("btnExitMode", f.card, Centered(Vec2{148.0f, -350.0f}, Vec2{264.0f, 118.0f}), "Home",
                    ButtonLook::Quiet, 50.0f);
-    popup->btnClosed = CloseButton("btnClosed", f.card);
     return f.root;
 }
 
+namespace
+{
 GameObject* BuildRank(GameObject* parent)
 {
     PopupFrame f =
@@ -166,7 +173,7 @@ void BuildGamePopups(GameObject* canvasRoot, UIGameManager& registry)
 {
     RectTransform* popups = ui::CreateRect("Popups", canvasRoot, Stretch());
     popups->Owner()->AddComponent<PauseKey>();
-    registry.popupSetting = BuildSetting(popups->Owner());
+    registry.popupSetting = BuildSetting(popups->Owner(), true);
     registry.rank = BuildRank(popups->Owner());
     if (App* app = App::Current(); app && !app->GetOptions().openPopup.empty())
     {

@@ -11,4 +11,6 @@ class UIGameManager;
 namespace popupui
 {
 void BuildGamePopups(platform::GameObject* canvasRoot, UIGameManager& registry);
-}
+// The settings popup, inactive, under parent; inGame adds Resume, Retry and Home.
+platform::GameObject* BuildSetting(platform::GameObject* parent, bool inGame);
+} // namespace popupui

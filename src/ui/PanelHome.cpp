@@ -12,17 +12,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "services/AnalyticsManager.h"
+#include "shop/Shop.h"
 #include "state/DataManager.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 #include "state/UserData.h"
 #include "ui/UIHomeManager.h"
-
-#if __has_include("shop/Shop.h")
-#include "shop/Shop.h"
-#define CATJAR_HOME_HAS_SHOP 1
-#endif
 
 using namespace platform;
 
@@ -38,13 +34,11 @@ UIHomeManager* Directory()
     return Singleton<UIHomeManager>::Find();
 }
 
-#ifdef CATJAR_HOME_HAS_SHOP
 Shop* HomeShop()
 {
     UIHomeManager* d = Directory();
     return d ? d->shop.Get() : nullptr;
 }
-#endif
 } // namespace
 
 PanelHome* PanelHome::Ins()
@@ -160,9 +154,7 @@ void PanelHome::OnClickedHome()
             if (Button* play = h->btnPlayModeCore.Get()) play->Owner()->SetActive(true);
             Play(SoundType::SFXButton);
             if (UIHomeManager* d = Directory()) d->CloseChallenge();
-#ifdef CATJAR_HOME_HAS_SHOP
             if (Shop* shop = HomeShop()) shop->ClosePopup({});
-#endif
             h->ShowDailyGiftLogin();
             h->statsPanelHome = StatsPanelHome::Home;
             h->UpdateBottomUI(h->imageBtnHome.Get());
@@ -187,9 +179,7 @@ void PanelHome::OnClickedBtnChallenge()
             if (GameObject* top = h->topUI.Get()) top->SetActive(false);
             Play(SoundType::SFXPopup);
             if (UIHomeManager* d = Directory()) d->OpenChallenge();
-#ifdef CATJAR_HOME_HAS_SHOP
             if (Shop* shop = HomeShop()) shop->ClosePopup({});
-#endif
             h->statsPanelHome = StatsPanelHome::Challenge;
             h->UpdateBottomUI(h->imageBtnChallenge.Get());
         },
@@ -199,9 +189,7 @@ void PanelHome::OnClickedBtnChallenge()
 void PanelHome::OnClickedBtnShop()
 {
     if (statsPanelHome == StatsPanelHome::Shop) return;
-#ifdef CATJAR_HOME_HAS_SHOP
     if (Shop* shop = HomeShop(); shop && shop->Owner()->ActiveSelf()) return;
-#endif
     Play(SoundType::SFXButton);
     Handle<PanelHome> self(this);
     HomeInterstitial(
@@ -212,9 +200,7 @@ void PanelHome::OnClickedBtnShop()
             if (GameObject* top = h->topUI.Get()) top->SetActive(false);
             if (Button* play = h->btnPlayModeCore.Get()) play->Owner()->SetActive(false);
             if (UIHomeManager* d = Directory()) d->CloseChallenge();
-#ifdef CATJAR_HOME_HAS_SHOP
             if (Shop* shop = HomeShop()) shop->Owner()->SetActive(true);
-#endif
             h->statsPanelHome = StatsPanelHome::Shop;
             h->UpdateBottomUI(h->imageBtnShop.Get());
         },
