@@ -17,6 +17,8 @@
 #include "state/GlobalConfig.h"
 #include "ui/PopupBuild.h"
 
+#include <map>
+
 using namespace platform;
 using platform::ui::Anchored;
 using platform::ui::Centered;
@@ -32,6 +34,32 @@ constexpr Color kCream = Color::Hex(0xFFF8EE);
 constexpr Color kCreamBorder = Color::Hex(0xE2B78A);
 constexpr Color kGold = Color::Hex(0xFFD23F);
 constexpr Vec2 kCell{480.0f, 560.0f};
+
+// One sprite per glyph and size for the whole run: the loading bar draws these very sprites, so
+// the renderer has their textures when the shop first opens.
+SpriteRef Glyph(const std::string& glyph, float size)
+{
+    static std::map<std::pair<std::string, float>, SpriteRef> cache;
+    SpriteRef& sprite = cache[{glyph, size}];
+    if (!sprite) sprite = Sprite::Emoji(glyph, size);
+    return sprite;
+}
+
+// The cards' shapes, shared by every item.
+struct Shapes
+{
+    SpriteRef card = Sprite::RoundedRect(kCream, 44, kCreamBorder, 6);
+    SpriteRef glow = Sprite::RoundedRect(Color::Clear(), 52, kGold, 12);
+    SpriteRef frame = Sprite::RoundedRect(Color::Clear(), 18, kCreamBorder, 5);
+    SpriteRef buy = Sprite::RoundedRect(Color::Hex(0x7BD66B), 52, Color::Hex(0x3E8E3A), 6);
+    SpriteRef equip = Sprite::RoundedRect(Color::Hex(0xFFB23F), 52, Color::Hex(0xC77A12), 6);
+    SpriteRef equipped = Sprite::RoundedRect(Color::Hex(0xE8F6E4), 52, Color::Hex(0x7BC46B), 5);
+};
+const Shapes& Shape()
+{
+    static const Shapes shapes;
+    return shapes;
+}
 
 Image* Decor(const std::string& name, ui::Parent parent, const ui::RectDef& def, SpriteRef sprite,
              Color color = Color::White())
@@ -87,19 +115,15 @@ Offer BuildOffer(GameObject* card, int price)
 {
     Offer o;
     const ui::RectDef slot = Anchored({0.5f, 0}, {0, 26}, {330, 104});
-    o.buy = ui::CreateButton("btnBuy", card, slot,
-                             Sprite::RoundedRect(Color::Hex(0x7BD66B), 52, Color::Hex(0x3E8E3A), 6));
-    Decor("Coin", o.buy->Owner(), Anchored({0, 0.5f}, {34, 0}, {70, 70}, {0, 0.5f}),
-          Sprite::Emoji("🪙", 70));
+    o.buy = ui::CreateButton("btnBuy", card, slot, Shape().buy);
+    Decor("Coin", o.buy->Owner(), Anchored({0, 0.5f}, {34, 0}, {70, 70}, {0, 0.5f}), Glyph("🪙", 70));
     o.price = Label("txtprice", o.buy->Owner(), Anchored({1, 0.5f}, {-30, 0}, {210, 90}, {1, 0.5f}),
                     std::to_string(price), 54, Color::White());
     o.price->SetOutline(Color::Hex(0x3E8E3A), 4);
-    o.equip = ui::CreateButton("btnEquip", card, slot,
-                               Sprite::RoundedRect(Color::Hex(0xFFB23F), 52, Color::Hex(0xC77A12), 6),
-                               Color::White(), "Equip", 54, Color::White());
+    o.equip =
+        ui::CreateButton("btnEquip", card, slot, Shape().equip, Color::White(), "Equip", 54, Color::White());
     if (Text* l = o.equip->Owner()->GetComponentInChildren<Text>(true)) l->SetStyle(FontStyle::Bold);
-    Image* marker = Decor("btnEquiped", card, slot,
-                          Sprite::RoundedRect(Color::Hex(0xE8F6E4), 52, Color::Hex(0x7BC46B), 5));
+    Image* marker = Decor("btnEquiped", card, slot, Shape().equipped);
     Label("Label", marker, Stretch(), "✓ Equipped", 50, Color::Hex(0x3E8E3A));
     o.equipped = marker->Owner();
     o.equip->Owner()->SetActive(false);
@@ -119,7 +143,7 @@ ParticleEffect* Sparkle(GameObject* parent)
     fx->startLifetime = FloatRange{0.5f, 0.9f};
     fx->startSpeed = FloatRange{0.5f, 1.5f};
     fx->startSize = FloatRange{0.25f, 0.45f};
-    fx->sprite = Sprite::Emoji("✨");
+    fx->sprite = Glyph("✨", 100);
     fx->sortingOrder = 3;
     return fx;
 }
@@ -144,7 +168,7 @@ SkinPreview* BuildSkinPreview(GameObject* parent, const ui::RectDef& def, const 
         int col = i % 4, row = i / 4;
         Image* icon = Decor("icon" + std::to_string(i), rect,
                             Centered({(col - 1.5f) * (s + 8), (1 - row) * (s + 8)}, {s, s}),
-                            Sprite::Emoji(set.pieces[static_cast<size_t>(i)].glyph, s));
+                            Glyph(set.pieces[static_cast<size_t>(i)].glyph, s));
         icon->SetPreserveAspect(true);
         preview->iconsPreview.emplace_back(icon);
     }
@@ -158,13 +182,10 @@ ItemSkinShop* BuildSkinItem(GameObject* content, int index, const SkinSetData& s
     RectTransform* cell =
         ui::CreateRect("ItemSkin" + std::to_string(index), content, Centered({0, 0}, kCell));
     GameObject* o = cell->Owner();
-    Image* selecting =
-        Decor("selecting", o, Stretch(-10), Sprite::RoundedRect(Color::Clear(), 52, kGold, 12));
+    Image* selecting = Decor("selecting", o, Stretch(-10), Shape().glow);
     selecting->SetEnabled(false);
-    Button* self =
-        ui::CreateButton("btnSelf", o, Stretch(), Sprite::RoundedRect(kCream, 44, kCreamBorder, 6));
-    Image* icon =
-        Decor("iconPreview", o, Anchored({0, 1}, {26, -22}, {76, 76}, {0, 1}), Sprite::Emoji(set.icon, 76));
+    Button* self = ui::CreateButton("btnSelf", o, Stretch(), Shape().card);
+    Image* icon = Decor("iconPreview", o, Anchored({0, 1}, {26, -22}, {76, 76}, {0, 1}), Glyph(set.icon, 76));
     Text* name = Label("txtName", o, Anchored({0, 1}, {112, -26}, {340, 70}, {0, 1}), set.name, 50);
     name->SetAlignment(TextAlign::Left);
     SkinPreview* preview = BuildSkinPreview(o, Centered({0, 20}, {440, 320}), set);
@@ -192,14 +213,11 @@ ItemBgShop* BuildBgItem(GameObject* content, int index, const BackgroundData& bg
 {
     RectTransform* cell = ui::CreateRect("ItemBg" + std::to_string(index), content, Centered({0, 0}, kCell));
     GameObject* o = cell->Owner();
-    Image* selecting =
-        Decor("selecting", o, Stretch(-10), Sprite::RoundedRect(Color::Clear(), 52, kGold, 12));
+    Image* selecting = Decor("selecting", o, Stretch(-10), Shape().glow);
     selecting->Owner()->SetActive(false);
-    Button* self =
-        ui::CreateButton("btnSelf", o, Stretch(), Sprite::RoundedRect(kCream, 44, kCreamBorder, 6));
+    Button* self = ui::CreateButton("btnSelf", o, Stretch(), Shape().card);
     Image* picture = Decor("iconPreview", o, Centered({0, 40}, {430, 350}), nullptr);
-    Decor("Frame", o, Centered({0, 40}, {438, 358}),
-          Sprite::RoundedRect(Color::Clear(), 18, kCreamBorder, 5));
+    Decor("Frame", o, Centered({0, 40}, {438, 358}), Shape().frame);
     Text* number = Label("txtName", o, Anchored({0, 1}, {34, -34}, {90, 70}, {0, 1}), std::to_string(index),
                          46, Color::White());
     number->SetOutline(kInk, 5);
@@ -218,9 +236,8 @@ ItemBgShop* BuildBgItem(GameObject* content, int index, const BackgroundData& bg
             float size = ShopLayout::kBgIconSizes[k];
             const PieceData& piece = design.skins[static_cast<size_t>(s)]
                                          .pieces[static_cast<size_t>(ShopLayout::kBgPreviewLevels[k])];
-            Image* icon =
-                Decor("icon" + std::to_string(k), rect, Centered({xs[k], -90 + size * 0.5f}, {size, size}),
-                      Sprite::Emoji(piece.glyph, size));
+            Image* icon = Decor("icon" + std::to_string(k), rect,
+                                Centered({xs[k], -90 + size * 0.5f}, {size, size}), Glyph(piece.glyph, size));
             icon->SetPreserveAspect(true);
             preview->iconsPreview.emplace_back(icon);
         }
@@ -257,18 +274,28 @@ Button* TabButton(const char* name, GameObject* parent, float x, const char* lab
 }
 } // namespace
 
-std::vector<std::pair<std::string, float>> ShopGlyphs()
+std::vector<std::pair<SpriteRef, float>> ShopGlyphs()
 {
-    std::vector<std::pair<std::string, float>> glyphs;
+    std::vector<std::pair<SpriteRef, float>> glyphs;
     const DesignData& design = DesignData::Get();
     for (const SkinSetData& set : design.skins)
     {
-        glyphs.emplace_back(set.icon, 76.0f);
+        glyphs.emplace_back(Glyph(set.icon, 76.0f), 76.0f);
         for (const PieceData& piece : set.pieces)
-            glyphs.emplace_back(piece.glyph, ShopLayout::kSkinIconSize);
+            glyphs.emplace_back(Glyph(piece.glyph, ShopLayout::kSkinIconSize), ShopLayout::kSkinIconSize);
         for (int k = 0; k < 3; ++k)
-            glyphs.emplace_back(set.pieces[static_cast<size_t>(ShopLayout::kBgPreviewLevels[k])].glyph,
-                                ShopLayout::kBgIconSizes[k]);
+        {
+            const float size = ShopLayout::kBgIconSizes[k];
+            glyphs.emplace_back(
+                Glyph(set.pieces[static_cast<size_t>(ShopLayout::kBgPreviewLevels[k])].glyph, size), size);
+        }
+    }
+    glyphs.emplace_back(Glyph("🪙", 70.0f), 70.0f);
+    const Shapes& shapes = Shape();
+    for (const SpriteRef& shape :
+         {shapes.card, shapes.glow, shapes.frame, shapes.buy, shapes.equip, shapes.equipped})
+    {
+        glyphs.emplace_back(shape, 0.0f); // drawn at the item's size: any size builds the shape
     }
     return glyphs;
 }

@@ -2,6 +2,8 @@
 // grid of backgrounds, wired to Shop and its items.
 #pragma once
 
+#include "platform/ui/Sprite.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +22,9 @@ namespace scenes
 // bar, which stays usable over it).
 Shop* BuildShop(platform::GameObject* root, int sortingOrder);
 
-// The piece glyphs the shop draws and the canvas size each is drawn at, so the loading bar can
-// build their pictures before the shop first opens.
-std::vector<std::pair<std::string, float>> ShopGlyphs();
+// The sprites the shop draws (its glyphs with the canvas size each is drawn at, and its shapes
+// with size 0), so the loading bar can have them drawn before the shop first opens.
+std::vector<std::pair<platform::SpriteRef, float>> ShopGlyphs();
 
 struct ShopLayout
 {

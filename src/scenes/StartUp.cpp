@@ -12,6 +12,7 @@
 #include "platform/ui/UiBuild.h"
 #include "scenes/GameScene.h"
 #include "scenes/PiecePrefabs.h"
+#include "scenes/ShopBuilder.h"
 #include "shop/DataSkinInfo.h"
 #include "state/GlobalConfig.h"
 #include "ui/PanelLoading.h"
@@ -55,6 +56,15 @@ GameObject* BuildLoadingPanel(Scene& scene)
 {
     Canvas* canvas = ui::CreateCanvasIn(scene, "PanelLoading", kLoadingPanelSortingOrder);
     GameObject* o = canvas->Owner();
+    // Behind the backdrop: the shop's glyphs are drawn here, out of sight, while the bar runs.
+    std::vector<Handle<Image>> warm;
+    for (int i = 0; i < 8; ++i)
+    {
+        Image* image =
+            ui::CreateImage("Warm" + std::to_string(i), o, Centered({-420.0f + i * 120.0f, 0}, {96, 96}));
+        image->SetRaycastTarget(false);
+        warm.emplace_back(image);
+    }
     ui::CreateImage("Backdrop", o, Stretch(),
                     Sprite::VerticalGradient(Color::Hex(0xFFD9A8), Color::Hex(0xFF9F8E)));
     Text* title =
@@ -83,6 +93,8 @@ GameObject* BuildLoadingPanel(Scene& scene)
     PanelLoading* panel = o->AddComponent<PanelLoading>();
     panel->_imgFillLoading = fill;
     panel->iconEmoji = icon;
+    panel->warmImages = std::move(warm);
+    panel->warmGlyphs = ShopGlyphs();
     return o;
 }
 } // namespace

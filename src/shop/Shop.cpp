@@ -117,6 +117,9 @@ void TabLook(const Handle<Button>& button, const SpriteRef& sprite)
 void Shop::ShopSkill()
 {
     Play(SoundType::SFXButton);
+    // The page first: its items take timed calls only while active.
+    SetShown(panelSkin, true);
+    SetShown(panelBg, false);
     const int equipped = static_cast<int>(EquippedSkinSet());
     ItemSkinShop* current = nullptr;
     if (equipped >= 0 && equipped < static_cast<int>(skinShopList.size()))
@@ -128,14 +131,14 @@ void Shop::ShopSkill()
     TabLook(btnBG, selectOff);
     SetShown(btnSkinHide, false);
     SetShown(btnBGHide, true);
-    SetShown(panelSkin, true);
-    SetShown(panelBg, false);
     if (RectTransform* content = contentSkillShop.Get()) content->SetAnchoredPosition(Vec2{0.0f, 0.0f});
 }
 
 void Shop::ShopBG()
 {
     Play(SoundType::SFXButton);
+    SetShown(panelSkin, false);
+    SetShown(panelBg, true);
     const int equipped = Saves().Load<int>(UltillityString::BGEquiped, 0);
     ItemBgShop* current = nullptr;
     if (equipped >= 0 && equipped < static_cast<int>(itemBgShops.size()))
@@ -146,8 +149,6 @@ void Shop::ShopBG()
     TabLook(btnBG, selectOn);
     SetShown(btnSkinHide, true);
     SetShown(btnBGHide, false);
-    SetShown(panelSkin, false);
-    SetShown(panelBg, true);
     if (RectTransform* content = contentBgShop.Get()) content->SetAnchoredPosition(Vec2{0.0f, 0.0f});
 }
 

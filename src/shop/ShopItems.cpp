@@ -152,7 +152,13 @@ void ItemSkinShop::ActiveAnimNewSkin()
                             if (Animator* an = animator.Get()) an->SetBool("ClaimedSkinFree", true);
                         })
         .SetUpdate(true);
-    Invoke("DeActiveAnim", 5.0f, [this] { DeActiveAnim(); });
+    // A delayed call, not a timed call: the shop asks while its page is still being activated.
+    Handle<ItemSkinShop> self(this);
+    Tweens::DelayedCall(5.0f,
+                        [self]
+                        {
+                            if (ItemSkinShop* i = self.Get()) i->DeActiveAnim();
+                        });
     config->isClaimedNewSkin(false);
 }
 

@@ -62,6 +62,23 @@ void PanelLoading::OnStarted()
     StartRoutine(LoadGameIE());
 }
 
+void PanelLoading::OnFrame()
+{
+    for (auto& h : warmImages)
+    {
+        Image* image = h.Get();
+        if (!image) continue;
+        if (m_warmNext >= warmGlyphs.size())
+        {
+            image->SetSprite(nullptr);
+            continue;
+        }
+        const auto& [sprite, size] = warmGlyphs[m_warmNext++];
+        image->SetSprite(sprite);
+        if (size > 0.0f) image->Owner()->Rect()->SetSizeDelta(Vec2{size, size});
+    }
+}
+
 Routine PanelLoading::LoadGameIE()
 {
     Engine::Current().SetTargetFrameRate(60);

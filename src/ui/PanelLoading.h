@@ -7,6 +7,11 @@
 #include "platform/object/Component.h"
 #include "platform/routine/Routine.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Sprite.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform
 {
@@ -24,6 +29,11 @@ public:
     // Set before the panel's first frame by the start-up that owns the run's first screen.
     bool runFirstStart = false;
 
+    // Pictures a later screen draws (glyph, canvas size), built while the bar runs: warmImages
+    // sit behind the panel's backdrop and take a few new glyphs every frame.
+    std::vector<std::pair<platform::SpriteRef, float>> warmGlyphs; // size 0: keep the image's
+    std::vector<platform::Handle<platform::Image>> warmImages;
+
     static PanelLoading* Ins();
 
     void LoadingShowAoA();
@@ -38,10 +48,12 @@ public:
 protected:
     void OnCreated() override;
     void OnStarted() override;
+    void OnFrame() override;
     void OnDisabled() override;
     void OnDestroyed() override;
 
 private:
     void ResetBar();
     bool m_firstStartRunning = false;
+    size_t m_warmNext = 0;
 };

@@ -1,0 +1,104 @@
+// The home scene: its build with the shop filled against the game scene's build, and the frame
+// in which the shop first opens against a steady home frame, with and without the loading bar's
+// glyph warming. Software renderer, headless.
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "shop/Shop.h"
+#include "state/GameEnums.h"
+#include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+#include "support/Harness.h"
+#include "ui/PanelLoading.h"
+#include "ui/UIHomeManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace platform;
+
+namespace
+{
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::unique_ptr<test::Harness> Boot(bool renderer)
+{
+    test::HarnessConfig config{.game = true};
+    if (renderer) config.args = {"--renderer", "software"};
+    auto h = std::make_unique<test::Harness>(config);
+    Saves().Save<bool>(UltillityString::TutDone, true);
+    GlobalConfig::Ins()->isDayNew(false);
+    return h;
+}
+
+// Loading a scene builds it and runs its creation steps; the timing is that call alone.
+void BM_SceneBuild(benchmark::State& state)
+{
+    const int scene = static_cast<int>(state.range(0));
+    auto h = Boot(false);
+    const int other = scene == kSceneHome ? kSceneGame : kSceneHome;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        h->Engine().LoadSceneNow(other);
+        h->RunFrames(1);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        h->Engine().LoadSceneNow(scene);
+        state.SetIterationTime(Seconds(start));
+    }
+    state.SetLabel(scene == kSceneHome ? "home (shop filled)" : "game");
+}
+BENCHMARK(BM_SceneBuild)
+    ->Arg(kSceneHome)
+    ->Arg(kSceneGame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// range(0): 0 steady home frame, 1 shop's first opening cold, 2 the same after the bar's warming.
+void BM_ShopFrame(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto h = Boot(true);
+        if (kind == 2)
+        {
+            GameObject* loading = GlobalConfig::Ins()->panelLoading.Get();
+            loading->SetActive(true);
+            PanelLoading* panel = loading->GetComponent<PanelLoading>();
+            h->RunUntil([&] { return false; }, 0.5 + panel->warmGlyphs.size() / 8.0 / 60.0);
+            loading->SetActive(false);
+        }
+        h->Engine().LoadSceneNow(kSceneHome);
+        h->RunFrames(30);
+        if (kind != 0) UIHomeManager::Ins()->shop->Owner()->SetActive(true);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        h->RunFrames(1);
+        state.SetIterationTime(Seconds(start));
+        state.PauseTiming();
+        h.reset();
+        state.ResumeTiming();
+    }
+    const char* labels[] = {"steady home frame", "shop opens, cold glyphs", "shop opens after the bar"};
+    state.SetLabel(labels[kind]);
+}
+BENCHMARK(BM_ShopFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,207 @@
+// The shop tab through the home scene: buying, refusing, equipping, the tabs and the gift glow.
+#include "platform/anim/Animator.h"
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/sdk/SdkSystem.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "shop/DataSkinInfo.h"
+#include "shop/Shop.h"
+#include "shop/ShopItems.h"
+#include "state/DataManager.h"
+#include "state/GameEnums.h"
+#include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+#include "state/UserData.h"
+#include "support/Harness.h"
+#include "support/InputDriver.h"
+#include "ui/PanelHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace platform;
+
+namespace
+{
+bool Shown(const Handle<GameObject>& o)
+{
+    return o && o->ActiveSelf();
+}
+template <class T> bool Shown(const Handle<T>& c)
+{
+    return c && c->Owner()->ActiveSelf();
+}
+size_t Events(const std::string& name)
+{
+    return sdk::SdkSystem::Current()->Sink().Count(sdk::RecordKind::Event, name);
+}
+int Coins()
+{
+    return DataManager::Ins()->user.coinUser();
+}
+bool OwnsSkin(TYPEEMOJI set)
+{
+    return Saves().Load<bool>(std::string(UltillityString::SkinOwner) + TypeEmojiName(set), false);
+}
+
+class ShopTest : public ::testing::Test
+{
+protected:
+    void Open(int coins, std::function<void()> before = {})
+    {
+        h.reset(); // one app at a time
+        h = std::make_unique<test::Harness>(test::HarnessConfig{.game = true});
+        Saves().Save<bool>(UltillityString::TutDone, true);
+        DataManager::Ins()->user.coinUser(coins);
+        GlobalConfig::Ins()->isDayNew(false);
+        if (before) before();
+        ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneHome));
+        h->RunFrames(2);
+        // The ad consent step holds the game clock at 0 until it has an answer.
+        ASSERT_TRUE(h->RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
+        ASSERT_TRUE(test::ClickButton(*h, "btnShop"));
+        ASSERT_TRUE(h->RunUntil([] { return Shop::Ins() && Shop::Ins()->Owner()->ActiveSelf(); }, 40.0));
+        h->RunSeconds(0.5);
+        shop = Shop::Ins();
+    }
+    ItemSkinShop* Skin(TYPEEMOJI set) { return shop->skinShopList[static_cast<size_t>(set)].Get(); }
+    ItemBgShop* Bg(int i) { return shop->itemBgShops[static_cast<size_t>(i)].Get(); }
+
+    std::unique_ptr<test::Harness> h;
+    Shop* shop = nullptr;
+};
+} // namespace
+
+TEST_F(ShopTest, BuyingAtOrAboveTheBalance)
+{
+    struct Case
+    {
+        const char* what;
+        int extra; // coins beyond the price
+        bool bought;
+    };
+    const Case cases[] = {
+        {"balance equal to the price: bought, the counter runs down to 0", 0, true},
+        {"price one above the balance: refused, nothing stored", -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        ItemSkinShop* item = nullptr;
+        Open(0);
+        item = Skin(TYPEEMOJI::Animals);
+        const int price = item->price;
+        ASSERT_GT(price, 0);
+        DataManager::Ins()->user.coinUser(price + c.extra);
+        shop->UpdateCoinShop(Coins());
+        const TYPEEMOJI equipped = EquippedSkinSet();
+        item->OnClickedBtnBuy();
+        h->RunFrames(12); // about 0.2 s into the count or the flash
+        EXPECT_EQ(OwnsSkin(TYPEEMOJI::Animals), c.bought) << c.what;
+        EXPECT_EQ(Coins(), c.bought ? 0 : price + c.extra) << c.what;
+        EXPECT_EQ(EquippedSkinSet(), equipped) << c.what;
+        EXPECT_EQ(Shown(item->btnBuy), !c.bought) << c.what;
+        EXPECT_EQ(Shown(item->btnEquip), c.bought) << c.what;
+        EXPECT_FALSE(Shown(item->btnEquiped)) << c.what;
+        EXPECT_EQ(Events("Click_BG_Animals"), c.bought ? 1u : 0u) << c.what;
+        if (c.bought)
+        {
+            EXPECT_EQ(shop->txtCoin->GetColor(), Color::Red()) << "the count runs down in red";
+        }
+        else
+        {
+            // Red over 0.3 s, held 0.5 s, then white: on both texts side by side.
+            h->RunSeconds(0.2);
+            EXPECT_GT(shop->txtCoin->GetColor().r, 0.99f);
+            EXPECT_LT(shop->txtCoin->GetColor().g, 0.05f);
+            EXPECT_LT(item->txtprice->GetColor().g, 0.05f);
+            h->RunSeconds(0.5);
+            EXPECT_EQ(shop->txtCoin->GetColor(), Color::White());
+            EXPECT_EQ(item->txtprice->GetColor(), Color::White());
+        }
+        h->RunSeconds(1.5);
+        EXPECT_EQ(shop->txtCoin->GetText(), std::to_string(Coins())) << c.what;
+    }
+}
+
+TEST_F(ShopTest, AWriterKilledBetweenDebitAndOwnershipLeavesNeither)
+{
+    Open(5000);
+    ItemBgShop* item = Bg(3);
+    // The label hook runs inside the purchase, after the debit and before the ownership.
+    UserData::shopCoinLabelAnim = [](int, int) { throw std::runtime_error("killed"); };
+    EXPECT_THROW(item->OnClickedBtnBuy(), std::runtime_error);
+    EXPECT_EQ(Coins(), 5000);
+    EXPECT_FALSE(Saves().Load<bool>(std::string(UltillityString::BGOwner) + "3", false));
+    UserData::shopCoinLabelAnim = nullptr;
+}
+
+TEST_F(ShopTest, OwnershipAndEquipAsTheItemsShowThem)
+{
+    Open(0);
+    // A fresh install: Brainrot equipped, Emojis owned, background 0 owned and equipped.
+    EXPECT_TRUE(Shown(Skin(TYPEEMOJI::Brainrot)->btnEquiped));
+    EXPECT_TRUE(Shown(Skin(TYPEEMOJI::Emojis)->btnEquip));
+    for (int set = 0; set < kSkinSetCount; ++set)
+    {
+        ItemSkinShop* item = Skin(static_cast<TYPEEMOJI>(set));
+        if (!OwnsSkin(item->skinEmoji))
+        {
+            EXPECT_TRUE(Shown(item->btnBuy)) << set;
+            EXPECT_FALSE(Shown(item->btnEquip) || Shown(item->btnEquiped)) << "unowned set " << set;
+        }
+    }
+    shop->ShopBG(); // the background items refresh when their page first opens
+    EXPECT_TRUE(Saves().Load<bool>(std::string(UltillityString::BGOwner) + "0", false));
+    EXPECT_TRUE(Shown(Bg(0)->btnEquiped));
+    EXPECT_TRUE(Shown(Bg(1)->btnBuy));
+
+    Skin(TYPEEMOJI::Emojis)->OnClickedBtnEquip();
+    ASSERT_TRUE(h->RunUntil([] { return EquippedSkinSet() == TYPEEMOJI::Emojis; }, 40.0));
+    EXPECT_TRUE(Shown(Skin(TYPEEMOJI::Emojis)->btnEquiped));
+    EXPECT_TRUE(Shown(Skin(TYPEEMOJI::Brainrot)->btnEquip));
+    Skin(TYPEEMOJI::Fruits)->OnClickedBtnEquip(); // not owned: nothing
+    h->RunSeconds(0.5);
+    EXPECT_EQ(EquippedSkinSet(), TYPEEMOJI::Emojis);
+}
+
+TEST_F(ShopTest, TheOpenTabAsksForNoAdAndTheOtherDoes)
+{
+    Open(0, [] { Settings().SetInt("RateManager_IsCallShowRate", 1); });
+    EXPECT_EQ(shop->typeCurr, TypeShop::ShopSkill);
+    const size_t before = Events("inters_call_show");
+    ASSERT_TRUE(test::ClickButton(*h, "btnSkin"));
+    h->RunFrames(2);
+    EXPECT_EQ(Events("inters_call_show"), before);
+    ASSERT_TRUE(test::ClickButton(*h, "btnBG"));
+    ASSERT_TRUE(h->RunUntil([&] { return shop->typeCurr == TypeShop::ShopBG; }, 40.0));
+    EXPECT_EQ(Events("inters_call_show"), before + 1);
+    EXPECT_TRUE(Shown(shop->panelBg));
+    EXPECT_FALSE(Shown(shop->panelSkin));
+    EXPECT_TRUE(Shown(shop->btnSkinHide));
+}
+
+TEST_F(ShopTest, AGiftedSetGlowsAtTheNextSkinTabOpeningOnly)
+{
+    Open(0,
+         []
+         {
+             Saves().Save<bool>(std::string(UltillityString::SkinOwner) + "Animals", true);
+             Saves().Save<TYPEEMOJI>(UltillityString::SkinEquiped, TYPEEMOJI::Animals);
+             GlobalConfig::Ins()->isClaimedNewSkin(true);
+         });
+    Animator* glow = Skin(TYPEEMOJI::Animals)->anim.Get();
+    EXPECT_TRUE(glow->GetBool("ClaimedSkinFree"));
+    EXPECT_FALSE(GlobalConfig::Ins()->isClaimedNewSkin());
+    h->RunSeconds(5.0);
+    EXPECT_FALSE(glow->GetBool("ClaimedSkinFree"));
+
+    shop->ShopBG();
+    shop->ShopSkill();
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(glow->GetBool("ClaimedSkinFree"));
+}
