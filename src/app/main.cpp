@@ -1,6 +1,7 @@
 // catjar: the game.
 #include "platform/app/App.h"
 #include "scenes/GameScenes.h"
+#include "sim/Replay.h"
 #include "sim/SimCommand.h"
 
 #include <cstdio>
@@ -21,7 +22,9 @@ int main(int argc, char** argv)
         std::printf("%s", platform::OptionsHelp().c_str());
         return 0;
     }
+    if (!options.replay.empty()) return replay::Run(options);
     platform::App app(options);
+    replay::Install(app);
     scenes::RegisterGame(app);
     return app.Run();
 }

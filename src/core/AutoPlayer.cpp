@@ -4,11 +4,11 @@
 #include "core/EmojiControl.h"
 #include "core/GameHooks.h"
 #include "core/ModeCoreControll.h"
+#include "platform/app/App.h"
 #include "platform/input/Input.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics.h"
-#include "platform/time/Random.h"
 #include "platform/time/Time.h"
 #include "platform/ui/RectTransform.h"
 #include "state/GlobalConfig.h"
@@ -54,7 +54,13 @@ float AutoPlayer::ChooseTarget() const
         }
         if (best) return std::clamp(best->Owner()->Position().x, left, right);
     }
-    return Random::Range(left, right);
+    return std::uniform_real_distribution<float>(left, right)(m_rng);
+}
+
+void AutoPlayer::OnCreated()
+{
+    const App* app = App::Current();
+    m_rng.seed((app ? app->GetOptions().seed : 1) ^ 0xA5A5F00Dull);
 }
 
 void AutoPlayer::Press(Vec2 world)

@@ -7,6 +7,7 @@
 #include "platform/object/Component.h"
 
 #include <functional>
+#include <random>
 
 class EmojiControl;
 
@@ -22,6 +23,7 @@ public:
     float ChooseTarget() const;
 
 protected:
+    void OnCreated() override;
     void OnFrame() override;
 
 private:
@@ -39,4 +41,7 @@ private:
     int m_heldFrames = 0;
     double m_nextDrop = 1.0;
     platform::Vec2 m_pointer;
+    // Its own source for the random x, so the game's random numbers are the same with or without
+    // it (a replay plays the recorded touches without the autoplayer).
+    mutable std::mt19937_64 m_rng;
 };

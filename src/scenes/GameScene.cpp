@@ -31,6 +31,7 @@
 #include "scenes/SceneParts.h"
 #include "scenes/StartUp.h"
 #include "shop/DataSkinInfo.h"
+#include "sim/BoardHash.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
@@ -62,6 +63,7 @@ struct Summary
     int piecesInPlay = 0;
     int drops = 0;
     bool gameOver = false;
+    std::string boardHash; // replays end on the same one
 };
 Summary g_summary;
 
@@ -94,6 +96,7 @@ protected:
         for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
             if (cat->amountEmoji[static_cast<size_t>(level)] > 0) highest = level + 1;
         g_summary.highestLevel = highest;
+        g_summary.boardHash = BoardHash();
     }
 };
 
@@ -496,7 +499,8 @@ std::string GameSummaryJson()
     return Str("{\"score\":", g_summary.score, ",\"merges\":", g_summary.merges,
                ",\"highestLevel\":", g_summary.highestLevel, ",\"piecesInPlay\":", g_summary.piecesInPlay,
                ",\"drops\":", g_summary.drops, ",\"gameOver\":", g_summary.gameOver ? "true" : "false",
-               ",\"frames\":", Time::FrameCount(), ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0, "}");
+               ",\"boardHash\":\"", g_summary.boardHash, "\"", ",\"frames\":", Time::FrameCount(),
+               ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0, "}");
 }
 
 void RegisterGameScene(App& app)

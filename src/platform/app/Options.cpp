@@ -104,6 +104,11 @@ const std::vector<OptionDef>& Defs()
          }},
         {"--level-numbers", nullptr, "print the level number on every piece",
          [](Options& o, const std::string&) { return o.levelNumbers = true; }},
+        {"--record", "FILE", "write a replay of the run (seed, options, every input) to FILE at its end",
+         [](Options& o, const std::string& v) { return !(o.record = v).empty(); }},
+        {"--replay", "FILE",
+         "play a replay back (with --headless: as fast as possible) and print its summary",
+         [](Options& o, const std::string& v) { return !(o.replay = v).empty(); }},
         {"--window-height", "PIXELS", "open the window at this height",
          [](Options& o, const std::string& v)
          {

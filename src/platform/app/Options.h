@@ -33,6 +33,8 @@ struct Options
     int challengeLevel = 0;    // start the game scene in Challenge mode at this level (1 = the first; 0: no)
     bool levelNumbers = false; // print the level number on every piece
     int windowHeight = 0;      // 0: fit the display
+    std::string record;        // write a replay of the run to this file when it ends
+    std::string replay;        // play this replay back instead of the player's input
     std::string openPopup;     // a game-scene popup opened at the start (layout checks)
 };
 

@@ -38,6 +38,8 @@ public:
 
     // --- app lifecycle: the window going to the background and back, and the end of the run.
     void SetAppPaused(bool paused);
+    // True while Frame runs (systems use it to tell the host's calls from the frame's own).
+    bool InFrame() const { return m_inFrame; }
     bool AppPaused() const { return m_appPaused; }
     // Asks the loop to end; OnAppQuit runs once, in Shutdown.
     void RequestQuit() { m_quitRequested = true; }

@@ -76,6 +76,7 @@ int MapButton(Uint8 button)
 
 void InputSystem::HandleEvent(const SDL_Event& event)
 {
+    if (m_deviceIgnored) return;
     auto mousePoint = [this](int x, int y)
     {
         Vec2 p{static_cast<float>(x), static_cast<float>(y)};

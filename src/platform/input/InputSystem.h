@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,38 @@ public:
     // Ends every contact (Canceled) and releases every button and key at the next input step.
     void QueueCancelAll();
 
+    // --- recording and replaying. A device event as queued: onQueued sees every one (a recorder),
+    // and QueueEvent puts a recorded one back in the queue.
+    enum class EventKind
+    {
+        FingerDown,
+        FingerMove,
+        FingerUp,
+        FingerCancel,
+        MouseMove,
+        MouseButton,
+        MouseWheel,
+        MouseLeave,
+        KeyDown,
+        KeyUp,
+        Text,
+        CancelAll,
+    };
+    struct Event
+    {
+        EventKind kind = EventKind::CancelAll;
+        FingerKey finger{};
+        Vec2 position;
+        int button = 0;
+        Key key = Key::None;
+        bool repeat = false;
+        std::string text;
+    };
+    std::function<void(const Event&)> onQueued;
+    void QueueEvent(Event e) { Push(std::move(e)); }
+    // While set (a replay shown in a window), HandleEvent drops what the player does.
+    void SetDeviceEventsIgnored(bool on) { m_deviceIgnored = on; }
+
     // --- this frame's state
     struct MouseState
     {
@@ -86,31 +119,6 @@ public:
     void OnAppPause(bool paused) override;
 
 private:
-    enum class EventKind
-    {
-        FingerDown,
-        FingerMove,
-        FingerUp,
-        FingerCancel,
-        MouseMove,
-        MouseButton,
-        MouseWheel,
-        MouseLeave,
-        KeyDown,
-        KeyUp,
-        Text,
-        CancelAll,
-    };
-    struct Event
-    {
-        EventKind kind = EventKind::CancelAll;
-        FingerKey finger{};
-        Vec2 position;
-        int button = 0;
-        Key key = Key::None;
-        bool repeat = false;
-        std::string text;
-    };
     struct Contact
     {
         FingerKey key;
@@ -126,7 +134,11 @@ private:
     int FindContact(FingerKey key) const;
     int FreeFingerId() const;
     void CancelContact(size_t index);
-    void Push(Event e) { m_queue.push_back(std::move(e)); }
+    void Push(Event e)
+    {
+        if (onQueued) onQueued(e);
+        m_queue.push_back(std::move(e));
+    }
     Vec2 FromLogicalPixels(Vec2 logical) const;
 
     std::vector<Event> m_queue;      // oldest first; events an input step holds back stay at the front
@@ -154,6 +166,7 @@ private:
     Vec2 m_windowSize{1080.0f, 1920.0f};
     Rect m_viewport{0.0f, 0.0f, 1080.0f, 1920.0f};
     bool m_eventsLogical = true;
+    bool m_deviceIgnored = false;
 };
 
 } // namespace platform

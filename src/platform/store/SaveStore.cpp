@@ -23,6 +23,7 @@ enum Statement : size_t
     kRelease,
     kRollbackTo,
     kRollback,
+    kKeys,
 };
 
 // The value column has no declared type, so SQLite keeps each value in the storage class it was
@@ -40,6 +41,7 @@ const std::vector<const char*> kStatements = {
     "RELEASE batch",
     "ROLLBACK TO batch",
     "ROLLBACK",
+    "SELECT key, type FROM save ORDER BY key",
 };
 
 constexpr int kVec3Bytes = 12;
@@ -354,6 +356,24 @@ bool SaveStore::HasKey(const std::string& key)
     int rc = sqlite3_step(has);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_file.LogFailure(Str("look up \"", key, "\""));
     return rc == SQLITE_ROW;
+}
+
+std::vector<std::pair<std::string, SaveStore::ValueType>> SaveStore::Keys()
+{
+    std::vector<std::pair<std::string, ValueType>> keys;
+    sqlite3_stmt* list = m_file.Statement(kKeys);
+    if (!list) return keys;
+    StatementScope reset(list);
+    int rc;
+    while ((rc = sqlite3_step(list)) == SQLITE_ROW)
+    {
+        const unsigned char* key = sqlite3_column_text(list, 0);
+        if (key)
+            keys.emplace_back(reinterpret_cast<const char*>(key),
+                              static_cast<ValueType>(sqlite3_column_int(list, 1)));
+    }
+    if (rc != SQLITE_DONE) m_file.LogFailure("list the keys");
+    return keys;
 }
 
 void SaveStore::DeleteKey(const std::string& key)

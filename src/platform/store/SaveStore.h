@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -59,6 +61,8 @@ public:
     void Save(const std::string& key, const char* value) { Save<std::string>(key, value); }
 
     bool HasKey(const std::string& key);
+    // Every key with the type it holds, in key order (snapshots of the whole store).
+    std::vector<std::pair<std::string, ValueType>> Keys();
     void DeleteKey(const std::string& key);
 
     // Runs `writes` as one transaction: every Save and DeleteKey inside lands, or none does. A write

@@ -1,0 +1,789 @@
+#include "sim/Replay.h"
+
+#include "BuildId.h"
+#include "core/ModeCoreControll.h"
+#include "platform/app/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Singleton.h"
+#include "platform/data/Json.h"
+#include "platform/log/Log.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "scenes/GameScene.h"
+#include "scenes/GameScenes.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace platform;
+using Kind = InputSystem::EventKind;
+
+namespace replay
+{
+
+namespace
+{
+// --- event kinds and keys by name
+
+struct KindName
+{
+    Kind kind;
+    const char* name;
+};
+constexpr KindName kKindNames[] = {
+    {Kind::FingerDown, "finger_down"},
+    {Kind::FingerMove, "finger_move"},
+    {Kind::FingerUp, "finger_up"},
+    {Kind::FingerCancel, "finger_cancel"},
+    {Kind::MouseMove, "mouse_move"},
+    {Kind::MouseButton, "mouse_button"},
+    {Kind::MouseWheel, "mouse_wheel"},
+    {Kind::MouseLeave, "mouse_leave"},
+    {Kind::KeyDown, "key_down"},
+    {Kind::KeyUp, "key_up"},
+    {Kind::Text, "text"},
+};
+
+const char* NameOf(Kind kind)
+{
+    for (const KindName& k : kKindNames)
+        if (k.kind == kind) return k.name;
+    return nullptr;
+}
+
+bool KindOf(const std::string& name, Kind* out)
+{
+    for (const KindName& k : kKindNames)
+        if (name == k.name)
+        {
+            *out = k.kind;
+            return true;
+        }
+    return false;
+}
+
+bool KeyOf(const std::string& name, Key* out)
+{
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i)
+        if (name == KeyName(static_cast<Key>(i)))
+        {
+            *out = static_cast<Key>(i);
+            return true;
+        }
+    return false;
+}
+
+bool IsFinger(Kind k)
+{
+    return k == Kind::FingerDown || k == Kind::FingerMove || k == Kind::FingerUp || k == Kind::FingerCancel;
+}
+bool HasPosition(Kind k)
+{
+    return IsFinger(k) || k == Kind::MouseMove || k == Kind::MouseButton || k == Kind::MouseWheel;
+}
+bool IsKey(Kind k)
+{
+    return k == Kind::KeyDown || k == Kind::KeyUp;
+}
+
+// --- the save store as JSON: {"key": ["int32", value], ...}
+
+const char* TypeTag(SaveStore::ValueType type)
+{
+    switch (type)
+    {
+    case SaveStore::ValueType::Bool:
+        return "bool";
+    case SaveStore::ValueType::Int32:
+        return "int32";
+    case SaveStore::ValueType::Int64:
+        return "int64";
+    case SaveStore::ValueType::Double:
+        return "double";
+    case SaveStore::ValueType::String:
+        return "string";
+    case SaveStore::ValueType::DateTime:
+        return "datetime";
+    case SaveStore::ValueType::Vec3:
+        return "vec3";
+    }
+    return nullptr;
+}
+
+nlohmann::json SnapshotSave()
+{
+    nlohmann::json save = nlohmann::json::object();
+    SaveStore& store = Saves();
+    for (const auto& [key, type] : store.Keys())
+    {
+        nlohmann::json value;
+        switch (type)
+        {
+        case SaveStore::ValueType::Bool:
+            value = store.Load<bool>(key, false);
+            break;
+        case SaveStore::ValueType::Int32:
+            value = store.Load<std::int32_t>(key, 0);
+            break;
+        case SaveStore::ValueType::Int64:
+            value = store.Load<std::int64_t>(key, 0);
+            break;
+        case SaveStore::ValueType::Double:
+        {
+            double d = store.Load<double>(key, 0.0);
+            if (!std::isfinite(d)) continue;
+            value = d;
+            break;
+        }
+        case SaveStore::ValueType::String:
+            value = store.Load<std::string>(key, std::string());
+            break;
+        case SaveStore::ValueType::DateTime:
+            value = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        store.Load<SaveStore::TimePoint>(key, {}).time_since_epoch())
+                        .count();
+            break;
+        case SaveStore::ValueType::Vec3:
+        {
+            Vec3 v = store.Load<Vec3>(key, Vec3{});
+            value = {v.x, v.y, v.z};
+            break;
+        }
+        }
+        if (const char* tag = TypeTag(type)) save[key] = {tag, value};
+    }
+    return save;
+}
+
+// Restores what SnapshotSave wrote; entries of an unknown type or shape are skipped with a warning.
+void RestoreSave(const nlohmann::json& save)
+{
+    if (!save.is_object()) return;
+    SaveStore& store = Saves();
+    store.Batch(
+        [&]
+        {
+            for (const auto& [key, entry] : save.items())
+            {
+                bool ok = entry.is_array() && entry.size() == 2 && entry[0].is_string();
+                const std::string tag = ok ? entry[0].get<std::string>() : "";
+                const nlohmann::json& v = ok ? entry[1] : entry;
+                if (tag == "bool" && v.is_boolean())
+                    store.Save<bool>(key, v.get<bool>());
+                else if (tag == "int32" && v.is_number_integer())
+                    store.Save<std::int32_t>(key, v.get<std::int32_t>());
+                else if (tag == "int64" && v.is_number_integer())
+                    store.Save<std::int64_t>(key, v.get<std::int64_t>());
+                else if (tag == "double" && v.is_number())
+                    store.Save<double>(key, v.get<double>());
+                else if (tag == "string" && v.is_string())
+                    store.Save<std::string>(key, v.get<std::string>());
+                else if (tag == "datetime" && v.is_number_integer())
+                    store.Save<SaveStore::TimePoint>(
+                        key, SaveStore::TimePoint(std::chrono::duration_cast<SaveStore::TimePoint::duration>(
+                                 std::chrono::nanoseconds(v.get<std::int64_t>()))));
+                else if (tag == "vec3" && v.is_array() && v.size() == 3 && v[0].is_number() &&
+                         v[1].is_number() && v[2].is_number())
+                    store.Save<Vec3>(key, Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+                else
+                    LogWarning(Str("Replay: save entry \"", key, "\" has an unknown type or value; skipped"));
+            }
+        });
+}
+
+std::optional<nlohmann::json> ReadJsonFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    return ParseJson(text.str(), path, &error);
+}
+
+// The summary line without what depends on the machine.
+nlohmann::json CurrentSummary()
+{
+    std::string error;
+    auto summary = ParseJson(scenes::GameSummaryJson(), "summary", &error);
+    nlohmann::json s = summary ? *summary : nlohmann::json::object();
+    s.erase("wallSeconds");
+    return s;
+}
+
+nlohmann::ordered_json EventJson(const Entry& entry)
+{
+    nlohmann::ordered_json line;
+    line["f"] = entry.frame;
+    switch (entry.kind)
+    {
+    case Entry::Kind::Viewport:
+        line["e"] = "viewport";
+        line["w"] = entry.windowW;
+        line["h"] = entry.windowH;
+        line["rect"] = {entry.rect.x, entry.rect.y, entry.rect.width, entry.rect.height};
+        return line;
+    case Entry::Kind::Pause:
+        line["e"] = "pause";
+        line["on"] = entry.on;
+        return line;
+    case Entry::Kind::Input:
+        break;
+    }
+    const InputSystem::Event& e = entry.event;
+    line["e"] = NameOf(e.kind);
+    if (IsFinger(e.kind)) line["finger"] = {e.finger.first, e.finger.second};
+    if (e.kind == Kind::MouseButton)
+    {
+        line["button"] = e.button;
+        line["down"] = e.repeat;
+    }
+    if (HasPosition(e.kind))
+    {
+        line["x"] = e.position.x;
+        line["y"] = e.position.y;
+    }
+    if (IsKey(e.kind))
+    {
+        line["key"] = KeyName(e.key);
+        line["repeat"] = e.repeat;
+    }
+    if (e.kind == Kind::Text) line["text"] = e.text;
+    return line;
+}
+
+// --- field checks for Parse: each sets the error naming the line and the field
+
+struct LineReader
+{
+    const nlohmann::json& line;
+    long number;
+    std::string* error;
+
+    bool Fail(const std::string& what) const
+    {
+        if (error->empty()) *error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    }
+    bool Float(const char* field, float* out) const
+    {
+        auto it = line.find(field);
+        if (it == line.end() || !it->is_number() || !std::isfinite(it->get<double>()))
+            return Fail(std::string("field '") + field + "' is missing or not a number");
+        *out = it->get<float>();
+        return true;
+    }
+    bool Long(const char* field, long min, long max, long* out) const
+    {
+        auto it = line.find(field);
+        if (it == line.end() || !it->is_number_integer() || it->get<long long>() < min ||
+            it->get<long long>() > max)
+            return Fail(std::string("field '") + field + "' is missing or not a whole number from " +
+                        std::to_string(min) + " to " + std::to_string(max));
+        *out = static_cast<long>(it->get<long long>());
+        return true;
+    }
+    bool Bool(const char* field, bool* out) const
+    {
+        auto it = line.find(field);
+        if (it == line.end() || !it->is_boolean())
+            return Fail(std::string("field '") + field + "' is missing or not true/false");
+        *out = it->get<bool>();
+        return true;
+    }
+    bool String(const char* field, std::string* out) const
+    {
+        auto it = line.find(field);
+        if (it == line.end() || !it->is_string())
+            return Fail(std::string("field '") + field + "' is missing or not text");
+        *out = it->get<std::string>();
+        return true;
+    }
+};
+
+bool ParseEvent(const LineReader& r, const std::string& kindName, Entry* entry)
+{
+    if (kindName == "viewport")
+    {
+        entry->kind = Entry::Kind::Viewport;
+        auto rect = r.line.find("rect");
+        if (rect == r.line.end() || !rect->is_array() || rect->size() != 4)
+            return r.Fail("field 'rect' is missing or not [x, y, width, height]");
+        for (const auto& v : *rect)
+            if (!v.is_number()) return r.Fail("field 'rect' is missing or not [x, y, width, height]");
+        entry->rect = Rect{(*rect)[0].get<float>(), (*rect)[1].get<float>(), (*rect)[2].get<float>(),
+                           (*rect)[3].get<float>()};
+        return r.Float("w", &entry->windowW) && r.Float("h", &entry->windowH);
+    }
+    if (kindName == "pause")
+    {
+        entry->kind = Entry::Kind::Pause;
+        return r.Bool("on", &entry->on);
+    }
+    InputSystem::Event& e = entry->event;
+    if (!KindOf(kindName, &e.kind)) return r.Fail("unknown event kind '" + kindName + "'");
+    if (IsFinger(e.kind))
+    {
+        auto finger = r.line.find("finger");
+        if (finger == r.line.end() || !finger->is_array() || finger->size() != 2 ||
+            !(*finger)[0].is_number_integer() || !(*finger)[1].is_number_integer())
+            return r.Fail("field 'finger' is missing or not [device, finger]");
+        e.finger = {(*finger)[0].get<std::int64_t>(), (*finger)[1].get<std::int64_t>()};
+    }
+    if (e.kind == Kind::MouseButton)
+    {
+        long button = 0;
+        if (!r.Long("button", 0, 2, &button) || !r.Bool("down", &e.repeat)) return false;
+        e.button = static_cast<int>(button);
+    }
+    if (HasPosition(e.kind) && !(r.Float("x", &e.position.x) && r.Float("y", &e.position.y))) return false;
+    if (IsKey(e.kind))
+    {
+        std::string key;
+        if (!r.String("key", &key) || !r.Bool("repeat", &e.repeat)) return false;
+        if (!KeyOf(key, &e.key)) return r.Fail("unknown key '" + key + "'");
+    }
+    if (e.kind == Kind::Text && !r.String("text", &e.text)) return false;
+    return true;
+}
+
+// Differences between two summaries, as "field recorded A, replayed B".
+std::string Differences(const nlohmann::json& recorded, const nlohmann::json& replayed)
+{
+    std::string text;
+    for (const auto& [key, value] : recorded.items())
+    {
+        auto it = replayed.find(key);
+        std::string now = it == replayed.end() ? "nothing" : it->dump();
+        if (it == replayed.end() || *it != value)
+            text += (text.empty() ? "" : "; ") + key + " recorded " + value.dump() + ", replayed " + now;
+    }
+    return text;
+}
+
+Vec2 Remap(Vec2 p, const Rect& from, const Rect& to)
+{
+    if (from.width <= 0.0f || from.height <= 0.0f) return p;
+    return Vec2{to.x + (p.x - from.x) * to.width / from.width,
+                to.y + (p.y - from.y) * to.height / from.height};
+}
+
+std::string ScratchDir()
+{
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "catjar-replay-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+} // namespace
+
+const char* BuildId()
+{
+    return CATJAR_BUILD_ID;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool Parse(std::istream& in, Replay* out, std::string* error)
+{
+    Replay replay;
+    error->clear();
+    std::string text;
+    long number = 0;
+    bool ended = false;
+    long lastFrame = 0;
+    while (std::getline(in, text))
+    {
+        ++number;
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (ended)
+        {
+            *error = "line " + std::to_string(number) + ": text after the end line";
+            return false;
+        }
+        std::string parseError;
+        std::optional<nlohmann::json> parsed = ParseJson(text, "line " + std::to_string(number), &parseError);
+        if (!parsed)
+        {
+            *error = "line " + std::to_string(number) + ": not JSON";
+            return false;
+        }
+        const nlohmann::json& line = *parsed;
+        LineReader r{line, number, error};
+        if (!line.is_object()) return r.Fail("not a JSON object");
+        if (replay.header.is_null())
+        {
+            if (line.value("replay", "") != "catjar")
+                return r.Fail("not a CatJar replay (no \"replay\":\"catjar\" header)");
+            auto version = line.find("version");
+            if (version == line.end() || !version->is_number_integer())
+                return r.Fail("the header has no version number");
+            if (version->get<long long>() != kVersion)
+                return r.Fail("replay version " + version->dump() +
+                              " is not supported (this build reads version " + std::to_string(kVersion) +
+                              ")");
+            long seed = 0;
+            if (!r.Long("seed", 0, std::numeric_limits<long>::max(), &seed)) return false;
+            replay.header = line;
+            continue;
+        }
+        if (line.contains("end"))
+        {
+            if (!r.Long("frames", 0, std::numeric_limits<long>::max(), &replay.frames)) return false;
+            if (replay.frames != static_cast<long>(replay.deltas.size()))
+                return r.Fail("the end names frame " + std::to_string(replay.frames) +
+                              " but the frame lengths cover " + std::to_string(replay.deltas.size()));
+            if (lastFrame > replay.frames)
+                return r.Fail("an event at frame " + std::to_string(lastFrame) +
+                              " comes after the last frame");
+            auto summary = line.find("summary");
+            if (summary == line.end() || !summary->is_object())
+                return r.Fail("field 'summary' is missing or not an object");
+            replay.summary = *summary;
+            ended = true;
+            continue;
+        }
+        long frame = 0;
+        if (!r.Long("f", 1, 1L << 40, &frame)) return false;
+        if (line.contains("dt"))
+        {
+            float dt = 0.0f;
+            long n = 0;
+            if (!r.Float("dt", &dt) || !r.Long("n", 1, 1L << 32, &n)) return false;
+            if (dt < 0.0f || dt > 10.0f) return r.Fail("field 'dt' is not a frame length from 0 to 10 s");
+            if (frame != static_cast<long>(replay.deltas.size()) + 1)
+                return r.Fail("frame lengths jump from frame " + std::to_string(replay.deltas.size()) +
+                              " to frame " + std::to_string(frame));
+            replay.deltas.insert(replay.deltas.end(), static_cast<size_t>(n), dt);
+            continue;
+        }
+        if (frame < lastFrame)
+            return r.Fail("frame " + std::to_string(frame) + " comes after frame " +
+                          std::to_string(lastFrame));
+        std::string kind;
+        if (!r.String("e", &kind)) return false;
+        Entry entry;
+        entry.frame = frame;
+        if (!ParseEvent(r, kind, &entry)) return false;
+        lastFrame = frame;
+        replay.entries.push_back(std::move(entry));
+    }
+    if (replay.header.is_null())
+    {
+        *error = "line 1: the file is empty, not a CatJar replay";
+        return false;
+    }
+    if (!ended)
+    {
+        *error = "line " + std::to_string(number) + ": the file ends here without its end line (cut short?)";
+        return false;
+    }
+    *out = std::move(replay);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+Recorder::Recorder(App& app) : m_app(app)
+{
+    const Options& o = app.GetOptions();
+    m_header["replay"] = "catjar";
+    m_header["version"] = kVersion;
+    m_header["build"] = BuildId();
+    m_header["seed"] = o.seed;
+    m_header["headless"] = o.headless;
+    nlohmann::ordered_json options;
+    options["developer"] = o.developer;
+    options["offline"] = o.offline;
+    options["ads"] = o.ads;
+    options["conversion"] = o.conversion;
+    options["openFromNotification"] = o.openFromNotification;
+    options["startScene"] = o.startScene;
+    options["openPopup"] = o.openPopup;
+    if (!o.remoteConfig.empty())
+    {
+        // The served values themselves: the file may be gone or changed by the time of the replay.
+        if (auto values = ReadJsonFile(o.remoteConfig))
+            options["remoteConfig"] = *values;
+        else
+            LogWarning(Str("Replay: cannot read the remote config ", o.remoteConfig, " for the replay"));
+    }
+    if (auto sandbox = ReadJsonFile(app.GetPaths().configDir + "/sandbox.json"))
+        options["sandbox"] = *sandbox;
+    m_header["options"] = options;
+    m_header["save"] = SnapshotSave();
+
+    if (InputSystem* input = InputSystem::Current())
+        input->onQueued = [this](const InputSystem::Event& e)
+        {
+            // The pause's cancel-all comes back by itself when the pause is replayed.
+            if (e.kind == Kind::CancelAll) return;
+            Entry entry;
+            entry.frame = static_cast<long>(Time::FrameCount()) + 1;
+            entry.event = e;
+            m_entries.push_back(std::move(entry));
+        };
+}
+
+Recorder::~Recorder()
+{
+    if (InputSystem* input = InputSystem::Current()) input->onQueued = nullptr;
+}
+
+void Recorder::OnInput()
+{
+    m_deltas.push_back(Time::RealDelta());
+    if (InputSystem* input = InputSystem::Current())
+    {
+        Vec2 size = input->WindowSize();
+        Rect rect = input->Viewport();
+        if (size.x != m_windowW || size.y != m_windowH || rect.x != m_viewport.x || rect.y != m_viewport.y ||
+            rect.width != m_viewport.width || rect.height != m_viewport.height)
+        {
+            m_windowW = size.x;
+            m_windowH = size.y;
+            m_viewport = rect;
+            Entry entry;
+            entry.frame = static_cast<long>(Time::FrameCount());
+            entry.kind = Entry::Kind::Viewport;
+            entry.windowW = size.x;
+            entry.windowH = size.y;
+            entry.rect = rect;
+            // Before the frame's input events, which were queued before it began.
+            auto at = m_entries.end();
+            while (at != m_entries.begin() && std::prev(at)->frame >= entry.frame)
+                --at;
+            m_entries.insert(at, entry);
+        }
+    }
+}
+
+void Recorder::OnAppPause(bool paused)
+{
+    // Only the host's: a pause the frame makes itself comes back by itself.
+    if (m_app.GetEngine().InFrame()) return;
+    Entry entry;
+    entry.frame = static_cast<long>(Time::FrameCount()) + 1;
+    entry.kind = Entry::Kind::Pause;
+    entry.on = paused;
+    m_entries.push_back(entry);
+}
+
+void Recorder::OnUpdate()
+{
+    ModeCoreControll* controller = Singleton<ModeCoreControll>::Find();
+    const bool over = controller && controller->isGameOver;
+    if (over && !m_wasGameOver)
+    {
+        std::string error;
+        if (!Write(m_app.GetPaths().stateDir + "/" + kLastGameFile, &error)) LogWarning("Replay: " + error);
+    }
+    m_wasGameOver = over;
+}
+
+bool Recorder::Write(const std::string& path, std::string* error) const
+{
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file)
+    {
+        *error = "cannot write " + temporary;
+        return false;
+    }
+    auto put = [file](const nlohmann::ordered_json& line) { std::fprintf(file, "%s\n", line.dump().c_str()); };
+    put(m_header);
+    const long frames = static_cast<long>(m_deltas.size());
+    size_t next = 0;
+    for (long f = 1; f <= frames;)
+    {
+        long n = 1;
+        while (f + n <= frames &&
+               m_deltas[static_cast<size_t>(f + n - 1)] == m_deltas[static_cast<size_t>(f - 1)])
+            ++n;
+        // The events of a run of equal frame lengths go just before it.
+        while (next < m_entries.size() && m_entries[next].frame < f + n)
+            put(EventJson(m_entries[next++]));
+        put(nlohmann::ordered_json{{"f", f}, {"dt", m_deltas[static_cast<size_t>(f - 1)]}, {"n", n}});
+        f += n;
+    }
+    while (next < m_entries.size() && m_entries[next].frame <= frames)
+        put(EventJson(m_entries[next++]));
+    put(nlohmann::ordered_json{{"end", true}, {"frames", frames}, {"summary", CurrentSummary()}});
+    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
+    std::fclose(file);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temporary, path, ec);
+    if (!ok || ec)
+    {
+        std::filesystem::remove(temporary, ec);
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+Recorder* Install(App& app)
+{
+    Recorder* recorder = &app.GetEngine().AddSystem<Recorder>(app);
+    if (const std::string path = app.GetOptions().record; !path.empty())
+        app.AddExitReport(
+            [recorder, path]
+            {
+                std::string error;
+                if (!recorder->Write(path, &error)) std::fprintf(stderr, "catjar: %s\n", error.c_str());
+                return std::string();
+            });
+    return recorder;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing back
+
+int Run(const Options& given)
+{
+    std::ifstream in(given.replay, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "catjar: cannot read the replay %s\n", given.replay.c_str());
+        return 2;
+    }
+    Replay replay;
+    std::string error;
+    if (!Parse(in, &replay, &error))
+    {
+        std::fprintf(stderr, "catjar: replay %s: %s\n", given.replay.c_str(), error.c_str());
+        return 2;
+    }
+    const nlohmann::json& header = replay.header;
+    const std::string build = header.value("build", "unknown");
+    if (build != BuildId())
+        std::fprintf(stderr, "catjar: the replay was made by build %s, this is build %s: trying anyway\n",
+                     build.c_str(), BuildId());
+    if (header.value("headless", true) != given.headless)
+        std::fprintf(stderr, "catjar: the replay was recorded %s and plays %s: it may not end the same\n",
+                     header.value("headless", true) ? "headless" : "in a window",
+                     given.headless ? "headless" : "in a window");
+
+    // A scratch save, never the player's own, unless one is named.
+    std::string scratch;
+    Options o = given;
+    if (o.saveDir.empty())
+    {
+        scratch = ScratchDir();
+        if (scratch.empty())
+        {
+            std::fprintf(stderr, "catjar: cannot make a temporary directory for the replay\n");
+            return 2;
+        }
+        o.saveDir = scratch;
+    }
+    const nlohmann::json options = header.value("options", nlohmann::json::object());
+    o.seed = header["seed"].get<std::uint64_t>();
+    o.seedGiven = true;
+    o.autoplay = false;
+    o.frames = -1;
+    o.seconds = -1.0;
+    o.record.clear();
+    o.replay.clear();
+    o.developer = options.value("developer", false);
+    o.offline = options.value("offline", false);
+    o.ads = options.value("ads", "");
+    o.conversion = options.value("conversion", "");
+    o.openFromNotification = options.value("openFromNotification", "");
+    o.startScene = options.value("startScene", -1);
+    o.openPopup = options.value("openPopup", "");
+    o.remoteConfig.clear();
+    Paths paths = Paths::Resolve(o.saveDir);
+    if (options.contains("remoteConfig"))
+    {
+        o.remoteConfig = o.saveDir + "/replay_remote_config.json";
+        std::ofstream(o.remoteConfig) << options["remoteConfig"].dump();
+    }
+    if (options.contains("sandbox") && Paths::EnsureDir(paths.configDir))
+        std::ofstream(paths.configDir + "/sandbox.json") << options["sandbox"].dump();
+
+    nlohmann::json summary;
+    long played = 0;
+    {
+        App app(o);
+        RestoreSave(header.value("save", nlohmann::json::object()));
+        scenes::RegisterGame(app);
+        app.LoadStartScene();
+        InputSystem* input = InputSystem::Current();
+        AppHost* host = app.Host();
+        if (host && input) input->SetDeviceEventsIgnored(true);
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        double due = 0.0;
+        size_t next = 0;
+        Rect recorded{0.0f, 0.0f, 1080.0f, 1920.0f};
+        for (long f = 1; f <= replay.frames; ++f)
+        {
+            if (host && !host->PumpEvents(app.GetEngine())) break;
+            for (; next < replay.entries.size() && replay.entries[next].frame == f; ++next)
+            {
+                const Entry& entry = replay.entries[next];
+                if (entry.kind == Entry::Kind::Input && input)
+                {
+                    InputSystem::Event e = entry.event;
+                    // In a window of its own size, a position moves from the recorded letterbox to
+                    // this one (close, not exact: the headless replay is the check).
+                    if (host && HasPosition(e.kind) && e.kind != Kind::MouseWheel)
+                        e.position = Remap(e.position, recorded, input->Viewport());
+                    input->QueueEvent(std::move(e));
+                }
+                else if (entry.kind == Entry::Kind::Viewport && input)
+                {
+                    recorded = entry.rect;
+                    if (!host)
+                        input->SetViewport(static_cast<int>(entry.windowW), static_cast<int>(entry.windowH),
+                                           entry.rect);
+                }
+                else if (entry.kind == Entry::Kind::Pause)
+                    app.GetEngine().SetAppPaused(entry.on);
+            }
+            const float dt = replay.deltas[static_cast<size_t>(f - 1)];
+            app.Step(dt);
+            played = f;
+            if (host)
+            {
+                // Watchable: at the pace it was played.
+                due += dt;
+                std::this_thread::sleep_until(
+                    start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due)));
+            }
+        }
+        summary = CurrentSummary();
+        app.GetEngine().Shutdown();
+    }
+    if (!scratch.empty())
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+    nlohmann::json line = summary;
+    std::printf("%s\n", line.dump().c_str());
+    std::fflush(stdout);
+    if (played < replay.frames)
+    {
+        std::fprintf(stderr, "catjar: the replay was stopped at frame %ld of %ld\n", played, replay.frames);
+        return 1;
+    }
+    if (std::string diff = Differences(replay.summary, summary); !diff.empty())
+    {
+        std::fprintf(stderr, "catjar: the replay ended differently from the recording: %s\n", diff.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "catjar: the replay matches the recording (%ld frames, board %s)\n", replay.frames,
+                 summary.value("boardHash", "").c_str());
+    return 0;
+}
+
+} // namespace replay
