@@ -1,4 +1,5 @@
 // The shop tab through the home scene: buying, refusing, equipping, the tabs and the gift glow.
+#include "boosters/GamePanel.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "shop/DataSkinInfo.h"
+#include "shop/PopupGiveSkin.h"
 #include "shop/Shop.h"
 #include "shop/ShopItems.h"
 #include "state/DataManager.h"
@@ -204,4 +206,60 @@ TEST_F(ShopTest, AGiftedSetGlowsAtTheNextSkinTabOpeningOnly)
     shop->ShopSkill();
     h->RunSeconds(0.5);
     EXPECT_FALSE(glow->GetBool("ClaimedSkinFree"));
+}
+
+// --- the skin gift after a Core game
+
+TEST(SkinGift, DecliningUsesTheOfferUpAndClaimingEquipsTheSetAndArmsTheShopGlow)
+{
+    for (bool claim : {false, true})
+    {
+        test::Harness h(test::HarnessConfig{.game = true});
+        Saves().Save<bool>(UltillityString::TutDone, true);
+        GlobalConfig::Ins()->skinGift = static_cast<int>(TYPEEMOJI::Animals);
+        ASSERT_TRUE(h.Engine().LoadSceneNow(kSceneGame));
+        ASSERT_TRUE(h.RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
+        EXPECT_FALSE(Saves().Load<bool>("FirstNewSkin", false));
+        int calls = 0;
+        GamePanel::Ins()->SetActivePopupGiveSkin(true, [&] { ++calls; });
+        h.RunSeconds(0.5);
+        PopupGiveSkin* popup = h.Get<PopupGiveSkin>();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->Owner()->ActiveSelf());
+        EXPECT_TRUE(Saves().Load<bool>("FirstNewSkin", false)) << "used up when created";
+        EXPECT_EQ(Time::Scale(), 0.0f);
+        EXPECT_EQ(GlobalConfig::Ins()->popupOpening, PopupOpening::Docs);
+        if (!claim)
+        {
+            ASSERT_TRUE(test::ClickButton(h, "btnClose"));
+            popup->OnClickedBtnClose(); // a second tap leads on no further
+            EXPECT_EQ(calls, 1);
+            EXPECT_FALSE(OwnsSkin(TYPEEMOJI::Animals));
+            EXPECT_EQ(EquippedSkinSet(), TYPEEMOJI::Brainrot);
+            continue;
+        }
+        // The reward comes only with a watched ad: ask until the sandbox has one loaded.
+        ASSERT_TRUE(h.RunUntil(
+            [&]
+            {
+                if (calls == 0 && Time::FrameCount() % 120 == 0) popup->OnClickedBtnClaim();
+                return calls > 0;
+            },
+            120.0));
+        h.RunSeconds(1.0);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(OwnsSkin(TYPEEMOJI::Animals));
+        EXPECT_EQ(EquippedSkinSet(), TYPEEMOJI::Animals);
+        EXPECT_TRUE(GlobalConfig::Ins()->isClaimedNewSkin());
+
+        // The shop's first skin tab glows the gift.
+        ASSERT_TRUE(h.Engine().LoadSceneNow(kSceneHome));
+        h.RunFrames(2);
+        ASSERT_TRUE(test::ClickButton(h, "btnShop"));
+        ASSERT_TRUE(h.RunUntil([] { return Shop::Ins() && Shop::Ins()->Owner()->ActiveSelf(); }, 40.0));
+        h.RunSeconds(0.3);
+        ItemSkinShop* item = Shop::Ins()->skinShopList[static_cast<size_t>(TYPEEMOJI::Animals)].Get();
+        EXPECT_TRUE(item->anim->GetBool("ClaimedSkinFree"));
+        EXPECT_TRUE(Shown(item->btnEquiped));
+    }
 }

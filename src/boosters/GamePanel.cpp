@@ -1,5 +1,7 @@
 #include "boosters/GamePanel.h"
 
+#include "shop/PopupGiveSkin.h"
+
 #include "audio/SoundController.h"
 #include "core/CatController.h"
 #include "core/GameHooks.h"
@@ -173,11 +175,18 @@ void GamePanel::BackPool(GameObject* fx)
     poolFx.emplace_back(fx);
 }
 
-void GamePanel::SetActivePopupGiveSkin(bool, std::function<void()> actionNext)
+void GamePanel::SetActivePopupGiveSkin(bool isActice, std::function<void()> actionNext)
 {
-    ActivatePopup(popupGiveSkin.Get(), "skin gift");
-    // The gift popup's set-up comes with the shop; until then the caller goes on.
-    if (!popupGiveSkin && actionNext) actionNext();
+    GameObject* popup = popupGiveSkin.Get();
+    PopupGiveSkin* gift = popup ? popup->GetComponent<PopupGiveSkin>() : nullptr;
+    if (!gift)
+    {
+        // No gift popup in this scene: the caller goes on.
+        if (actionNext) actionNext();
+        return;
+    }
+    popup->SetActive(isActice);
+    gift->Setup(std::move(actionNext));
 }
 
 void GamePanel::UpdateUISp()

@@ -27,6 +27,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
 #include "scenes/ChallengeScene.h"
+#include "scenes/GiftBuilder.h"
 #include "scenes/PiecePrefabs.h"
 #include "scenes/SceneParts.h"
 #include "scenes/StartUp.h"
@@ -486,6 +487,8 @@ void BuildGameScene(Scene& scene)
     }
     uiManager->popupWarning = BuildPopupWarning(root);
     popupui::BuildGamePopups(root, *uiManager);
+    if (GamePanel* panel = root->GetComponentInChildren<GamePanel>(true))
+        panel->popupGiveSkin = BuildPopupGiveSkin(root);
 }
 
 SpriteRef BackgroundSpriteFor(int index)
