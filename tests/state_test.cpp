@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace platform;
 
@@ -183,11 +184,27 @@ TEST(GlobalConfig, CounterValues)
     for (int v = 485; v >= 350; v -= 15)
         subtract.push_back(v);
     const Case cases[] = {
-        {0, 7, false, {0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7}}, // ten additions of 0.7 stay just below 7
+        {0, 7, false, {0, 1, 2, 2, 3, 4, 4, 5, 6, 7}},
         {0, 100, false, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
         {120, 120, false, {}},
         {200, 100, false, {}}, // a target below the start counts nothing
         {500, 350, true, subtract},
+        // Steps below one at large values still end, on the target.
+        {16777216,
+         16777219,
+         false,
+         {16777216, 16777216, 16777216, 16777217, 16777217, 16777217, 16777218, 16777218, 16777218,
+          16777219}},
+        {std::numeric_limits<int>::max() - 2,
+         std::numeric_limits<int>::max(),
+         false,
+         {2147483645, 2147483645, 2147483645, 2147483645, 2147483646, 2147483646, 2147483646, 2147483646,
+          2147483646, 2147483647}},
+        {100000005,
+         100000000,
+         true,
+         {100000004, 100000004, 100000003, 100000003, 100000002, 100000002, 100000001, 100000001, 100000000,
+          100000000}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GlobalConfig::CounterValues(c.from, c.to, c.down), c.shown) << c.from << " -> " << c.to;

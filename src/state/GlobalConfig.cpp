@@ -240,17 +240,20 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
 
 std::vector<int> GlobalConfig::CounterValues(int valueStart, int value, bool down)
 {
-    // Single precision on purpose: the step count (ten, or eleven when rounding leaves the
-    // total just short) is part of the look.
+    // Ten steps of a tenth of the difference; an eleventh when rounding leaves the total just short.
+    // Counted in double, exact for every int, and never more than eleven: a step too small to move
+    // the value still ends on the target.
+    constexpr int kMaxSteps = 11;
     std::vector<int> shown;
-    float cur = static_cast<float>(valueStart);
-    float target = static_cast<float>(value);
-    float step = static_cast<float>(down ? valueStart - value : value - valueStart) * 0.1f;
-    while (down ? cur > target : cur < target)
+    double cur = valueStart;
+    const double target = value;
+    const double step = (down ? cur - target : target - cur) * 0.1;
+    while ((down ? cur > target : cur < target) && static_cast<int>(shown.size()) < kMaxSteps - 1)
     {
         cur = down ? std::max(cur - step, target) : std::min(cur + step, target);
         shown.push_back(static_cast<int>(cur));
     }
+    if (down ? cur > target : cur < target) shown.push_back(value);
     return shown;
 }
 
