@@ -378,3 +378,45 @@ TEST(StoreNotice, EveryStoreLossIsLoggedAndToldOnScreen)
         EXPECT_EQ(Toast::Current(), "") << "a short toast goes by itself";
     }
 }
+
+TEST(UserData, StoredCountersSaturateAndADamagedCountIsRepaired)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case
+    {
+        const char* key;
+        int stored;
+        int add;      // coins added (Coin), else 0
+        int expected; // read back after the start and the addition
+        bool warned;
+    };
+    const Case kCases[] = {
+        {"Coin", kMax - 2, 5, kMax, false}, {"Coin", 10, std::numeric_limits<int>::min(), 0, false},
+        {"Coin", -5, 0, 0, true},           {"Login", -3, 0, 0, true},
+        {"Login", kMax, 0, 100000, true},   {"CountOpenGame", kMax, 0, kMax, false},
+        {"CountOpenGame", -7, 0, 1, true},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        test::TempDir dir;
+        {
+            test::Harness h({.saveDir = dir.Path()});
+            Saves().Save<int>(c.key, c.stored);
+            Saves().Save<int>("LastDayLog", 0); // no rollover: Login is only read
+        }
+        test::LogCapture log;
+        GlobalConfig::todayOfMonth = [] { return 0; };
+        test::Harness h({.game = true, .saveDir = dir.Path()});
+        h.RunFrames(2); // the ad service counts the start
+        UserData& user = DataManager::Ins()->user;
+        if (c.add) user.AddCoin(c.add);
+        int read = std::string(c.key) == "Coin"    ? user.coinUser()
+                   : std::string(c.key) == "Login" ? user.TotalLoginDays()
+                                                   : Saves().Load<int>(c.key, 0);
+        EXPECT_EQ(read, c.expected);
+        EXPECT_EQ(Saves().Load<int>(c.key, -1), c.expected) << "the store holds the sane value";
+        EXPECT_EQ(log.Has(LogLevel::Warning, {c.key, std::to_string(c.stored)}), c.warned) << log.Text();
+        GlobalConfig::todayOfMonth = nullptr;
+    }
+}

@@ -76,7 +76,13 @@ void AdsManager::OnCreated()
 void AdsManager::OnStarted()
 {
     _timeCloseAds = -999.0;
-    Saves().Save<int>(kCountOpenGame, Saves().Load<int>(kCountOpenGame, 0) + 1);
+    int opened = Saves().Load<int>(kCountOpenGame, 0);
+    if (opened < 0)
+    {
+        LogWarning(Str("Stored ", kCountOpenGame, " ", opened, " is not a sane count; counting from 0"));
+        opened = 0;
+    }
+    Saves().Save<int>(kCountOpenGame, math::SaturatingAdd(opened, 1));
     _isCanShowAOAWhenBackToGame = true;
     if (IsCanShowAOA())
         if (AdmobAOAManager* aoa = AdmobAOAManager::I.Get()) aoa->LoadAd();

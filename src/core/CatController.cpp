@@ -321,13 +321,13 @@ void CatController::AddAppearSaved(TYPEEINMOJI type)
 void CatController::AddScore(int value)
 {
     int old = scoreControl;
-    scoreControl += value;
+    scoreControl = math::SaturatingAdd(scoreControl, value);
     if (GamePanel* panel = Panel()) panel->UpdateScore(old, scoreControl);
 }
 
 void CatController::AddCoinInGame(int coin)
 {
-    coinEarned += coin;
+    coinEarned = math::SaturatingAdd(coinEarned, coin);
 }
 
 void CatController::AddAmountEmojiMerge(int amount, int type)

@@ -1,15 +1,37 @@
 #include "state/UserData.h"
 
+#include "platform/log/Log.h"
+#include "platform/math/Math.h"
 #include "platform/store/Stores.h"
 #include "state/UltillityString.h"
 
+#include <algorithm>
 #include <string>
 
 using platform::Saves;
 
+namespace
+{
+// More login days than a lifetime of play: the stored count is damaged.
+constexpr int kMaxLoginDays = 100000;
+
+// A stored count that is negative or above max is damaged: logged, repaired in the store, and read
+// as the nearest sane value.
+int LoadCount(const char* key, int max)
+{
+    int stored = Saves().Load<int>(key, 0);
+    if (stored >= 0 && stored <= max) return stored;
+    int repaired = stored < 0 ? 0 : max;
+    platform::LogWarning(platform::Str("Stored ", key, " ", stored, " is not a sane count; using ", repaired,
+                                       " and storing it"));
+    Saves().Save<int>(key, repaired);
+    return repaired;
+}
+} // namespace
+
 int UserData::coinUser() const
 {
-    return Saves().Load<int>("Coin", 0);
+    return LoadCount("Coin", INT32_MAX);
 }
 void UserData::coinUser(int value)
 {
@@ -17,7 +39,7 @@ void UserData::coinUser(int value)
 }
 int UserData::TotalLoginDays() const
 {
-    return Saves().Load<int>("Login", 0);
+    return LoadCount("Login", kMaxLoginDays);
 }
 void UserData::TotalLoginDays(int value)
 {
@@ -42,29 +64,29 @@ void UserData::FirstSuggestShuffle(bool value)
 
 void UserData::AddCoin(int value)
 {
-    coinUser(coinUser() + value);
+    coinUser(std::max(0, platform::math::SaturatingAdd(coinUser(), value)));
 }
 
 void UserData::AddCoinPanelHome(int value)
 {
     int old = coinUser();
-    coinUser(old + value);
-    if (homeCoinLabel) homeCoinLabel(old, old + value);
+    coinUser(std::max(0, platform::math::SaturatingAdd(old, value)));
+    if (homeCoinLabel) homeCoinLabel(old, coinUser());
 }
 
 void UserData::AddCoinAnimPanelHome(int value)
 {
     int old = coinUser();
-    coinUser(old + value);
-    if (homeCoinLabelAnim) homeCoinLabelAnim(old, old + value);
+    coinUser(std::max(0, platform::math::SaturatingAdd(old, value)));
+    if (homeCoinLabelAnim) homeCoinLabelAnim(old, coinUser());
 }
 
 void UserData::AddCoinAnimShop(int value)
 {
     int old = coinUser();
-    coinUser(old + value);
-    if (shopCoinLabelAnim) shopCoinLabelAnim(old, old + value);
-    if (homeCoinLabel) homeCoinLabel(old, old + value);
+    coinUser(std::max(0, platform::math::SaturatingAdd(old, value)));
+    if (shopCoinLabelAnim) shopCoinLabelAnim(old, coinUser());
+    if (homeCoinLabel) homeCoinLabel(old, coinUser());
 }
 
 int UserData::RankScore(int slot) const

@@ -1,6 +1,8 @@
 // Small value types shared by the whole engine layer and the game: vectors, colours, rectangles.
 #pragma once
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cmath>
 
@@ -188,6 +190,12 @@ constexpr float Lerp(float a, float b, float t)
 inline bool Approximately(float a, float b, float eps = 1e-5f)
 {
     return std::fabs(a - b) <= eps;
+}
+// a + b held to the int range instead of overflowing (stored counters, coins, scores).
+constexpr int SaturatingAdd(int a, int b)
+{
+    long long sum = static_cast<long long>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum));
 }
 } // namespace math
 
