@@ -47,6 +47,17 @@ TEST(Options, BadInputNamesTheOption)
         {{"--seconds", "-1"}, "--seconds"},
         {{"--log-level", "loud"}, "--log-level"},
         {{"--conversion", "paid:"}, "--conversion"},
+        {{"--seconds", "inf"}, "--seconds"},
+        {{"--seconds", "nan"}, "--seconds"},
+        {{"--seconds", "1e309"}, "--seconds"},
+        {{"--at", "inf"}, "--at"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--scene", "4294967297"}, "--scene"},
+        {{"--window-height", "99999999999"}, "--window-height"},
+        {{"--headless=yes"}, "--headless"},
+        {{"--autoplay=0"}, "--autoplay"},
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,8 @@
 #include "platform/app/Options.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -17,20 +20,35 @@ struct OptionDef
     std::function<bool(Options&, const std::string&)> apply;
 };
 
-bool ToLong(const std::string& s, long* out)
+// Whole numbers in [min, max]; out-of-range text (beyond long too) is refused, never clamped.
+bool ToLong(const std::string& s, long* out, long min = LONG_MIN, long max = LONG_MAX)
 {
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end) return false;
+    if (s.empty() || *end || errno == ERANGE || v < min || v > max) return false;
     *out = v;
     return true;
 }
 
+// Finite numbers only: "inf", "nan" and values beyond double (1e309) are refused.
 bool ToDouble(const std::string& s, double* out)
 {
     char* end = nullptr;
+    errno = 0;
     double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end) return false;
+    if (s.empty() || *end || errno == ERANGE || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool ToSeed(const std::string& s, std::uint64_t* out)
+{
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false; // strtoull would wrap "-1"
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (*end || errno == ERANGE) return false;
     *out = v;
     return true;
 }
@@ -42,17 +60,11 @@ const std::vector<OptionDef>& Defs()
         {"--headless", nullptr, "run without a window or sound device, on a 60 fps manual clock",
          [](Options& o, const std::string&) { return o.headless = true; }},
         {"--frames", "N", "end after N frames",
-         [](Options& o, const std::string& v) { return ToLong(v, &o.frames) && o.frames >= 0; }},
+         [](Options& o, const std::string& v) { return ToLong(v, &o.frames, 0); }},
         {"--seconds", "S", "end after S seconds of game time",
          [](Options& o, const std::string& v) { return ToDouble(v, &o.seconds) && o.seconds >= 0; }},
         {"--seed", "N", "seed the random source (default: from the clock)",
-         [](Options& o, const std::string& v)
-         {
-             long n = 0;
-             if (!ToLong(v, &n)) return false;
-             o.seed = static_cast<std::uint64_t>(n);
-             return o.seedGiven = true;
-         }},
+         [](Options& o, const std::string& v) { return ToSeed(v, &o.seed) && (o.seedGiven = true); }},
         {"--save-dir", "DIR", "keep saves, logs and state in DIR instead of the XDG directories",
          [](Options& o, const std::string& v) { return !(o.saveDir = v).empty(); }},
         {"--log-level", "LEVEL", "debug, warning (default), error or none, on stderr",
@@ -90,7 +102,7 @@ const std::vector<OptionDef>& Defs()
          [](Options& o, const std::string& v)
          {
              long n = 0;
-             if (!ToLong(v, &n) || n < 0) return false;
+             if (!ToLong(v, &n, 0, INT_MAX)) return false;
              o.startScene = static_cast<int>(n);
              return true;
          }},
@@ -113,7 +125,7 @@ const std::vector<OptionDef>& Defs()
          [](Options& o, const std::string& v)
          {
              long n = 0;
-             if (!ToLong(v, &n) || n < 100) return false;
+             if (!ToLong(v, &n, 100, 16384)) return false;
              o.windowHeight = static_cast<int>(n);
              return true;
          }},
@@ -143,6 +155,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
         if (!def)
         {
             *error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+        if (!def->argument && hasInlineValue)
+        {
+            *error = "option " + arg + " takes no value (got '" + value + "')";
             return false;
         }
         if (def->argument && !hasInlineValue)
