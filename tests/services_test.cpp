@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -139,6 +140,12 @@ TEST(RemoteVariableInfoSO, RejectsBadEntriesNamingTheFileTheEntryAndTheField)
         {"long that is not whole",
          R"({"Name": "level_show_rate", "TypeVariable": "LongValue", "DefaultValueLong": 6.5})",
          "(level_show_rate): field 'DefaultValueLong': expected a whole number"},
+        {"long beyond 64 bits",
+         R"({"Name": "level_show_rate", "TypeVariable": "LongValue", "DefaultValueLong": 18446744073709551615})",
+         "(level_show_rate): field 'DefaultValueLong': is 18446744073709551615"},
+        {"long one past int64",
+         R"({"Name": "level_show_rate", "TypeVariable": "LongValue", "DefaultValueLong": 9223372036854775808})",
+         "(level_show_rate): field 'DefaultValueLong': is 9223372036854775808"},
         {"listed twice",
          R"({"Name": "open_ad_on_off", "TypeVariable": "BooleanValue", "DefaultValueBoolean": true},
             {"Name": "open_ad_on_off", "TypeVariable": "BooleanValue", "DefaultValueBoolean": false})",
@@ -266,6 +273,27 @@ TEST(RemoteConfigControl, AFetchThatDoesNotSucceedChangesNothingAndStillRaisesOn
         EXPECT_FALSE(RemoteConfigControl::GetBool(EnumRemoteVarible::inter_ad_on_off));
         EXPECT_EQ(Saves().Load<std::int64_t>("RemoteVariable_level_show_rate", std::int64_t{0}), 9);
     }
+}
+
+TEST(RemoteConfigControl, AFetchedValueOfTheWrongTypeKeepsTheValueAndNamesTheVariableAndTheFile)
+{
+    test::TempDir dir;
+    const std::string file = dir.Path() + "/remote.json";
+    std::ofstream(file) << R"({"level_show_rate": "lots", "inter_ad_on_off": "maybe",
+                               "banner_native_size": 18446744073709551615, "open_ad_on_off": false})";
+    LogCapture log;
+    ServicesRun run;
+    run.Boot({"--remote-config", file}, dir.Path());
+    const std::int64_t rate = RemoteConfigControl::GetLong(EnumRemoteVarible::level_show_rate);
+    const bool inter = RemoteConfigControl::GetBool(EnumRemoteVarible::inter_ad_on_off);
+    ASSERT_TRUE(run.RunUntilFetched());
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {file, "level_show_rate", "\"lots\"", "whole number"}))
+        << log.Text();
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {file, "inter_ad_on_off", "boolean"}));
+    EXPECT_EQ(RemoteConfigControl::GetLong(EnumRemoteVarible::level_show_rate), rate) << "kept, not zero";
+    EXPECT_EQ(RemoteConfigControl::GetBool(EnumRemoteVarible::inter_ad_on_off), inter);
+    EXPECT_FALSE(RemoteConfigControl::GetBool(EnumRemoteVarible::open_ad_on_off))
+        << "good values still apply";
 }
 
 // --- analytics

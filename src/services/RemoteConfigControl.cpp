@@ -197,6 +197,8 @@ void RemoteConfigControl::RefrectProperties()
 {
     sdk::SdkSystem* sdk = sdk::SdkSystem::Current();
     if (!sdk) return;
+    const std::string& file = sdk->Config().remoteConfig.file;
+    const std::string source = file.empty() ? std::string("the fetched remote configuration") : file;
     // One transaction: a crash half way never leaves a mix of two fetches in the cache.
     Saves().Batch(
         [&]
@@ -204,7 +206,7 @@ void RemoteConfigControl::RefrectProperties()
             for (const RemoteVariableInfo& asset : Asset().RemoteVariableInfos)
             {
                 RemoteVariableInfo& info = _remoteVariables[RemoteVaribleName(asset.Type)];
-                info.SetValue(sdk->RemoteConfig().GetValue(RemoteVaribleName(info.Type)));
+                info.SetValue(sdk->RemoteConfig().GetValue(RemoteVaribleName(info.Type)), source);
                 info.SaveData();
             }
         });

@@ -130,7 +130,10 @@ bool ReadEntry(DataReader& r, const Json& e, const std::string& entry, std::set<
     case EnumVariable::LongValue:
         if (!e.contains(field)) return r.Fail(label, field, "missing");
         if (!e[field].is_number_integer()) return r.Fail(label, field, "expected a whole number");
-        info.DefaultValueLong = e[field].get<std::int64_t>();
+        if (auto n = platform::JsonInt64(e[field]))
+            info.DefaultValueLong = *n;
+        else
+            return r.Fail(label, field, "is " + e[field].dump() + ", beyond a 64-bit whole number");
         break;
     case EnumVariable::StringValue:
         info.DefaultValueString = r.String(e, label, field, true);
@@ -289,18 +292,34 @@ RemoteValue RemoteVariableInfo::GetDefaultValue() const
     return std::monostate{};
 }
 
-void RemoteVariableInfo::SetValue(const platform::sdk::ConfigValue& value)
+void RemoteVariableInfo::SetValue(const platform::sdk::ConfigValue& value, const std::string& source)
 {
+    auto refuse = [&](const char* what, const std::string& kept)
+    {
+        const std::string& text = value.StringValue();
+        platform::LogWarning(platform::Str("REMOTE CONFIG: ", source, ": ", RemoteVaribleName(Type), " = ",
+                                           text.size() <= 24 ? "\"" + text + "\"" : "a long text", " is not ",
+                                           what, "; keeps ", kept));
+    };
     switch (TypeVariable)
     {
     case EnumVariable::BooleanValue:
-        ValueBoolean = value.BooleanValue();
+        if (auto v = value.TryBooleanValue())
+            ValueBoolean = *v;
+        else
+            refuse("a boolean", ValueBoolean ? "true" : "false");
         break;
     case EnumVariable::DoubleValue:
-        ValueDouble = value.DoubleValue();
+        if (auto v = value.TryDoubleValue())
+            ValueDouble = *v;
+        else
+            refuse("a number", platform::Str(ValueDouble));
         break;
     case EnumVariable::LongValue:
-        ValueLong = value.LongValue();
+        if (auto v = value.TryLongValue())
+            ValueLong = *v;
+        else
+            refuse("a whole number", std::to_string(ValueLong));
         break;
     case EnumVariable::StringValue:
         ValueString = value.StringValue();

@@ -98,10 +98,12 @@ struct RemoteVariableInfo
 
     RemoteValue GetValue() const;
     RemoteValue GetDefaultValue() const;
-    // Converts a value of the remote-configuration service with the service's own conversions.
-    void SetValue(const platform::sdk::ConfigValue& value);
-    // Reads the cached value from the save store (the default when absent). Credentials are never
-    // cached: they take their default.
+    // Converts a value of the remote-configuration service. A value that does not convert to this
+    // variable's type keeps the current value, with a warning naming the variable and `source`
+    // (where the value came from).
+    void SetValue(const platform::sdk::ConfigValue& value,
+                  const std::string& source = "the remote configuration");
+    // Reads the cached value from the save store (the default when absent), unit ids included.
     void LoadData();
     void SaveData() const;
     // "RemoteVariable_" + the enum name.

@@ -54,6 +54,23 @@ std::optional<Json> LoadJsonFile(const std::string& path, std::string* error)
     return ParseJson(text.str(), path, error);
 }
 
+std::optional<std::int64_t> JsonInt64(const Json& v)
+{
+    if (v.is_number_unsigned())
+    {
+        auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::string JsonNumberText(const Json& v)
+{
+    return v.dump();
+}
+
 bool DataReader::Fail(const std::string& entry, const std::string& field, const std::string& what)
 {
     if (m_error.empty())
@@ -91,15 +108,15 @@ int DataReader::Int(const Json& obj, const std::string& entry, const char* field
         Fail(entry, field, "expected an integer");
         return min;
     }
-    long long n = v->get<long long>();
-    if (n < min || n > max)
+    std::optional<std::int64_t> n = JsonInt64(*v);
+    if (!n || *n < min || *n > max)
     {
         Fail(entry, field,
              "must be between " + std::to_string(min) + " and " + std::to_string(max) + ", is " +
-                 std::to_string(n));
+                 JsonNumberText(*v));
         return min;
     }
-    return static_cast<int>(n);
+    return static_cast<int>(*n);
 }
 
 int DataReader::IntOr(const Json& obj, const std::string& entry, const char* field, int min, int max,

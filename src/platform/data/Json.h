@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,13 @@ constexpr int kMaxJsonDepth = 64;
 // Parses text; on failure returns nullopt and sets error (with `what` naming the source).
 std::optional<Json> ParseJson(const std::string& text, const std::string& what, std::string* error);
 std::optional<Json> LoadJsonFile(const std::string& path, std::string* error);
+
+// The whole number v holds, when it fits a signed 64-bit integer. Texts of integers beyond it parse
+// as unsigned (up to 2^64-1) or as floating point, and reading those as int64 would wrap, so they
+// give nothing here, as does anything that is not a whole number.
+std::optional<std::int64_t> JsonInt64(const Json& v);
+// The number as written, for messages (an unsigned value above int64 stays itself).
+std::string JsonNumberText(const Json& v);
 
 // Collects the first error met while reading fields; later reads still return defaults.
 class DataReader

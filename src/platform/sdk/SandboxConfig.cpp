@@ -2,6 +2,7 @@
 
 #include "platform/app/Options.h"
 #include "platform/app/Paths.h"
+#include "platform/data/Json.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/SdkJson.h"
 
@@ -40,13 +41,14 @@ public:
     {
         auto it = m_section.find(key);
         if (it == m_section.end()) return;
-        if (!it->is_number_integer() || it->get<long long>() < min || it->get<long long>() > max)
+        std::optional<std::int64_t> n = JsonInt64(*it);
+        if (!n || *n < min || *n > max)
         {
             LogWarning(Str("SANDBOX: ", m_where, ".", key, ": expected an integer in [", min, ", ", max,
-                           "]; ignored"));
+                           "], is ", it->dump(), "; ignored"));
             return;
         }
-        *out = static_cast<int>(it->get<long long>());
+        *out = static_cast<int>(*n);
     }
     void Bool(const char* key, bool* out)
     {
