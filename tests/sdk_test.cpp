@@ -947,3 +947,42 @@ TEST(SandboxStateFiles, AWronglyTypedRecordIsReplacedNotFatal)
             EXPECT_FALSE(Sdk().SecondaryAds().CanRequestAds()) << "consent is asked again";
     }
 }
+
+TEST(SdkSettings, APlayerOverrideIsReadOnTopOfTheShippedFileAndNamedInItsWarnings)
+{
+    struct Case
+    {
+        const char* text;
+        const char* warning; // part of the line that names the override's path
+    };
+    const Case kCases[] = {
+        {"[]", "must be a JSON object"},
+        {"null", "must be a JSON object"},
+        {"5", "must be a JSON object"},
+        {R"({"mediation": {"fill": "lots"}})", "mediation.fill"},
+        {R"({"credentials": {"rewarded_ad_unit_id": 7}})", "credentials.rewarded_ad_unit_id"},
+    };
+    double shippedLatency = 0.0;
+    std::string shippedUnit;
+    {
+        test::Harness h;
+        shippedLatency = Sdk().Config().mediation.latency;
+        shippedUnit = Sdk().Settings().interstitialAdUnitId;
+    }
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.text);
+        test::TempDir dir;
+        const std::string path = dir.Path() + "/config/sandbox.json";
+        WriteFile(path, c.text);
+        test::HarnessConfig config;
+        config.saveDir = dir.Path();
+        test::LogCapture log;
+        test::Harness h(config);
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {path, c.warning})) << log.Text();
+        EXPECT_FALSE(log.Has(LogLevel::Warning, {"data/sandbox.json", c.warning}))
+            << "the shipped file is not blamed";
+        EXPECT_DOUBLE_EQ(Sdk().Config().mediation.latency, shippedLatency) << "the shipped behaviour stays";
+        EXPECT_EQ(Sdk().Settings().interstitialAdUnitId, shippedUnit);
+    }
+}

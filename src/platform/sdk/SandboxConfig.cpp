@@ -370,26 +370,30 @@ void SandboxConfig::ApplyOptions(const Options& options)
     if (!options.conversion.empty()) attribution.conversion = options.conversion;
 }
 
-nlohmann::json LoadSandboxJson(const Paths& paths)
+std::vector<SandboxLayer> LoadSandboxLayers(const Paths& paths)
 {
-    nlohmann::json root = nlohmann::json::object();
+    std::vector<SandboxLayer> layers;
+    SandboxLayer shipped{nlohmann::json::object(), paths.Data("sandbox.json")};
     std::string error;
-    if (!ReadJsonFile(paths.Data("sandbox.json"), &root, &error))
+    if (!ReadJsonFile(shipped.label, &shipped.root, &error))
     {
         LogError(Str("SANDBOX: ", error, "; the sandbox SDKs run on built-in behaviour without credentials"));
-        root = nlohmann::json::object();
+        shipped.root = nlohmann::json::object();
     }
-    const std::string player = paths.configDir + "/sandbox.json";
+    layers.push_back(std::move(shipped));
+    SandboxLayer player{nlohmann::json::object(), paths.configDir + "/sandbox.json"};
     std::error_code ec;
-    if (std::filesystem::exists(player, ec))
+    if (std::filesystem::exists(player.label, ec))
     {
-        nlohmann::json patch;
-        if (ReadJsonFile(player, &patch, &error))
-            root.merge_patch(patch);
-        else
+        if (!ReadJsonFile(player.label, &player.root, &error))
             LogWarning(Str("SANDBOX: ", error, "; the player's override is ignored"));
+        else if (!player.root.is_object())
+            LogWarning(Str("SANDBOX: ", player.label,
+                           ": the player's override must be a JSON object of sections; it is ignored"));
+        else
+            layers.push_back(std::move(player));
     }
-    return root;
+    return layers;
 }
 
 } // namespace platform::sdk

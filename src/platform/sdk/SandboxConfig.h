@@ -139,9 +139,17 @@ struct SandboxConfig
     bool ApplyAdsOption(const std::string& text);
 };
 
-// data/sandbox.json merged with the player's configDir/sandbox.json (an RFC 7386 merge patch).
-// Read errors are logged and leave out the file concerned.
-nlohmann::json LoadSandboxJson(const Paths& paths);
+// One file of the sandbox's configuration, with the label its warnings carry (its path).
+struct SandboxLayer
+{
+    nlohmann::json root = nlohmann::json::object();
+    std::string label;
+};
+
+// data/sandbox.json, then the player's configDir/sandbox.json when it exists, applied in that order
+// so each file's warnings name that file (an override sets only what it holds). A file that cannot be
+// read, or an override that is not a JSON object, is logged with its path and left out.
+std::vector<SandboxLayer> LoadSandboxLayers(const Paths& paths);
 
 // What the sandbox SDKs share: behaviour, settings, the main-thread queue, the analytics sink, the
 // full-screen ad presenter, and a random source of their own (so ads never draw from the game's).

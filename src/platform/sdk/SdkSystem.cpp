@@ -18,13 +18,20 @@ constexpr double kWindowLinger = 1.5;
 SandboxContext MakeContext(App& app)
 {
     SandboxContext context;
-    const nlohmann::json root = LoadSandboxJson(app.GetPaths());
-    if (auto it = root.find("credentials"); it != root.end())
-        context.settings.Apply(*it, "sandbox.json");
-    else
+    const std::vector<SandboxLayer> layers = LoadSandboxLayers(app.GetPaths());
+    bool credentials = false;
+    for (const SandboxLayer& layer : layers)
+    {
+        if (auto it = layer.root.find("credentials"); it != layer.root.end())
+        {
+            context.settings.Apply(*it, layer.label);
+            credentials = true;
+        }
+        context.config.Apply(layer.root, layer.label);
+    }
+    if (!credentials)
         LogError("SDK SETTINGS: sandbox.json has no credentials; the services will refuse to start");
-    context.settings.Validate("sandbox.json");
-    context.config.Apply(root, "sandbox.json");
+    context.settings.Validate(layers.size() > 1 ? "sandbox.json and its override" : "sandbox.json");
     context.config.ApplyOptions(app.GetOptions());
     context.stateDir = app.GetPaths().stateDir;
     // A source of its own: ads filling or not never shifts the game's random sequence.
