@@ -1,5 +1,6 @@
 #include "sim/SimCommand.h"
 
+#include "sim/Replay.h"
 #include "sim/SimBot.h"
 #include "sim/SimGame.h"
 
@@ -441,6 +442,7 @@ nlohmann::ordered_json Summary(const SimOptions& o, const std::vector<std::optio
     s["mode"] = o.mode;
     if (o.mode == "challenge") s["levels"] = {o.levelFrom, o.levelTo};
     s["bot"] = o.bot;
+    s["build"] = replay::BuildId();
     s["seedFirst"] = o.seed;
     s["seedLast"] = o.seed + static_cast<std::uint64_t>(o.games) - 1;
     s["maxSeconds"] = o.maxSeconds;
