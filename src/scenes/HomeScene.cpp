@@ -2,6 +2,7 @@
 
 #include "core/DesignData.h"
 #include "core/EmojiManager.h"
+#include "daily/DailyRewardPopUp.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/PopupClips.h"
 #include "platform/app/App.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiBuild.h"
+#include "scenes/DailyBuilder.h"
 #include "scenes/ShopBuilder.h"
 #include "shop/Shop.h"
 #include "state/GameEnums.h"
@@ -165,9 +167,13 @@ void BuildHomeScene(Scene&)
     title->SetOutline(Color::White(), 8);
 
     const float barY = HomeLayout::kTopBarY;
-    Image* coinPill = Decor("CoinPill", topUI, Centered({-270, barY}, {420, 110}),
+    // The counter has its own canvas: the daily gift lifts it over its popup for the coin flight.
+    Canvas* coinCanvas = ui::CreateCanvas("coinOj", 70, topUI);
+    coinCanvas->SetOverrideSorting(false);
+    Image* coinPill = Decor("CoinPill", coinCanvas->Owner(), Centered({-270, barY}, {420, 110}),
                             Sprite::RoundedRect(kCream, 55, kCreamBorder, 5));
-    Decor("CoinIcon", coinPill, Anchored({0, 0.5f}, {12, 0}, {90, 90}, {0, 0.5f}), Sprite::Emoji("🪙", 90));
+    Image* coinIcon = Decor("CoinIcon", coinPill, Anchored({0, 0.5f}, {12, 0}, {90, 90}, {0, 0.5f}),
+                            Sprite::Emoji("🪙", 90));
     Text* coins = ui::CreateText("txtCoin", coinPill, Anchored({0, 0.5f}, {120, 0}, {280, 90}, {0, 0.5f}),
                                  "0", 60, kInk, TextAlign::Left);
     coins->SetStyle(FontStyle::Bold);
@@ -240,6 +246,7 @@ void BuildHomeScene(Scene&)
 
     directory->home = home;
     directory->shop = shop;
+    directory->dailyRewardPopUp = BuildDailyPopup(root, coinCanvas, coinIcon->Owner());
     directory->popupSetting = popupui::BuildSetting(root, false);
     directory->changllengeLevel = challenge;
 }
