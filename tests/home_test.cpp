@@ -16,6 +16,7 @@
 #include "state/UserData.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "daily/DailyRewardPopUp.h"
 #include "ui/PanelHome.h"
 #include "ui/PanelLoading.h"
 #include "ui/UIHomeManager.h"
@@ -172,6 +173,7 @@ protected:
     {
         h = std::make_unique<test::Harness>(test::HarnessConfig{.game = true});
         Saves().Save<bool>(UltillityString::TutDone, true);
+        GlobalConfig::Ins()->isDayNew(false); // no daily popup over the screen unless asked for
         if (before) before();
         ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneHome));
         h->RunFrames(2);
@@ -240,6 +242,7 @@ TEST_F(HomeTest, ANewDayOpensTheDailyGiftOnceAndLightsTheDot)
     EXPECT_FALSE(GlobalConfig::Ins()->isDayNew());
     // The day rollover of this run unlocked day 0.
     EXPECT_TRUE(home->notiObj->ActiveSelf());
+    EXPECT_TRUE(UIHomeManager::Ins()->dailyRewardPopUp->Owner()->ActiveSelf());
 }
 
 TEST_F(HomeTest, TheCoinLabelEndsOnTheBalanceAfterTwoGiftsInARow)

@@ -253,6 +253,7 @@ TEST(SkinGift, DecliningUsesTheOfferUpAndClaimingEquipsTheSetAndArmsTheShopGlow)
         EXPECT_TRUE(GlobalConfig::Ins()->isClaimedNewSkin());
 
         // The shop's first skin tab glows the gift.
+        GlobalConfig::Ins()->isDayNew(false);
         ASSERT_TRUE(h.Engine().LoadSceneNow(kSceneHome));
         h.RunFrames(2);
         ASSERT_TRUE(test::ClickButton(h, "btnShop"));
