@@ -1,6 +1,7 @@
 #include "ads/MrecBannerController.h"
 
 #include "ads/AdsManager.h"
+#include "ads/NativeBannerController.h"
 #include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
 #include "platform/sdk/SdkSystem.h"
@@ -190,6 +191,24 @@ void MrecBannerController::ShowMREC()
 void MrecBannerController::HideMREC()
 {
     if (AdsManager* ads = AdsManager::Instance.Get()) ads->HideMRec();
+}
+
+// --- StayAboveBannerZone
+
+void StayAboveBannerZone::OnLateFrame()
+{
+    RectTransform* rect = Owner()->Rect();
+    if (!rect) return;
+    float lift = 0.0f;
+    if (NativeBannerController* native = NativeBannerController::I.Get())
+    {
+        NativeBannerAdView* view = native->NativeAdsBannerView();
+        GameObject* zone = native->_nativeBannerZone.Get();
+        if (view && view->_isNativeBannerActive && zone && zone->ActiveInHierarchy() && zone->Rect())
+            lift = zone->Rect()->SizeDelta().y;
+    }
+    const Vec2 p = rect->AnchoredPosition();
+    if (p.y != baseY + lift) rect->SetAnchoredPosition({p.x, baseY + lift});
 }
 
 // --- BannerAdsLoader

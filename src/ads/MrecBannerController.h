@@ -53,6 +53,16 @@ private:
     platform::RoutineId m_autoClose = 0;
 };
 
+// Keeps a bottom-anchored rect (the boosters) clear of the native banner zone while the zone
+// holds the ad: its y is its designed y plus the zone's height.
+class StayAboveBannerZone : public platform::Component
+{
+public:
+    float baseY = 0.0f; // canvas units, the designed anchored y
+protected:
+    void OnLateFrame() override;
+};
+
 class BannerAdsLoader : public platform::Component
 {
 protected:

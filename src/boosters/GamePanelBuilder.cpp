@@ -1,4 +1,5 @@
 #include "boosters/GamePanelBuilder.h"
+#include "ads/MrecBannerController.h"
 
 #include "boosters/GamePanel.h"
 #include "core/EmojiTypes.h"
@@ -155,6 +156,7 @@ GamePanel* BuildGamePanel(GameObject* canvasRoot)
     // --- boosters under the jar
     GameObject* bottom =
         CreateRect("Boosters", root, Anchored({0.5f, 0}, {0, 6}, {1040, 116}, {0.5f, 0}))->Owner();
+    bottom->AddComponent<StayAboveBannerZone>()->baseY = 6.0f;
     panel->btnSpRemoveEmojiRandom =
         BoosterButton("btnSpRemoveEmojiRandom", bottom, {-200, 0}, "🎯", "Laser", &panel->btnRemoveHide,
                       &panel->txtAmountLaser, &panel->txtAmountLaserHide);

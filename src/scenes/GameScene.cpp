@@ -1,4 +1,5 @@
 #include "scenes/GameScene.h"
+#include "ads/MrecBannerController.h"
 
 #include "boosters/GamePanel.h"
 #include "challenge/DataChallange.h"
@@ -429,6 +430,7 @@ void BuildGameScene(Scene& scene)
     // --- the screen
     Canvas* canvas = ui::CreateCanvas("Canvas", 0);
     GameObject* root = canvas->Owner();
+    root->AddComponent<BannerAdsLoader>(); // the banner shows while this screen does
     int bgIndex = Saves().Load<int>(UltillityString::BGEquiped, 0);
     Decor("GameBG", root, Stretch(),
           config->spritesBG.empty() ? BackgroundSprite(bgIndex)

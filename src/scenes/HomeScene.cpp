@@ -1,4 +1,5 @@
 #include "scenes/HomeScene.h"
+#include "ads/MrecBannerController.h"
 
 #include "core/DesignData.h"
 #include "core/EmojiManager.h"
@@ -150,6 +151,7 @@ void BuildHomeScene(Scene&)
 
     Canvas* canvas = ui::CreateCanvas("Canvas", 0);
     GameObject* root = canvas->Owner();
+    root->AddComponent<BannerAdsLoader>(); // the banner shows while this screen does
     int bg = Saves().Load<int>(UltillityString::BGEquiped, 0);
     if (!config->spritesBG.empty())
         Decor("HomeBG", root, Stretch(),

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::sdk
@@ -204,7 +205,28 @@ void SandboxNativeOverlay::Update()
     }
     if (!view) return;
     const float sy = Canvas::kReferenceHeight / overlay->Device().heightPx;
-    view->Rect()->SetSizeDelta({0.0f, static_cast<float>(m_zonePx) * sy});
+    const float h = static_cast<float>(m_zonePx) * sy;
+    view->Rect()->SetSizeDelta({0.0f, h});
+    // The card is laid out for a 230-unit zone and scaled down to fit a lower one.
+    const float k = std::clamp(h / 230.0f, 0.4f, 1.0f);
+    auto place = [&](const char* name, Vec2 at, Vec2 size, float fontSize)
+    {
+        GameObject* o = view->FindChild(name);
+        if (!o) return;
+        o->Rect()->SetAnchoredPosition(at * k);
+        o->Rect()->SetSizeDelta(size * k);
+        if (Text* t = o->GetComponent<Text>()) t->SetFontSize(fontSize * k);
+    };
+    place("Icon", {40, 0}, {150, 150}, 0);
+    place("IconGlyph", {40, 0}, {150, 150}, 90);
+    place("Headline", {215, 30}, {560 / k, 70}, 38);
+    place("Advertiser", {215, -35}, {560 / k, 50}, 30);
+    place("Cta", {-40, 0}, {220, 100}, 0);
+    place("AdBadge", {18, -18}, {64, 38}, 0);
+    for (const char* parent : {"Cta", "AdBadge"})
+        if (GameObject* o = view->FindChild(parent))
+            if (GameObject* label = o->FindChild("Label"))
+                label->GetComponent<Text>()->SetFontSize((parent[0] == 'C' ? 40.0f : 26.0f) * k);
     view->Rect()->SetAnchoredPosition({0, 0});
     if (GameObject* headline = view->FindChild("Headline"))
         headline->GetComponent<Text>()->SetText(m_headline);
