@@ -1,4 +1,5 @@
 #include "core/CatController.h"
+#include "state/Cheat.h"
 
 #include "audio/SoundController.h"
 #include "boosters/GamePanel.h"
@@ -189,8 +190,8 @@ void CatController::InvertedEmoji()
     int level = 0;
     if (!TutHook::IsTutDone())
         level = ToInt(TYPEEINMOJI::ONE);
-    else if (GlobalConfig::Ins()->isCheatGame && CheatHook::IsOnCheatSelectObject())
-        level = CheatHook::ObjectSelectedNext();
+    else if (GlobalConfig::Ins()->isCheatGame && Cheat::IsOnCheatSelectObject)
+        level = Cheat::ObjectSelectedNext;
     else
         level = EmojiManager::Ins()->RandomFollowRate();
     emojiNext = SpawnEmoji(level, emojiNextParent.Get());
@@ -435,6 +436,12 @@ void CatController::PointerUp(bool overUI)
 
 void CatController::ReadPointer()
 {
+    // The arrange tool owns the pointer: a press that drags a piece must not also drop one.
+    if (GlobalConfig::Ins()->isSortEmoji)
+    {
+        isTaped = false;
+        return;
+    }
     if (Input::GetMouseButtonDown(kMouseLeft)) PointerDown(PointerWorld(), IsOnUI());
     if (Input::GetMouseButtonUp(kMouseLeft)) PointerUp(IsOnUI());
 }

@@ -40,6 +40,10 @@ bool TutHook::IsHand2On()
 {
     return false;
 }
+bool TutHook::IsPlayingTut()
+{
+    return !IsTutDone();
+}
 void TutHook::DeActiveTut1() {}
 void TutHook::ActionTut2()
 {
@@ -126,15 +130,6 @@ void BoardSaveHook::DeleteAllSave()
 void NewEmojiPopupHook::SetUp(int skin, int level)
 {
     LogDebug(Str("PopupNewEmoji.SetUp skin ", skin, " level ", level));
-}
-
-bool CheatHook::IsOnCheatSelectObject()
-{
-    return false;
-}
-int CheatHook::ObjectSelectedNext()
-{
-    return 0;
 }
 
 std::optional<Vec2> ChallengeLockHook::TargetSize()

@@ -19,6 +19,8 @@ struct TutHook
     static bool IsTutDone(); // stored "TutDone"
     static bool StatusIsNone();
     static bool IsHand2On(); // absent: no hand is ever shown
+    // TutController.isPlayingTut. Absent: the first game, until "TutDone", is the tutorial.
+    static bool IsPlayingTut();
     static void DeActiveTut1();
     static void ActionTut2();
     // Absent: stores "TutDone" and shows the pause button again, as the tutorial's last step does.
@@ -70,13 +72,6 @@ struct BoardSaveHook
 struct NewEmojiPopupHook
 {
     static void SetUp(int skin, int level);
-};
-
-// Cheat (developer object selection). Absent: nothing selected.
-struct CheatHook
-{
-    static bool IsOnCheatSelectObject();
-    static int ObjectSelectedNext();
 };
 
 // The Challenge side of the lock flight: forwards to ChallengeMode.

@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
+
 #include "ads/MrecBannerController.h"
+#include "scenes/GameHelpers.h"
 
 #include "boosters/GamePanel.h"
 #include "challenge/DataChallange.h"
@@ -491,6 +493,7 @@ void BuildGameScene(Scene& scene)
     popupui::BuildGamePopups(root, *uiManager);
     if (GamePanel* panel = root->GetComponentInChildren<GamePanel>(true))
         panel->popupGiveSkin = BuildPopupGiveSkin(root);
+    BuildGameHelpers(root, uiManager->gamePanel.Get());
 }
 
 SpriteRef BackgroundSpriteFor(int index)

@@ -1,5 +1,7 @@
 #include "scenes/HomeScene.h"
+
 #include "ads/MrecBannerController.h"
+#include "scenes/GameHelpers.h"
 
 #include "core/DesignData.h"
 #include "core/EmojiManager.h"
@@ -251,6 +253,7 @@ void BuildHomeScene(Scene&)
     directory->dailyRewardPopUp = BuildDailyPopup(root, coinCanvas, coinIcon->Owner());
     directory->popupSetting = popupui::BuildSetting(root, false);
     directory->changllengeLevel = challenge;
+    BuildHomeCheat(root, play->Owner());
 }
 
 void RegisterHomeScene(App& app)

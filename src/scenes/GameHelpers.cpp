@@ -1,0 +1,156 @@
+#include "scenes/GameHelpers.h"
+
+#include "core/InputHelpers.h"
+#include "platform/anim/ParticleEffect.h"
+#include "platform/object/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/IntInputField.h"
+#include "platform/ui/RectTransform.h"
+#include "scenes/PiecePrefabs.h"
+#include "state/Cheat.h"
+#include "state/GlobalConfig.h"
+#include "ui/PopupBuild.h"
+
+using namespace platform;
+using platform::ui::Anchored;
+using platform::ui::Centered;
+using platform::ui::Stretch;
+
+namespace scenes
+{
+
+namespace
+{
+constexpr int kPauseSorting = 45;    // above the game's popups, under the loading panel
+constexpr int kSparkleSorting = 300; // over every popup
+constexpr int kCheatSorting = 400;
+
+Button* ToolButton(const std::string& name, GameObject* parent, Vec2 at, const std::string& label)
+{
+    Button* b = ui::CreateButton(name, parent, Anchored({0, 1}, at, {150, 72}, {0, 1}),
+                                 Sprite::RoundedRect(Color::White(), 16.0f), Color{1, 0, 0, 1}, label, 30.0f,
+                                 Color::White());
+    if (GameObject* l = b->Owner()->FindChild("Label")) l->GetComponent<Text>()->SetStyle(FontStyle::Bold);
+    return b;
+}
+} // namespace
+
+void BuildGameHelpers(GameObject* canvasRoot, GameObject* uiGo)
+{
+    GameObject* helpers = GameObject::Create("GameHelpers", canvasRoot);
+
+    // --- idle pause: the game waits behind it until a tap goes on
+    Canvas* pauseCanvas = ui::CreateCanvas("PanelPause", kPauseSorting, canvasRoot);
+    Image* dim = ui::CreateImage("Dim", pauseCanvas, Stretch(), nullptr, Color{0.06f, 0.03f, 0.10f, 0.72f});
+    dim->SetRaycastTarget(true);
+    Image* card =
+        ui::CreateImage("Card", pauseCanvas, Centered({0, 60}, {720, 600}),
+                        Sprite::RoundedRect(popupui::look::kCard, 48.0f, popupui::look::kCardBorder, 8.0f));
+    ui::CreateText("Icon", card, Anchored({0.5f, 1}, {0, -60}, {200, 160}), "\xF0\x9F\x98\xB4", 120.0f)
+        ->SetFont("Emoji");
+    popupui::Label("Title", card, Anchored({0.5f, 1}, {0, -250}, {640, 100}), "Paused", 80.0f,
+                   popupui::look::kTitle, true);
+    popupui::Label("Hint", card, Anchored({0.5f, 1}, {0, -345}, {640, 60}), "The jar waits for you", 38.0f,
+                   popupui::look::kSoftInk);
+    Button* tap = popupui::MainButton("btnTapToContinue", card, Anchored({0.5f, 0}, {0, 50}, {520, 120}),
+                                      "Tap to continue", popupui::ButtonLook::Primary, 50.0f, true);
+    pauseCanvas->Owner()->SetActive(false);
+    CheckUserInteration* idle = helpers->AddComponent<CheckUserInteration>();
+    idle->panelPause = pauseCanvas->Owner();
+    idle->btnTapToContinue = tap;
+
+    // --- a sparkle at every press, over the popups
+    Canvas* sparkleCanvas = ui::CreateCanvas("InputEffect", kSparkleSorting, canvasRoot);
+    GameObject* sparkle = GameObject::Create("effectTouch", sparkleCanvas->Owner());
+    auto* fx = sparkle->AddComponent<ParticleEffect>();
+    fx->playOnAwake = false;
+    fx->duration = 0.3f;
+    fx->rateOverTime = 0.0f;
+    fx->bursts.push_back(ParticleBurst{0.0f, 6});
+    fx->shape = EmitShape::Circle;
+    fx->shapeRadius = 0.05f;
+    fx->startLifetime = FloatRange{0.25f, 0.45f};
+    fx->startSpeed = FloatRange{0.8f, 1.8f};
+    fx->startSize = FloatRange{0.18f, 0.3f};
+    fx->startColor = ColorRange{Color::White()};
+    fx->sprite = Sprite::Emoji("\xE2\x9C\xA8", 64);
+    fx->sortingOrder = kSparkleSorting;
+    fx->useUnscaledTime = true;
+    helpers->AddComponent<InputEffect>()->effectTouch = fx;
+
+    // --- the developer's arrange tool, switched on from the cheat panel
+    GameObject* arrange = GameObject::Create("ObjectMovement", helpers);
+    ObjectMovement* movement = arrange->AddComponent<ObjectMovement>();
+    movement->emoji = 1u << kLayerEmoji;
+    arrange->SetActive(false);
+
+    // --- the developer's panel (hidden unless the build and isShow say otherwise)
+    Canvas* cheatCanvas = ui::CreateCanvas("Cheat", kCheatSorting, canvasRoot);
+    GameObject* popup = ui::CreateRect("popupCheat", cheatCanvas, Stretch())->Owner();
+    CanvasGroup* group = popup->AddComponent<CanvasGroup>();
+    GameObject* content =
+        ui::CreateRect("contentCheat", popup, Anchored({0, 1}, {12, -300}, {340, 184}, {0, 1}))->Owner();
+    Image* back = content->AddComponent<Image>();
+    back->SetSprite(Sprite::RoundedRect(Color{0.1f, 0.1f, 0.14f, 0.82f}, 18.0f));
+    Button* sort = ToolButton("btnSortEmoji", content, {12, -12}, "Arrange");
+    Button* hide = ToolButton("btnHideShowCheat", content, {178, -12}, "Hide");
+    Button* show = ToolButton("btnOnOffShow", content, {12, -96}, "UI");
+    Button* next = ToolButton("btnOnOffObjectNext", content, {178, -96}, "Next");
+    GameObject* chooser =
+        ui::CreateRect("objGetObjectNext", content, Anchored({0, 1}, {0, -192}, {340, 172}, {0, 1}))->Owner();
+    chooser->AddComponent<Image>()->SetSprite(Sprite::RoundedRect(Color{0.1f, 0.1f, 0.14f, 0.82f}, 18.0f));
+    IntInputField* field =
+        ui::CreateIntInputField("inputField", chooser, Anchored({0, 1}, {12, -12}, {150, 72}, {0, 1}),
+                                Sprite::RoundedRect(Color::White(), 12.0f), Color::White(), 36.0f, "0-11");
+    Button* get = ToolButton("btnGetObjectNext", chooser, {178, -12}, "Set");
+    Text* selected =
+        ui::CreateText("txtObjectSelected", chooser, Anchored({0, 0}, {12, 14}, {316, 60}, {0, 0}),
+                       "Pick a level, 0-11", 30.0f, Color::White(), TextAlign::Left);
+    chooser->SetActive(false);
+    popup->SetActive(false);
+    Cheat* cheat = helpers->AddComponent<Cheat>();
+    cheat->popupCheat = popup;
+    cheat->contentCheat = content;
+    cheat->uiGo = uiGo;
+    cheat->objectMovement = movement;
+    cheat->btnSortEmoji = sort;
+    cheat->btnHideShowCheat = hide;
+    cheat->btnOnOffShow = show;
+    cheat->popupCanvas = group;
+    cheat->inputField = field;
+    cheat->btnOnOffObjectNext = next;
+    cheat->btnGetObjectNext = get;
+    cheat->objGetObjectNext = chooser;
+    cheat->txtObjectSelected = selected;
+}
+
+void BuildHomeCheat(GameObject* canvasRoot, GameObject* playButton)
+{
+    Canvas* canvas = ui::CreateCanvas("HomeCheat", kCheatSorting, canvasRoot);
+    GameObject* holder = GameObject::Create("HomeCheatTools", canvas->Owner());
+    Button* hideCheat = ToolButton("btnHideCheat", canvas->Owner(), {12, -250}, "Tools");
+    CanvasGroup* hideGroup = hideCheat->Owner()->AddComponent<CanvasGroup>();
+    Button* ui = ToolButton("btnOnOffUIHome", hideCheat->Owner(), {0, -84}, "UI");
+    Button* play = ToolButton("btnOnOffBtnPlay", hideCheat->Owner(), {0, -168}, "Play");
+    hideCheat->Owner()->SetActive(false);
+    HomeCheat* cheat = holder->AddComponent<HomeCheat>();
+    cheat->btnHideCheat = hideCheat;
+    cheat->btnOnOffUIHome = ui;
+    cheat->btnOnOffBtnPlay = play;
+    cheat->canvasBtnHideCheat = hideGroup;
+    if (playButton)
+    {
+        CanvasGroup* g = playButton->GetComponent<CanvasGroup>();
+        cheat->btnPlayCanvas = g ? g : playButton->AddComponent<CanvasGroup>();
+    }
+    for (size_t i = 0; i < canvasRoot->ChildCount(); ++i)
+    {
+        GameObject* child = canvasRoot->Child(i);
+        if (child == canvas->Owner()) continue;
+        CanvasGroup* g = child->GetComponent<CanvasGroup>();
+        cheat->canvasGroups.push_back(g ? g : child->AddComponent<CanvasGroup>());
+    }
+}
+
+} // namespace scenes

@@ -1,0 +1,16 @@
+// The game screen's helpers (idle pause panel, touch sparkle, arrange tool) and the developer
+// build's tool panels, built into a screen's root canvas.
+#pragma once
+
+namespace platform
+{
+class GameObject;
+}
+
+namespace scenes
+{
+
+void BuildGameHelpers(platform::GameObject* canvasRoot, platform::GameObject* uiGo);
+void BuildHomeCheat(platform::GameObject* canvasRoot, platform::GameObject* playButton);
+
+} // namespace scenes
