@@ -94,6 +94,30 @@ TEST(Sim, AGamePlayedToTheEndStopsAtGameOverWithItsTallies)
     EXPECT_GE(r.drops, r.merges);
 }
 
+TEST(Sim, AChallengeLevelEndsWonWithItsTargetsMetAndALevelOffTheLadderIsRefused)
+{
+    SimGameSpec spec;
+    spec.mode = "challenge";
+    spec.level = 1;
+    spec.seed = 5;
+    spec.maxSeconds = 300.0;
+    spec.logLevel = platform::LogLevel::None;
+    SimGameResult r;
+    std::string error;
+    ASSERT_TRUE(RunSimGame(spec, &r, &error)) << error;
+    EXPECT_EQ(r.end, SimEnd::Won);
+    ASSERT_FALSE(r.targets.empty());
+    for (const auto& target : r.targets)
+        EXPECT_EQ(target["made"], target["need"]) << target.dump();
+    nlohmann::json line = nlohmann::json::parse(r.ToJson().dump());
+    EXPECT_EQ(line["level"], 1);
+    EXPECT_EQ(line["end"], "won");
+
+    spec.level = 100000;
+    EXPECT_FALSE(RunSimGame(spec, &r, &error));
+    EXPECT_NE(error.find("not on the ladder"), std::string::npos) << error;
+}
+
 TEST(Sim, ProcessesAndJobsDoNotChangeTheGames)
 {
     test::TempDir dir;

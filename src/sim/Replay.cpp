@@ -597,7 +597,8 @@ bool Recorder::Write(const std::string& path, std::string* error) const
         *error = "cannot write " + temporary;
         return false;
     }
-    auto put = [file](const nlohmann::ordered_json& line) { std::fprintf(file, "%s\n", line.dump().c_str()); };
+    auto put = [file](const nlohmann::ordered_json& line)
+    { std::fprintf(file, "%s\n", line.dump().c_str()); };
     put(m_header);
     const long frames = static_cast<long>(m_deltas.size());
     size_t next = 0;

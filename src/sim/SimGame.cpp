@@ -1,5 +1,7 @@
 #include "sim/SimGame.h"
 
+#include "challenge/ChallengeMode.h"
+#include "challenge/DataChallange.h"
 #include "core/AutoPlayer.h"
 #include "core/CatController.h"
 #include "core/ModeCoreControll.h"
@@ -60,6 +62,15 @@ std::string Lower(std::string text)
     return text;
 }
 
+// Every target of the running Challenge level is met.
+bool TargetsMet()
+{
+    const ChallengeMode* mode = ChallengeMode::Find();
+    if (!mode || mode->requireCurr.empty()) return false;
+    return std::all_of(mode->requireCurr.begin(), mode->requireCurr.end(),
+                       [](const RequireChallenge& r) { return r.amount <= 0; });
+}
+
 // Impressions the sandbox reported, by ad format, from both networks.
 nlohmann::ordered_json AdsShown()
 {
@@ -114,6 +125,7 @@ nlohmann::ordered_json SimGameResult::ToJson() const
     line["coins"] = coins;
     line["boostersUsed"] = boostersUsed;
     line["ads"] = ads;
+    if (spec.mode == "challenge") line["targets"] = targets;
     line["boardHash"] = boardHash;
     return line;
 }
@@ -126,9 +138,10 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
         *error = "unknown bot '" + spec.bot + "'";
         return false;
     }
-    if (spec.mode != "core")
+    const bool challenge = spec.mode == "challenge";
+    if (!challenge && spec.mode != "core")
     {
-        *error = "mode '" + spec.mode + "' is not available in this build (core only)";
+        *error = "unknown mode '" + spec.mode + "'";
         return false;
     }
     ScratchDir dir;
@@ -148,6 +161,7 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
     options.startScene = kSceneGame; // straight into the game: no splash, bar or home screen
     options.remoteConfig = spec.remoteConfig;
     options.ads = spec.ads;
+    if (challenge) options.challengeLevel = spec.level;
 
     SimGameResult result;
     result.spec = spec;
@@ -156,7 +170,15 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
         // A player who has been through the first game: no tutorial steps in the way.
         Saves().Save<bool>(UltillityString::TutDone, true);
         scenes::RegisterGame(app);
+        if (challenge && (spec.level < 1 || spec.level > LadderSize()))
+        {
+            *error =
+                Str("Challenge level ", spec.level, " is not on the ladder (levels 1 to ", LadderSize(), ")");
+            return false;
+        }
         app.LoadStartScene();
+        std::vector<RequireChallenge> asked;
+        if (challenge) asked = Ladder().levels[static_cast<size_t>(spec.level - 1)].requireChallenges;
 
         // Game time stops while a popup is open; a game that gets no further in three times its
         // length of frames is stuck.
@@ -177,7 +199,12 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
                 if (cat->usingSpItem && !boosterRunning) ++result.boostersUsed;
                 boosterRunning = cat->usingSpItem;
             }
-            if (controller && controller->isGameOver)
+            if (challenge && TargetsMet())
+            {
+                result.end = SimEnd::Won;
+                break;
+            }
+            if (controller && (controller->isGameOver || (challenge && controller->isGameComplete)))
             {
                 result.end = SimEnd::GameOver;
                 break;
@@ -209,6 +236,18 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
             result.coins = cat->coinEarned;
             for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
                 if (cat->amountEmoji[static_cast<size_t>(level)] > 0) result.highestLevel = level + 1;
+        }
+        if (challenge)
+        {
+            const ChallengeMode* mode = ChallengeMode::Find();
+            for (size_t i = 0; i < asked.size(); ++i)
+            {
+                int left = asked[i].amount;
+                if (mode && i < mode->requireCurr.size()) left = std::max(0, mode->requireCurr[i].amount);
+                result.targets.push_back({{"level", asked[i].typeEmoji + 1},
+                                          {"need", asked[i].amount},
+                                          {"made", asked[i].amount - left}});
+            }
         }
         result.gameSeconds = Time::GameTime();
         result.frames = static_cast<long>(Time::FrameCount());

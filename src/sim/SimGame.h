@@ -44,7 +44,8 @@ struct SimGameResult
     double gameSeconds = 0.0;
     int coins = 0;
     int boostersUsed = 0;
-    nlohmann::ordered_json ads = nlohmann::ordered_json::object(); // impressions by format
+    nlohmann::ordered_json ads = nlohmann::ordered_json::object();    // impressions by format
+    nlohmann::ordered_json targets = nlohmann::ordered_json::array(); // Challenge: {level, need, made}
     std::string boardHash;
     long frames = 0;
 
