@@ -2,9 +2,11 @@
 // that opens the same window and presents once, in the same run, rounds interleaved. Cold: a
 // fresh save directory (so no picture cache either); warm: the save directory of an earlier run.
 // Each child says "first frame presented" on stderr; the time is taken when that line arrives,
-// and the child is then killed. Needs a display (run it under xvfb-run -a).
+// and the child is then killed. Needs a display (run it under xvfb-run -a). Several game
+// binaries (a build before and after a change) are timed in the same rounds.
 //
-//   startup_bench GAME BARE [rounds, default 15] [renderer gl|software, default gl]
+//   startup_bench [--rounds N] [--renderer gl|software] BARE GAME [GAME...]
+//   (defaults: 15 rounds, gl)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -80,44 +82,68 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    int rounds = 15;
+    std::string renderer = "gl";
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i)
     {
-        std::fprintf(stderr, "usage: startup_bench GAME BARE [rounds] [gl|software]\n");
+        std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--renderer" && i + 1 < argc)
+            renderer = argv[++i];
+        else
+            paths.push_back(a);
+    }
+    if (paths.size() < 2)
+    {
+        std::fprintf(stderr,
+                     "usage: startup_bench [--rounds N] [--renderer gl|software] BARE GAME [GAME...]\n");
         return 2;
     }
-    const std::string game = argv[1], bare = argv[2];
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 15;
-    const std::string renderer = argc > 4 ? argv[4] : "gl";
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     {
         std::fprintf(stderr, "startup_bench: no display (run it under xvfb-run -a)\n");
         return 2;
     }
+    const std::string bare = paths[0];
+    const std::vector<std::string> games(paths.begin() + 1, paths.end());
     char pattern[] = "/tmp/catjar-startup-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string root = pattern;
-    auto gameArgs = [&](const std::string& saveDir)
+    auto gameArgs = [&](size_t g, const std::string& saveDir)
     {
-        return std::vector<std::string>{game,         "--renderer", renderer,      "--seed", "1",
+        return std::vector<std::string>{games[g],     "--renderer", renderer,      "--seed", "1",
                                         "--save-dir", saveDir,      "--log-level", "debug"};
     };
-    const std::string warmDir = root + "/warm";
-    TimeToFirstPresent(gameArgs(warmDir)); // fills the warm directory
-    TimeToFirstPresent({bare, renderer});  // and the page cache for the bare program
+    auto warmDir = [&](size_t g) { return root + "/warm" + std::to_string(g); };
+    TimeToFirstPresent({bare, renderer}); // the page cache for every binary
+    for (size_t g = 0; g < games.size(); ++g)
+        TimeToFirstPresent(gameArgs(g, warmDir(g))); // and the warm directories
 
-    std::vector<double> bareMs, coldMs, warmMs;
+    std::vector<double> bareMs;
+    std::vector<std::vector<double>> coldMs(games.size()), warmMs(games.size());
     for (int i = 0; i < rounds; ++i)
     {
         bareMs.push_back(TimeToFirstPresent({bare, renderer}));
-        coldMs.push_back(TimeToFirstPresent(gameArgs(root + "/cold" + std::to_string(i))));
-        warmMs.push_back(TimeToFirstPresent(gameArgs(warmDir)));
-        std::printf("round %2d: bare %6.1f ms, game cold %6.1f ms, warm %6.1f ms\n", i + 1, bareMs.back(),
-                    coldMs.back(), warmMs.back());
+        std::printf("round %2d: bare %6.1f ms", i + 1, bareMs.back());
+        for (size_t g = 0; g < games.size(); ++g)
+        {
+            coldMs[g].push_back(TimeToFirstPresent(
+                gameArgs(g, root + "/cold" + std::to_string(g) + "-" + std::to_string(i))));
+            warmMs[g].push_back(TimeToFirstPresent(gameArgs(g, warmDir(g))));
+            std::printf(", game %zu cold %6.1f warm %6.1f", g + 1, coldMs[g].back(), warmMs[g].back());
+        }
+        std::printf("\n");
     }
-    const double b = Median(bareMs), c = Median(coldMs), w = Median(warmMs);
-    std::printf(
-        "median (%s, %d rounds): bare %.1f ms, game cold %.1f ms (%.2f x bare), warm %.1f ms (%.2f x bare)\n",
-        renderer.c_str(), rounds, b, c, c / b, w, w / b);
+    const double b = Median(bareMs);
+    std::printf("median of %d rounds (%s): bare %.1f ms\n", rounds, renderer.c_str(), b);
+    for (size_t g = 0; g < games.size(); ++g)
+    {
+        const double c = Median(coldMs[g]), w = Median(warmMs[g]);
+        std::printf("  game %zu %s: cold %.1f ms (%.2f x bare), warm %.1f ms (%.2f x bare)\n", g + 1,
+                    games[g].c_str(), c, c / b, w, w / b);
+    }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return 0;

@@ -583,6 +583,44 @@ TEST_F(MixerTest, DecodesClipsAndPausesOneGroupAlone)
     EXPECT_EQ(log.Count(LogLevel::Warning, bad), 1) << "an undecodable file fails with its name";
 }
 
+// The window's first frame does not wait for the device: it opens at the end of that frame, and
+// what was started before (music, a looped sound, a paused one) carries on there.
+TEST_F(MixerTest, DeferredDeviceTakesOverWhatTheFirstFrameStarted)
+{
+    engine.reset();
+    engine = std::make_unique<platform::Engine>(7);
+    audio = &engine->AddSystem<AudioSystem>(platform::AudioSystemDef{.deferDevice = true});
+    EXPECT_FALSE(audio->HasDevice());
+
+    WriteWav(dir.Path() + "/tone.wav", 0.5f);
+    AudioSource* music = Output("music");
+    music->kind = platform::AudioOutputKind::Music;
+    music->SetClip(AudioClip::FromFile(dir.Path() + "/tone.wav", true));
+    music->SetLoop(true);
+    music->Play();
+    AudioSource* loop = Output("loop");
+    loop->SetClip(AudioClip::FromFile(dir.Path() + "/tone.wav"));
+    loop->SetLoop(true);
+    loop->Play();
+    AudioSource* held = Output("held");
+    held->SetClip(AudioClip::FromFile(dir.Path() + "/tone.wav"));
+    held->SetLoop(true);
+    held->Play();
+    held->Pause();
+    EXPECT_FALSE(audio->HasDevice()) << "nothing opens it before the frame ends";
+
+    engine->Frame(1.0f / 60.0f);
+    ASSERT_TRUE(audio->HasDevice());
+    // The next frames ask the device what still plays: a sound not started on it would be gone.
+    for (int i = 0; i < 10; ++i)
+        engine->Frame(1.0f / 60.0f);
+    EXPECT_TRUE(audio->MusicPlaying());
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_EQ(audio->BusyChannels(), 2) << "the paused sound keeps its channel";
+    held->UnPause();
+    EXPECT_TRUE(held->IsPlaying());
+}
+
 TEST_F(MixerTest, HeaderLengthOfTheGamesOggClipsMatchesTheDecodedOne)
 {
     // What the silent backend reads from the header is what the device decodes.

@@ -24,7 +24,9 @@ void AddEngineSystems(App& app)
     engine.AddSystem<EventSystem>();
     engine.AddSystem<PhysicsSystem>();
     engine.AddSystem<TweenSystem>();
-    engine.AddSystem<AudioSystem>(AudioSystemDef{.allowDevice = !app.GetOptions().headless});
+    // The device opens after the first frame is shown.
+    engine.AddSystem<AudioSystem>(
+        AudioSystemDef{.allowDevice = !app.GetOptions().headless, .deferDevice = true});
     engine.AddSystem<AnimatorSystem>();
     engine.AddSystem<ParticleEffectSystem>();
     engine.AddSystem<sdk::SdkSystem>(app);

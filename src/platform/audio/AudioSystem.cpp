@@ -79,8 +79,56 @@ AudioSystem::AudioSystem(AudioSystemDef def) : m_def(def)
         LogDebug("AUDIO: headless run: sounds are silent");
     else if (driver && ::strcasecmp(driver, "dummy") == 0)
         LogDebug("AUDIO: dummy audio driver: sounds are silent");
+    else if (m_def.deferDevice)
+        m_openPending = true;
     else
         m_device = Device::Open(m_def);
+}
+
+void AudioSystem::OnEndFrame()
+{
+    if (!m_openPending) return;
+    m_openPending = false;
+    if (!m_shutDown) OpenDevice();
+}
+
+void AudioSystem::OpenDevice()
+{
+    m_device = Device::Open(m_def);
+    if (!m_device) return;
+    // What started before is at most a frame old: it starts from the beginning on the device.
+    for (size_t i = m_voices.size(); i-- > 0;)
+    {
+        Voice& v = m_voices[i];
+        if (!v.clip->EnsureDecoded(false))
+        {
+            ReleaseVoice(i);
+            continue;
+        }
+        Mix_GroupChannel(v.channel, GroupOf(*v.owner));
+        Mix_Volume(v.channel, MixerVolume(EffectiveVolume(*v.owner, v.scale)));
+        if (Mix_PlayChannel(v.channel, v.clip->GetDecoded()->chunk, v.loop ? -1 : 0) < 0)
+        {
+            LogWarning(Str("AUDIO: cannot play ", v.clip->Path(), ": ", Mix_GetError()));
+            Mix_GroupChannel(v.channel, -1);
+            m_channelOwner[static_cast<size_t>(v.channel)] = nullptr;
+            m_voices.erase(m_voices.begin() + static_cast<long>(i));
+            continue;
+        }
+        if (v.paused || m_appPaused) Mix_Pause(v.channel);
+    }
+    if (m_music.owner)
+    {
+        if (!m_music.clip->EnsureDecoded(true) ||
+            Mix_PlayMusic(m_music.clip->GetDecoded()->music, m_music.loop ? -1 : 1) != 0)
+        {
+            LogWarning(Str("AUDIO: cannot play music ", m_music.clip->Path(), ": ", Mix_GetError()));
+            m_music = Music{};
+            return;
+        }
+        Mix_VolumeMusic(MixerVolume(EffectiveVolume(*m_music.owner, 1.0f)));
+        if (m_music.paused || m_appPaused) Mix_PauseMusic();
+    }
 }
 
 AudioSystem::~AudioSystem()

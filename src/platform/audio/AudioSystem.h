@@ -15,8 +15,12 @@ namespace platform
 struct AudioSystemDef
 {
     bool allowDevice = true; // false (headless): the silent backend, whatever the machine has
-    int channels = 32;       // mixer channels shared by all effect outputs
-    int frequency = 44100;   // Hz, stereo
+    // Open the device at the end of the first frame instead of at once: finding a sound card (or
+    // finding there is none) can take a tenth of a second, and the window need not wait for it.
+    // Until then the silent backend keeps the sounds, and they move to the device when it opens.
+    bool deferDevice = false;
+    int channels = 32;     // mixer channels shared by all effect outputs
+    int frequency = 44100; // Hz, stereo
 };
 
 // Opens SDL_mixer when allowed and a device opens (SDL_AUDIODRIVER=dummy counts as none);
@@ -41,6 +45,7 @@ public:
     bool AppPaused() const { return m_appPaused; }
 
     void OnUpdate() override;
+    void OnEndFrame() override;
     void OnAppPause(bool paused) override;
     void OnShutdown() override;
 
@@ -97,6 +102,8 @@ private:
     void StepOutputFades(float realDelta);
     float EffectiveVolume(const AudioSource& source, float scale) const;
     int GroupOf(AudioSource& source);
+    // Opens the device and starts on it what the silent backend holds.
+    void OpenDevice();
 
     AudioSystemDef m_def;
     std::unique_ptr<Device> m_device; // null: silent backend
@@ -109,6 +116,7 @@ private:
     int m_nextGroup = 1;
     bool m_appPaused = false;
     bool m_shutDown = false;
+    bool m_openPending = false; // deferDevice: the device opens at the end of the frame
 };
 
 } // namespace platform
