@@ -3,6 +3,7 @@
 #include "platform/anim/ParticleEffect.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
+#include "platform/render/EmojiGlyphs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlHost.h"
 #include "platform/render/TextureCache.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -861,6 +863,69 @@ TEST(Render, TextTexturesAreReusedUntilTheTextChanges)
     s.h.RunFrames(600);
     EXPECT_EQ(s.render->Stats().text.live, 0u);
     EXPECT_GE(s.render->Stats().text.evicted, 3u);
+}
+
+// Emoji pictures kept on disk come back as they were built; a damaged or foreign file is never
+// trusted: the picture is built again, the same, and the file is written anew.
+TEST(Render, PictureCacheFilesAreTrustedOnlyWhenSound)
+{
+    if (!HaveEmojiFont()) GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    test::TempDir dir;
+    render::Fonts fonts;
+    const std::string apple = "\xF0\x9F\x8D\x8E";
+    auto picture = [&](std::uint64_t* loaded, std::uint64_t* rejected)
+    {
+        render::EmojiGlyphs glyphs(fonts);
+        glyphs.SetCacheDir(dir.Path());
+        render::Bitmap b = glyphs.Picture(apple, 64);
+        *loaded = glyphs.DiskCache().Loaded();
+        *rejected = glyphs.DiskCache().Rejected();
+        return b;
+    };
+    std::uint64_t loaded = 0, rejected = 0;
+    const render::Bitmap built = picture(&loaded, &rejected);
+    ASSERT_EQ(built.width, 64);
+    EXPECT_EQ(loaded, 0u);
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u) << "one file for the one picture";
+    const std::filesystem::path file = files[0];
+    auto read = [&]
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string sound = read();
+
+    EXPECT_TRUE(picture(&loaded, &rejected).pixels == built.pixels);
+    EXPECT_EQ(loaded, 1u) << "read back, not built";
+
+    struct Damage
+    {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"cut short", [](std::string& b) { b.resize(b.size() - 10); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"a pixel changed", [](std::string& b) { b[b.size() - 100] ^= 0x40; }},
+        {"the checksum changed", [](std::string& b) { b.back() ^= 0x01; }},
+        {"another format", [](std::string& b) { b[7] = '9'; }},
+        {"a huge size", [](std::string& b) { b[13] = static_cast<char>(0x7f); }},
+        {"padded", [](std::string& b) { b += "more"; }},
+    };
+    for (const Damage& d : damages)
+    {
+        SCOPED_TRACE(d.what);
+        std::string bytes = sound;
+        d.apply(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_TRUE(picture(&loaded, &rejected).pixels == built.pixels) << "built again, the same";
+        EXPECT_EQ(loaded, 0u);
+        EXPECT_EQ(rejected, 1u);
+        EXPECT_EQ(read(), sound) << "the file is written anew";
+    }
 }
 
 // Least recently used out first, but never what the current frame has used: its pointers are in

@@ -39,11 +39,13 @@ Paths Paths::Resolve(const std::string& saveDir)
         p.dataDir = saveDir;
         p.configDir = saveDir + "/config";
         p.stateDir = saveDir + "/state";
+        p.cacheDir = saveDir + "/cache";
         return p;
     }
     p.dataDir = XdgDir("XDG_DATA_HOME", ".local/share") + "/catjar";
     p.configDir = XdgDir("XDG_CONFIG_HOME", ".config") + "/catjar";
     p.stateDir = XdgDir("XDG_STATE_HOME", ".local/state") + "/catjar";
+    p.cacheDir = XdgDir("XDG_CACHE_HOME", ".cache") + "/catjar";
     return p;
 }
 

@@ -11,10 +11,11 @@ struct Paths
     std::string dataDir;    // stores: $XDG_DATA_HOME/catjar or --save-dir
     std::string configDir;  // player configuration: $XDG_CONFIG_HOME/catjar
     std::string stateDir;   // logs, analytics log: $XDG_STATE_HOME/catjar (or the save dir's "state")
+    std::string cacheDir;   // files rebuilt when missing (rasterised pictures): $XDG_CACHE_HOME/catjar
     std::string installDir; // read-only data/ and assets/ live under here
 
     // Resolves the XDG variables: an empty or relative value counts as unset, falling back to
-    // $HOME/.local/share, $HOME/.config and $HOME/.local/state. With saveDir set, all three live
+    // $HOME/.local/share, $HOME/.config, $HOME/.local/state and $HOME/.cache. With saveDir set, all live
     // under it so a test or a second profile never touches the player's files.
     static Paths Resolve(const std::string& saveDir = {});
 

@@ -134,8 +134,21 @@ const Bitmap& EmojiGlyphs::Picture(const std::string& glyphs, int sizeClass)
         m_sized.clear();
         m_sizedBytes = 0;
     }
-    Bitmap composed = Compose(glyphs);
-    if (!composed.Empty() && sizeClass < composed.width) composed = Resample(composed, sizeClass, sizeClass);
+    // Composing reads the font's strike and resamples it, the costly part of start-up's first frame.
+    std::string diskKey;
+    Bitmap composed;
+    if (m_disk.Enabled())
+    {
+        if (m_fontStamp.empty()) m_fontStamp = PictureCache::FileStamp(m_fonts.File(Face::Emoji));
+        diskKey = m_fontStamp + "|" + key;
+    }
+    if (diskKey.empty() || !m_disk.Load(diskKey, &composed))
+    {
+        composed = Compose(glyphs);
+        if (!composed.Empty() && sizeClass < composed.width)
+            composed = Resample(composed, sizeClass, sizeClass);
+        if (!diskKey.empty()) m_disk.Store(diskKey, composed);
+    }
     ++m_built;
     m_sizedBytes += composed.pixels.size() * sizeof(composed.pixels[0]);
     return m_sized.emplace(std::move(key), std::move(composed)).first->second;

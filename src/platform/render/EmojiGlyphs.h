@@ -3,6 +3,7 @@
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/PictureCache.h"
 
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,10 @@ class EmojiGlyphs
 public:
     explicit EmojiGlyphs(Fonts& fonts) : m_fonts(fonts) {}
 
+    // Keeps pictures in dir across runs (empty: no disk cache).
+    void SetCacheDir(const std::string& dir) { m_disk = PictureCache(dir); }
+    const PictureCache& DiskCache() const { return m_disk; }
+
     // The smallest size class >= px (16 ... 128); above 128 the 128 picture is scaled up.
     static int SizeClass(int px);
     // The glyph string at a size class; empty when the emoji font is missing. The reference stays
@@ -38,6 +43,8 @@ private:
     Bitmap Compose(const std::string& glyphs);
 
     Fonts& m_fonts;
+    PictureCache m_disk{""};
+    std::string m_fontStamp; // the emoji font file as the disk cache keys it
     std::unordered_map<std::string, Bitmap> m_native;
     std::unordered_map<std::string, Bitmap> m_sized;
     size_t m_nativeBytes = 0;

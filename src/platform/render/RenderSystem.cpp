@@ -63,6 +63,8 @@ RenderSystem::RenderSystem(RenderConfig config) : m_config(std::move(config))
     }
     m_backend = m_renderer ? m_config.backend : RenderBackend::None;
     if (m_renderer) m_renderer->SetAssetDir(m_config.installDir + "/assets");
+    if (m_renderer && !m_config.cacheDir.empty())
+        m_renderer->SetPictureCacheDir(m_config.cacheDir + "/pictures");
     if (!m_config.screenshot.empty() && !m_renderer)
         LogWarning(Str("Render: no renderer, so no screenshot is written to ", m_config.screenshot));
 }
@@ -76,6 +78,7 @@ RenderSystem& RenderSystem::Install(App& app)
 {
     Engine& engine = app.GetEngine();
     RenderConfig config = RenderConfig::FromOptions(app.GetOptions(), app.GetPaths().installDir);
+    config.cacheDir = app.GetPaths().cacheDir;
     const bool wantsWindow = config.backend == RenderBackend::Window;
     RenderSystem& system = engine.AddSystem<RenderSystem>(std::move(config));
     if (wantsWindow)

@@ -41,6 +41,7 @@ struct RenderConfig
     bool quitAfterScreenshot = false;
     Color clearColor = Color::Hex(0x1E2030);
     std::string installDir; // PNG sprites load from installDir/assets, the window icon from installDir/dist
+    std::string cacheDir;   // rasterised emoji pictures are kept under cacheDir/pictures (empty: not kept)
 
     // none -> None; --headless -> Offscreen; otherwise Window. Ends the run after the screenshot
     // when --at is given without --frames or --seconds.

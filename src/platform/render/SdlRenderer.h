@@ -43,6 +43,9 @@ public:
     const std::string& DriverName() const { return m_driver; }
     Viewport GetViewport() const;
     void SetAssetDir(std::string dir) { m_assetDir = std::move(dir); }
+    // Where rasterised emoji pictures are kept between runs (empty: nowhere).
+    void SetPictureCacheDir(const std::string& dir) { m_emoji->SetCacheDir(dir); }
+    const PictureCache& PictureDiskCache() const { return m_emoji->DiskCache(); }
 
     // Paints the items over the clear colour: into the 1080 x 1920 frame texture when intoTarget
     // (a window; the offscreen surface is always its own frame), else straight into the window
