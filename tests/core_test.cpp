@@ -479,18 +479,14 @@ TEST_F(Overflow, ASettledPieceOnTheLineEndsTheGameAfterTheCheckTime)
     EXPECT_TRUE(game->isGameStart);
 }
 
-TEST_F(Overflow, TheJarFullPopupStartsANewGame)
+TEST_F(Overflow, GivingUpInTheLimitPopupOpensTheResult)
 {
     SetUpBoard();
     ASSERT_TRUE(h->RunUntil([&] { return game->isGameOver; }, bar->timeCheck + 1.0));
-    ASSERT_TRUE(test::ClickButton(*h, "btnPlayAgain"));
-    h->RunFrames(3);
-    ModeCoreControll* fresh = Singleton<ModeCoreControll>::Find();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_FALSE(fresh->isGameOver);
-    EXPECT_TRUE(fresh->isGamePrepare);
-    EXPECT_TRUE(fresh->listEmojiActive.empty());
-    EXPECT_EQ(Singleton<CatController>::Find()->scoreControl, 0);
+    h->RunSeconds(0.5); // past the intro
+    ASSERT_TRUE(test::ClickButton(*h, "btnGiveup"));
+    EXPECT_TRUE(h->RunUntil([&] { return game->uIManager->popupComplete->ActiveSelf(); }, 10.0));
+    EXPECT_FALSE(game->uIManager->popupWarning->ActiveSelf());
 }
 
 TEST_F(Overflow, TheCountdownHoldsDuringPausesAndRestartsWhenTheLineFrees)

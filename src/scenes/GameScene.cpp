@@ -40,6 +40,7 @@
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 #include "ui/GamePopups.h"
+#include "ui/PopupComplete.h"
 
 #if __has_include("boosters/GamePanelBuilder.h")
 #include "boosters/GamePanelBuilder.h"
@@ -230,31 +231,6 @@ EmojiFinish* BuildFinishTemplate(GameObject* container)
     finish->explose = burst;
     o->SetActive(false);
     return finish;
-}
-
-GameObject* BuildPopupWarning(GameObject* canvasRoot)
-{
-    Canvas* canvas = ui::CreateCanvas("popupWarning", 40, canvasRoot);
-    GameObject* o = canvas->Owner();
-    // The dim layer takes every tap, so the game behind it cannot be played.
-    ui::CreateImage("Dim", o, Stretch(), Sprite::RoundedRect(Color::White(), 0.0f),
-                    Color{0.05f, 0.03f, 0.1f, 0.6f});
-    Image* card = Decor("Card", o, Centered(Vec2{0.0f, 120.0f}, Vec2{760.0f, 480.0f}),
-                        Sprite::RoundedRect(Color::Hex(0xFFF7EC), 48.0f, Color::Hex(0xE2574C), 8.0f));
-    Text* title =
-        ui::CreateText("Title", card, Anchored(Vec2{0.5f, 1.0f}, Vec2{0.0f, -40.0f}, Vec2{700.0f, 120.0f}),
-                       "Jar full!", 96.0f, Color::Hex(0xE2574C));
-    title->SetStyle(FontStyle::Bold);
-    ui::CreateText("Message", card, Anchored(Vec2{0.5f, 0.5f}, Vec2{0.0f, -10.0f}, Vec2{680.0f, 130.0f}),
-                   "The pieces stayed over the red line.", 44.0f, Color::Hex(0x5A3D5C));
-    // Until the limit-reached popup exists, the only way on is a new game.
-    Button* again = ui::CreateButton(
-        "btnPlayAgain", card, Anchored(Vec2{0.5f, 0.0f}, Vec2{0.0f, 40.0f}, Vec2{420.0f, 110.0f}),
-        Sprite::RoundedRect(Color::Hex(0xFFB23F), 55.0f, Color::Hex(0xC77A12), 5.0f), Color::White(),
-        "Play again", 52.0f, Color::Hex(0x4A2B12));
-    again->onClick.AddListener([] { Engine::Current().LoadSceneAsync(kSceneGame); });
-    o->SetActive(false);
-    return o;
 }
 
 CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
@@ -489,7 +465,6 @@ void BuildGameScene(Scene& scene)
         // The settings button is the game screen's pause: the first game hides it.
         if (panel->btnSetting) controller->pause = panel->btnSetting->Owner();
     }
-    uiManager->popupWarning = BuildPopupWarning(root);
     popupui::BuildGamePopups(root, *uiManager);
     if (GamePanel* panel = root->GetComponentInChildren<GamePanel>(true))
         panel->popupGiveSkin = BuildPopupGiveSkin(root);
@@ -507,6 +482,7 @@ std::string GameSummaryJson()
     return Str("{\"score\":", g_summary.score, ",\"merges\":", g_summary.merges,
                ",\"highestLevel\":", g_summary.highestLevel, ",\"piecesInPlay\":", g_summary.piecesInPlay,
                ",\"drops\":", g_summary.drops, ",\"gameOver\":", g_summary.gameOver ? "true" : "false",
+               ",\"games\":", PopupComplete::GamesClosed(), ",\"coins\":", PopupComplete::CoinsWon(),
                ",\"boardHash\":\"", g_summary.boardHash, "\"", ",\"frames\":", Time::FrameCount(),
                ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0, "}");
 }

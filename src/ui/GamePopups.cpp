@@ -1,7 +1,12 @@
 #include "ui/GamePopups.h"
 
 #include "core/UIGameManager.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/ParticleEffect.h"
 #include "platform/app/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Singleton.h"
 #include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
 #include "platform/ui/Button.h"
@@ -10,9 +15,12 @@
 #include "platform/ui/Sprite.h"
 #include "ui/ButtonEffect.h"
 #include "ui/PauseKey.h"
+#include "ui/PopupAutoAnswer.h"
 #include "ui/PopupBuild.h"
+#include "ui/PopupComplete.h"
 #include "ui/PopupRank.h"
 #include "ui/PopupSetting.h"
+#include "ui/PopupWarning.h"
 
 #include <memory>
 
@@ -43,6 +51,8 @@ protected:
         const std::pair<const char*, Handle<GameObject>*> popups[] = {
             {"setting", &ui->popupSetting},
             {"rank", &ui->rank},
+            {"warning", &ui->popupWarning},
+            {"complete", &ui->popupComplete},
         };
         for (auto& [key, handle] : popups)
             if (name == key)
@@ -58,6 +68,8 @@ private:
 };
 
 // Draw order of the game scene's popups: all over the in-game panel (10), settings over all.
+constexpr int kOrderWarning = 40;
+constexpr int kOrderResult = 50;
 constexpr int kOrderRank = 45;
 constexpr int kOrderSetting = 60;
 
@@ -167,6 +179,171 @@ GameObject* BuildRank(GameObject* parent)
                                 "Okay", ButtonLook::Primary, 60.0f);
     return f.root;
 }
+GameObject* BuildWarning(GameObject* parent)
+{
+    // Everything above canvas y 0: the MREC covers the lower half while it is open.
+    PopupFrame f = BeginPopup("popupWarning", parent, kOrderWarning, Vec2{0.0f, 440.0f}, Vec2{840.0f, 760.0f},
+                              "Jar full!");
+    f.title->SetColor(Color::Hex(0xE2574C));
+    PopupWarning* popup = f.root->AddComponent<PopupWarning>();
+    Attach(f, *popup);
+    popup->window = f.card;
+    ui::CreateImage("Icon", f.card, Centered(Vec2{0.0f, 150.0f}, Vec2{150.0f, 150.0f}),
+                    Sprite::Emoji("😿", 150.0f))
+        ->SetRaycastTarget(false);
+    Label("txtMessage", f.card, Centered(Vec2{0.0f, 20.0f}, Vec2{740.0f, 100.0f}),
+          "The pieces stayed over the red line.", 44.0f, look::kSoftInk);
+    Button* playOn = MainButton("btnPlayon", f.card, Centered(Vec2{0.0f, -130.0f}, Vec2{600.0f, 130.0f}),
+                                "Play on", ButtonLook::Primary, 60.0f, true);
+    AdMark("iconAds", playOn);
+    Label("txtPlayonHint", f.card, Centered(Vec2{0.0f, -222.0f}, Vec2{700.0f, 50.0f}),
+          "Half of the pieces go, and the game goes on", 32.0f, look::kSoftInk);
+    popup->btnPlayon = playOn;
+    popup->btnGiveup = MainButton("btnGiveup", f.card, Centered(Vec2{0.0f, -310.0f}, Vec2{360.0f, 100.0f}),
+                                  "Give up", ButtonLook::Quiet, 46.0f);
+    return f.root;
+}
+
+// The multiplier bar: eight bands from x -420 to 420 around the bar's centre, and the arrow that
+// sweeps it end to end.
+RectTransform* BuildMultiplierBar(GameObject* card, float y)
+{
+    struct Band
+    {
+        float from, to;
+        int multiplier;
+    };
+    const Band bands[] = {{-420, -272, 2}, {-272, -170, 3}, {-170, -62, 4}, {-62, 57, 5},
+                          {57, 159, 4},    {159, 267, 3},   {267, 367, 2},  {367, 420, 1}};
+    const Color colours[] = {Color::Hex(0xCFC6BD), Color::Hex(0xFFE3A3), Color::Hex(0xFFC867),
+                             Color::Hex(0xFFA53D), Color::Hex(0xFF7B2E)};
+    RectTransform* bar = ui::CreateRect("BarXCoin", card, Centered(Vec2{0.0f, y}, Vec2{840.0f, 84.0f}));
+    ui::CreateImage("Frame", bar, Stretch(-6.0f), Sprite::RoundedRect(Color::Hex(0x8A5A2B), 24.0f))
+        ->SetRaycastTarget(false);
+    for (const Band& b : bands)
+    {
+        const float width = b.to - b.from;
+        Image* band = ui::CreateImage("Band" + std::to_string(b.multiplier), bar,
+                                      Centered(Vec2{(b.from + b.to) * 0.5f, 0.0f}, Vec2{width - 4.0f, 72.0f}),
+                                      Sprite::RoundedRect(colours[b.multiplier - 1], 14.0f));
+        band->SetRaycastTarget(false);
+        Text* label =
+            Label("Label", band, Stretch(), "x" + std::to_string(b.multiplier), width < 70.0f ? 34.0f : 42.0f,
+                  b.multiplier >= 4 ? Color::White() : look::kInk, true);
+        if (b.multiplier >= 4) label->SetOutline(Color::Hex(0x9A4A10), 3.0f);
+    }
+    Image* arrowImage =
+        ui::CreateImage("arrow", bar, Centered(Vec2{-PopupComplete::kArrowTravel, 74.0f}, Vec2{70.0f, 70.0f}),
+                        Sprite::Emoji("🔻", 70.0f));
+    arrowImage->SetRaycastTarget(false);
+    Animator* sweep = arrowImage->Owner()->AddComponent<Animator>();
+    const float t = PopupComplete::kArrowSweep;
+    const float x = PopupComplete::kArrowTravel;
+    sweep->AddState(
+        "Sweep",
+        [t, x](GameObject&)
+        {
+            AnimationClip clip("Sweep", true);
+            clip.Track(AnimationCurve{{0.0f, -x}, {t, x}, {2.0f * t, -x}}, track::AnchoredX(0.0f));
+            return clip;
+        });
+    return arrowImage->Owner()->Rect();
+}
+
+GameObject* BuildComplete(GameObject* parent)
+{
+    PopupFrame f = BeginPopup("popupComplete", parent, kOrderResult, Vec2{0.0f, 0.0f}, Vec2{900.0f, 1500.0f},
+                              "Game over");
+    PopupComplete* popup = f.root->AddComponent<PopupComplete>();
+    Attach(f, *popup);
+    GameObject* card = f.card;
+
+    // Score, the crown for a new best, coins.
+    Label("txtScoreTitle", card, Centered(Vec2{0.0f, 560.0f}, Vec2{400.0f, 60.0f}), "SCORE", 44.0f,
+          look::kSoftInk, true);
+    Text* score = Label("txtScore", card, Centered(Vec2{0.0f, 470.0f}, Vec2{600.0f, 130.0f}), "0", 120.0f,
+                        look::kInk, true);
+    popup->txtScore = score;
+    Image* crown = ui::CreateImage("highestIcon", card, Centered(Vec2{-270.0f, 500.0f}, Vec2{130.0f, 130.0f}),
+                                   Sprite::Emoji("👑", 130.0f));
+    crown->SetRaycastTarget(false);
+    Label("txtBest", crown, Centered(Vec2{0.0f, -86.0f}, Vec2{220.0f, 50.0f}), "New best!", 34.0f,
+          look::kTitle, true);
+    crown->Owner()->SetActive(false);
+    popup->highestIcon = crown->Owner();
+    GameObject* fxObject = GameObject::Create("effectHigh", card);
+    fxObject->SetLocalPosition(Vec3{-270.0f, 500.0f, 0.0f});
+    ParticleEffect* fx = fxObject->AddComponent<ParticleEffect>();
+    fx->playOnAwake = false;
+    fx->duration = 0.6f;
+    fx->shape = EmitShape::Circle;
+    fx->shapeRadius = 0.8f;
+    fx->bursts = {ParticleBurst{0.0f, 30}};
+    fx->rateOverTime = 0.0f;
+    fx->startLifetime = FloatRange{0.6f, 1.2f};
+    fx->startSpeed = FloatRange{2.0f, 5.0f};
+    fx->startSize = FloatRange{0.25f, 0.5f};
+    fx->sprite = Sprite::Emoji("✨", 64.0f);
+    fx->sortingOrder = kOrderResult + 1;
+    popup->effectHigh = fx;
+
+    Image* coinPill = ui::CreateImage("CoinPill", card, Centered(Vec2{0.0f, 350.0f}, Vec2{380.0f, 96.0f}),
+                                      Sprite::RoundedRect(look::kInk, 48.0f));
+    coinPill->SetRaycastTarget(false);
+    ui::CreateImage("Coin", coinPill, Anchored(Vec2{0.0f, 0.5f}, Vec2{16.0f, 0.0f}, Vec2{72.0f, 72.0f}),
+                    Sprite::Emoji("🪙", 72.0f))
+        ->SetRaycastTarget(false);
+    Text* coins =
+        Label("txtCoin", coinPill, Anchored(Vec2{0.0f, 0.5f}, Vec2{100.0f, 0.0f}, Vec2{260.0f, 80.0f}), "0",
+              60.0f, Color::Hex(0xFFD43B), true);
+    coins->SetAlignment(TextAlign::Left);
+    popup->txtCoin = coins;
+
+    // The pieces made, four to a row.
+    Image* well = ui::CreateImage("Items", card, Centered(Vec2{0.0f, 40.0f}, Vec2{820.0f, 470.0f}),
+                                  Sprite::RoundedRect(look::kWell, 36.0f));
+    well->SetRaycastTarget(false);
+    for (int i = 0; i < 12; ++i)
+    {
+        const float x = -300.0f + (i % 4) * 200.0f;
+        const float y = 150.0f - (i / 4) * 150.0f;
+        RectTransform* cell = ui::CreateRect("ItemResult" + std::to_string(i), well,
+                                             Centered(Vec2{x, y}, Vec2{190.0f, 140.0f}));
+        Image* icon = ui::CreateImage("icon", cell, Centered(Vec2{-45.0f, 0.0f}, Vec2{90.0f, 90.0f}));
+        icon->SetRaycastTarget(false);
+        icon->SetPreserveAspect(true);
+        Text* amount = Label("txtAmount", cell, Centered(Vec2{50.0f, 0.0f}, Vec2{92.0f, 70.0f}), "x0", 42.0f,
+                             look::kInk, true);
+        amount->SetAlignment(TextAlign::Left);
+        ItemResult* item = cell->Owner()->AddComponent<ItemResult>();
+        item->icon = icon;
+        item->txtAmount = amount;
+        popup->items.emplace_back(item);
+    }
+
+    popup->arrow = BuildMultiplierBar(card, -310.0f);
+
+    // The claim area: the multiplied coins, the ad mark; non-interactive after a claim.
+    RectTransform* claim =
+        ui::CreateRect("btnHideXCoin", card, Centered(Vec2{0.0f, -490.0f}, Vec2{640.0f, 150.0f}));
+    popup->btnHideXCoin = claim->Owner()->AddComponent<CanvasGroup>();
+    Button* xcoin = MainButton("btnXCoin", claim, Stretch(), "", ButtonLook::Primary, 60.0f, true);
+    Label("txtClaim", xcoin, Centered(Vec2{-110.0f, 0.0f}, Vec2{200.0f, 100.0f}), "Claim", 60.0f,
+          Color::White(), true);
+    Text* btnCoin = Label("txtBtnCoin", xcoin, Centered(Vec2{95.0f, 0.0f}, Vec2{180.0f, 100.0f}), "0", 66.0f,
+                          Color::Hex(0xFFF3B0), true);
+    btnCoin->SetOutline(Color::Hex(0x2F8A3C), 4.0f);
+    btnCoin->SetAlignment(TextAlign::Right);
+    ui::CreateImage("Coin", xcoin, Centered(Vec2{210.0f, 0.0f}, Vec2{84.0f, 84.0f}),
+                    Sprite::Emoji("🪙", 84.0f))
+        ->SetRaycastTarget(false);
+    popup->txtBtnCoin = btnCoin;
+    popup->btnXCoin = xcoin;
+    popup->iconAdsBtnXcoin = AdMark("iconAdsBtnXcoin", xcoin);
+    popup->btnSkip = MainButton("btnSkip", card, Centered(Vec2{0.0f, -640.0f}, Vec2{300.0f, 96.0f}), "Skip",
+                                ButtonLook::Quiet, 44.0f);
+    return f.root;
+}
 } // namespace
 
 void BuildGamePopups(GameObject* canvasRoot, UIGameManager& registry)
@@ -175,7 +352,13 @@ void BuildGamePopups(GameObject* canvasRoot, UIGameManager& registry)
     popups->Owner()->AddComponent<PauseKey>();
     registry.popupSetting = BuildSetting(popups->Owner(), true);
     registry.rank = BuildRank(popups->Owner());
-    if (App* app = App::Current(); app && !app->GetOptions().openPopup.empty())
+    registry.popupWarning = BuildWarning(popups->Owner());
+    registry.popupComplete = BuildComplete(popups->Owner());
+    App* app = App::Current();
+    if (app && app->GetOptions().autoplay && !Singleton<PopupAutoAnswer>::Find())
+        GameObject::CreateIn(Engine::Current().PersistentScene(), "PopupAutoAnswer")
+            ->AddComponent<PopupAutoAnswer>();
+    if (app && !app->GetOptions().openPopup.empty())
     {
         PopupOpener* opener = popups->Owner()->AddComponent<PopupOpener>();
         opener->name = app->GetOptions().openPopup;

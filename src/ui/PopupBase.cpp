@@ -68,6 +68,16 @@ void PopupBase::RequestInterstitial(std::function<void()> then, const std::strin
         done();
 }
 
+Button* PopupBase::AutoplayAnswer()
+{
+    return btnDismiss.Get();
+}
+
+const std::string& PopupBase::PopupName() const
+{
+    return Owner()->name;
+}
+
 PopupBase* PopupBase::Topmost()
 {
     PopupBase* top = nullptr;
@@ -130,6 +140,7 @@ void PopupBase::OnEnabled()
     m_closing = false;
     m_waitingAd = false;
     m_openSerial = ++g_openSerial;
+    m_openedAt = Time::RealTime();
     auto& open = OpenPopups();
     open.erase(
         std::remove_if(open.begin(), open.end(), [this](auto& h) { return !h.Get() || h.Get() == this; }),

@@ -74,6 +74,14 @@ public:
     // Whether a wired button would act now.
     bool AcceptsTaps() const;
 
+    // The button --autoplay presses for this popup: free offers taken, paid ones declined. By
+    // default the dismiss button; null: autoplay leaves the popup alone.
+    virtual platform::Button* AutoplayAnswer();
+    // A name for logs: the popup object's name.
+    const std::string& PopupName() const;
+    // Real time at which the popup was last enabled.
+    double OpenedAt() const { return m_openedAt; }
+
     // fn runs on a click while AcceptsTaps().
     void WireButton(const platform::Handle<platform::Button>& button, std::function<void()> fn);
     // Asks the ad service for an interstitial (capping respected) and runs then() once it is
@@ -115,4 +123,5 @@ private:
     int m_introListener = 0;
     int m_outroListener = 0;
     unsigned m_openSerial = 0; // orders open popups: the highest is on top
+    double m_openedAt = 0.0;
 };

@@ -85,9 +85,11 @@ Button* MainButton(const std::string& name, ui::Parent parent, const ui::RectDef
                    const std::string& label, ButtonLook l, float labelSize, bool floatButton)
 {
     ButtonColours c = ColoursOf(l);
-    const float radius = def.sizeDelta.y * 0.5f;
-    Button* button = ui::CreateButton(name, parent, def, Sprite::RoundedRect(c.fill, radius, c.border, 6.0f),
-                                      Color::White(), label, labelSize, c.ink);
+    Button* button = ui::CreateButton(name, parent, def, nullptr, Color::White(), label, labelSize, c.ink);
+    // Round ends at the size the button is laid out at (a stretched button knows it only now).
+    const float radius = button->Owner()->Rect()->Size().y * 0.5f;
+    if (Image* image = button->Owner()->GetComponent<Image>())
+        image->SetSprite(Sprite::RoundedRect(c.fill, radius, c.border, 6.0f));
     if (GameObject* text = button->Owner()->FindChild("Label"))
         if (Text* t = text->GetComponent<Text>())
         {

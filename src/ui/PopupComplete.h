@@ -1,0 +1,97 @@
+// The result popup of a Core game: score, coins, the pieces made per level, a crown for a new
+// best, and a multiplier bar whose arrow sets the coin bonus. Claiming multiplies the coins (free
+// the first time ever, afterwards for a rewarded ad); Skip keeps them as they are. The coins are
+// added once when it closes (or when the app quits with it open); then the home screen loads, or
+// first the skin gift.
+#pragma once
+
+#include "platform/math/Math.h"
+#include "platform/ui/Sprite.h"
+#include "ui/PopupUI.h"
+
+#include <vector>
+
+namespace platform
+{
+class Button;
+class CanvasGroup;
+class ParticleEffect;
+class RectTransform;
+class Text;
+} // namespace platform
+
+// One row of the result: a piece level's picture and how many were made.
+class ItemResult : public platform::Component
+{
+public:
+    platform::Handle<platform::Image> icon;
+    platform::Handle<platform::Text> txtAmount;
+
+    void SetUpItem(platform::SpriteRef sprite, int amount);
+};
+
+class PopupComplete : public PopupUI<PopupComplete>
+{
+public:
+    static constexpr const char* kResultFirstFree = "ResultFirstFree";
+    static constexpr float kArrowTravel = 420.0f; // |anchored x| at the bar's ends
+    static constexpr float kArrowSweep = 1.5f;    // game seconds from one end to the other
+
+    std::vector<platform::Handle<ItemResult>> items; // index = piece level
+    platform::Handle<platform::Button> btnXCoin;
+    platform::Handle<platform::GameObject> iconAdsBtnXcoin;
+    platform::Handle<platform::Button> btnSkip;
+    platform::Handle<platform::Text> txtScore;
+    platform::Handle<platform::Text> txtCoin;
+    platform::Handle<platform::Text> txtBtnCoin;
+    platform::Handle<platform::RectTransform> arrow;
+    int coinCurr = 0;
+    platform::Handle<platform::CanvasGroup> btnHideXCoin;
+    platform::Handle<platform::GameObject> highestIcon;
+    platform::Handle<platform::ParticleEffect> effectHigh;
+    bool isClaimed = false;
+    platform::Color colorTxtCoin = platform::Color::White();
+    int coinXcoin = 0;
+
+    PopupComplete();
+
+    void OnClickedBtnSkip();
+    void OnClickBtnXCoin();
+    void OnXCoin();
+    void GetXCoin();
+    // The multiplier under the arrow, by its anchored x (each band holds its lower bound).
+    static int CalXCoin(float anchoredX);
+    int CalXCoin(const platform::RectTransform* posx) const;
+    void Setup();
+    void ActiveHighScore();
+    void SetupDataScoreRankPlayer();
+    void AddScore();
+    void AddCoin();
+    void UpdateCoin() { AddCoin(); }
+    void UpdateCoinBonusFollowArrow();
+
+    void AfterIntroPopup() override;
+    void BeforeOuttro() override;
+    void AfterOuttroPopup() override;
+    platform::Button* AutoplayAnswer() override;
+
+    // Coins this popup added (0 until it closes); for the headless summary.
+    int CoinsAdded() const { return m_coinsAdded ? coinCurr : 0; }
+    // Result popups closed and coins they added since the process started.
+    static int GamesClosed() { return s_games; }
+    static long long CoinsWon() { return s_coins; }
+
+protected:
+    void OnCreated() override;
+    void OnEnabled() override;
+    void OnFrame() override;
+    void OnAppQuit() override;
+
+private:
+    void AddCoinsOnce();
+    bool FirstNewSkin() const;
+
+    bool m_coinsAdded = false;
+    static inline int s_games = 0;
+    static inline long long s_coins = 0;
+};
