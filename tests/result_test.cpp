@@ -10,6 +10,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Scene.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
@@ -253,7 +254,8 @@ TEST_F(GameEnd, AutoplayGivesUpAndClaimsOrSkipsASecondAfterEachPopup)
     args.push_back("--autoplay");
     Start(args);
     ASSERT_NE(Singleton<PopupAutoAnswer>::Find(), nullptr);
-    ASSERT_TRUE(h->RunUntil([&] { return ui->popupWarning->ActiveSelf(); }, 900.0)) << "the bot fills the jar";
+    ASSERT_TRUE(h->RunUntil([&] { return ui->popupWarning->ActiveSelf(); }, 900.0))
+        << "the bot fills the jar";
     const double opened = Time::RealTime();
     ASSERT_TRUE(h->RunUntil([&] { return PopupWarning::Ins()->IsClosing(); }, 5.0));
     EXPECT_NEAR(Time::RealTime() - opened, 1.0, 0.1);
@@ -263,9 +265,9 @@ TEST_F(GameEnd, AutoplayGivesUpAndClaimsOrSkipsASecondAfterEachPopup)
     ASSERT_TRUE(h->RunUntil([&] { return result->isClaimed; }, 3.0)) << "the first claim is free";
     const int games = PopupComplete::GamesClosed();
     ASSERT_TRUE(h->RunUntil([&] { return PopupComplete::GamesClosed() == games + 1; }, 5.0));
-    // Under autoplay the next game follows.
-    ASSERT_TRUE(h->RunUntil([&] { return Singleton<ModeCoreControll>::Find() != game; }, 5.0));
-    EXPECT_EQ(h->Engine().ActiveScene().BuildIndex(), kSceneGame);
+    // The bot goes home and taps Play: the next game follows.
+    ASSERT_TRUE(h->RunUntil([&] { return h->Engine().ActiveScene().BuildIndex() == kSceneHome; }, 5.0));
+    EXPECT_TRUE(h->RunUntil([&] { return h->Engine().ActiveScene().BuildIndex() == kSceneGame; }, 10.0));
 }
 
 } // namespace

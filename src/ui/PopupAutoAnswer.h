@@ -1,8 +1,11 @@
 // With --autoplay: answers the popup on top 1 s (real time) after it opened, as its
 // AutoplayAnswer() says (free offers taken, paid ones declined, give up, claim when free or
-// skip), and logs each answer with its real time. Lives for the whole run.
+// skip), and logs each answer with its real time. It taps the button with a finger, as a player
+// would, so a recorded run replays the same. On the home screen with nothing open it taps Play
+// after the same delay, so the bot plays game after game. Lives for the whole run.
 #pragma once
 
+#include "platform/math/Math.h"
 #include "platform/object/Component.h"
 
 class PopupBase;
@@ -18,7 +21,14 @@ protected:
     void OnFrame() override;
 
 private:
+    void Tap(platform::Vec2 world);
+
     const PopupBase* m_answered = nullptr; // the popup opening already answered
     double m_answeredOpening = -1.0;
     int m_answers = 0;
+    int m_holdFrames = -1; // frames the finger has been down; -1: up
+    platform::Vec2 m_screen;
+    const void* m_scene = nullptr; // the active scene last seen, and since when
+    double m_sceneSince = 0.0;
+    bool m_playTapped = false;
 };

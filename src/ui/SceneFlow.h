@@ -5,8 +5,7 @@
 namespace SceneFlow
 {
 // Starts loading the home scene. While no home scene is registered, starts a new Core game in
-// the game scene instead (logged), so the player is never left on a dead screen. Under
-// --autoplay a game scene goes on with the next game.
+// the game scene instead (logged), so the player is never left on a dead screen.
 void LoadHome();
 // Starts loading the game scene anew (same mode and level).
 void LoadGame();
