@@ -14,6 +14,7 @@ class PopupAutoAnswer : public platform::Component
 {
 public:
     static constexpr double kAnswerDelay = 1.0; // real seconds
+    static constexpr double kRetryDelay = 4.0;  // real seconds before a lost answer is tapped again
 
     int Answers() const { return m_answers; }
 
@@ -25,6 +26,7 @@ private:
 
     const PopupBase* m_answered = nullptr; // the popup opening already answered
     double m_answeredOpening = -1.0;
+    double m_answeredAt = 0.0;
     int m_answers = 0;
     int m_holdFrames = -1; // frames the finger has been down; -1: up
     platform::Vec2 m_screen;
