@@ -1,6 +1,7 @@
 #include "challenge/ChallengeMode.h"
 
 #include "audio/SoundController.h"
+#include "challenge/ChallengeBot.h"
 #include "challenge/TargetChallenge.h"
 #include "core/CatController.h"
 #include "core/EmojiControl.h"
@@ -66,7 +67,10 @@ Routine LockDropAfterWait(Handle<ChallengeMode> self)
             });
     if (RectTransform* r = lock->rect.Get())
     {
-        Vec2 size = mode->emojiOpenLockTarget ? mode->emojiOpenLockTarget->SizeDelta() : r->SizeDelta();
+        // A square as tall as the panel: the piece is a disc.
+        Vec2 size = r->SizeDelta();
+        if (RectTransform* panel = mode->emojiOpenLockTarget.Get())
+            size = Vec2{panel->SizeDelta().y, panel->SizeDelta().y};
         Vec2 own = lock->sizeEmoji;
         Handle<RectTransform> rect(r);
         DoSizeDelta(r, size, 1.0f)
@@ -127,8 +131,21 @@ void ChallengeMode::SetupBGChallenge()
 void ChallengeMode::SetupRequire()
 {
     requireCurr.clear();
-    for (const ::RequireChallenge& r : LadderLevel(GlobalConfig::Ins()->lvlChallengeCurr).requireChallenges)
+    const int lvl = GlobalConfig::Ins()->lvlChallengeCurr;
+    int left = 0;
+    for (const ::RequireChallenge& r : LadderLevel(lvl).requireChallenges)
+    {
         requireCurr.emplace_back(r.typeEmoji, r.amount);
+        left += r.amount;
+    }
+    ChallengeRecord& record = ChallengeRecord::Get();
+    if (!record.active)
+    {
+        record.active = true;
+        record.startLevel = lvl;
+    }
+    record.currentLevel = lvl;
+    record.targetsLeft = left;
 }
 
 void ChallengeMode::SetTargetChallenge(BinhManager& binhManagerIn)
@@ -181,6 +198,7 @@ void ChallengeMode::PerformMission(EmojiControl& emoji)
         ::RequireChallenge& r = requireCurr[i];
         if (r.typeEmoji != emoji.Level() || r.amount <= 0) continue;
         r.amount -= 1;
+        ChallengeRecord::Get().targetsLeft -= 1;
         m_lastTile = static_cast<int>(i);
         CheckWin(emoji);
         return;
@@ -196,6 +214,10 @@ void ChallengeMode::CheckWin(EmojiControl& emoji)
         if (r.amount > 0) cleared = false;
     if (cleared)
     {
+        ChallengeRecord& record = ChallengeRecord::Get();
+        record.cleared.push_back(GlobalConfig::Ins()->lvlChallengeCurr);
+        record.clearSeconds.push_back(Time::GameTime() - m_levelStart);
+        record.targetsLeft = 0;
         UpdateTargetChallenge();
         emojiOpenLock = &emoji;
         ModeCoreControll::Ins()->ShowPopupChallengeWinLose(true);
@@ -318,6 +340,9 @@ void ChallengeMode::SetupDrop()
                                     });
                             if (RectTransform* left = mm->binhCur.Get())
                                 left->SetAnchoredPosition(Vec2{0.0f, -kJarStep - mm->yBinh});
+                            // The cat comes back over the new jar as soon as it stands still.
+                            if (RectTransform* c = mm->cat.Get())
+                                c->SetAnchoredPosition(Vec2{c->AnchoredPosition().x, mm->yCat - mm->yBinh});
                             if (Canvas* c = mm->bgBinhCur.Get()) c->SetSortingOrder(-2);
                             if (Canvas* c = mm->bgBinh1Next.Get()) c->SetSortingOrder(-1);
                         });

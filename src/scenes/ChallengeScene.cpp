@@ -186,6 +186,8 @@ ChallengeScenery BuildChallengeScenery(GameObject* root, const JarFrame& jar, co
         ui::CreateRect("binhBIG", root, Centered(Vec2{}, Vec2{0.0f, Canvas::kReferenceHeight}));
     JarParts a = BuildChallengeJar(big->Owner(), "Binh", 0.0f, jar, physics, -2);
     JarParts b = BuildChallengeJar(big->Owner(), "Binh1", -step, jar, physics, -1);
+    // Mirrored, so the two gradients meet on the same colour whichever jar is on top.
+    b.bgImage->Owner()->SetLocalScale(Vec3{1.0f, -1.0f, 1.0f});
     b.lid->SetActive(false);
 
     ChallengeMode* mode = root->AddComponent<ChallengeMode>();

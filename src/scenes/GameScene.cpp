@@ -4,6 +4,8 @@
 #include "scenes/GameHelpers.h"
 
 #include "boosters/GamePanel.h"
+#include "challenge/ChallengeBot.h"
+#include "challenge/ChallengePopupsBuild.h"
 #include "challenge/DataChallange.h"
 #include "core/AutoPlayer.h"
 #include "core/BarCheckGame.h"
@@ -389,6 +391,12 @@ void BuildGameScene(Scene& scene)
             Vec2{jar.halfWidth / unit + slack, Canvas::kReferenceHeight * 0.5f / unit + slack};
     }
     if (app && app->GetOptions().autoplay) managers->AddComponent<AutoPlayer>();
+    if (app && app->GetOptions().autoplay && config->modeCurr == ModePlay::Challenge)
+    {
+        ChallengeBot* bot = managers->AddComponent<ChallengeBot>();
+        bot->stopAfterClears = app->GetOptions().stopAfterClears;
+        bot->quitWhenLost = app->GetOptions().headless;
+    }
 
     GameObject* emojiManagerObject = GameObject::Create("EmojiManager", managers);
     GameObject* templates = GameObject::Create("EmojiTemplates", emojiManagerObject);
@@ -469,6 +477,7 @@ void BuildGameScene(Scene& scene)
     if (GamePanel* panel = root->GetComponentInChildren<GamePanel>(true))
         panel->popupGiveSkin = BuildPopupGiveSkin(root);
     BuildGameHelpers(root, uiManager->gamePanel.Get());
+    if (scenery.mode) challengeui::BuildChallengePopups(root, *uiManager, scenery.mode);
 }
 
 SpriteRef BackgroundSpriteFor(int index)
@@ -484,12 +493,14 @@ std::string GameSummaryJson()
                ",\"drops\":", g_summary.drops, ",\"gameOver\":", g_summary.gameOver ? "true" : "false",
                ",\"games\":", PopupComplete::GamesClosed(), ",\"coins\":", PopupComplete::CoinsWon(),
                ",\"boardHash\":\"", g_summary.boardHash, "\"", ",\"frames\":", Time::FrameCount(),
-               ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0, "}");
+               ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0,
+               ChallengeRecord::Get().active ? "," + ChallengeRecord::Get().Json() : std::string(), "}");
 }
 
 void RegisterGameScene(App& app)
 {
     g_summary = Summary{};
+    ChallengeRecord::Get().Reset();
     Engine& engine = app.GetEngine();
     CreateRunObjects(app);
     if (int level = app.GetOptions().challengeLevel; level > 0)

@@ -53,6 +53,9 @@ protected:
             {"rank", &ui->rank},
             {"warning", &ui->popupWarning},
             {"complete", &ui->popupComplete},
+            {"levelChallengeComplete", &ui->levelChallengeComplete},
+            {"levelChallengeFail", &ui->levelChallengeFail},
+            {"popupConfirmChallange", &ui->popupConfirmChallange},
         };
         for (auto& [key, handle] : popups)
             if (name == key)

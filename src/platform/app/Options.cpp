@@ -114,6 +114,14 @@ const std::vector<OptionDef>& Defs()
              o.challengeLevel = static_cast<int>(n);
              return true;
          }},
+        {"--stop-after-clears", "N", "with --autoplay in Challenge: end the run after N levels cleared",
+         [](Options& o, const std::string& v)
+         {
+             long n = 0;
+             if (!ToLong(v, &n) || n < 1 || n > 100000) return false;
+             o.stopAfterClears = static_cast<int>(n);
+             return true;
+         }},
         {"--level-numbers", nullptr, "print the level number on every piece",
          [](Options& o, const std::string&) { return o.levelNumbers = true; }},
         {"--record", "FILE", "write a replay of the run (seed, options, every input) to FILE at its end",

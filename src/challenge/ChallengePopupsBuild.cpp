@@ -1,0 +1,161 @@
+#include "challenge/ChallengePopupsBuild.h"
+
+#include "challenge/ChallengeMode.h"
+#include "challenge/GameDone.h"
+#include "core/UIGameManager.h"
+#include "platform/object/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuild.h"
+#include "ui/PopupBuild.h"
+
+#include <string>
+
+using namespace platform;
+using namespace popupui;
+using platform::ui::Anchored;
+using platform::ui::Centered;
+using platform::ui::Stretch;
+
+namespace challengeui
+{
+
+namespace
+{
+// Above the in-game panel and the target panels, under the settings popup.
+constexpr int kOrderResult = 50;
+constexpr int kOrderConfirm = 52;
+// Cards stay above canvas y 0: the MREC covers the lower half.
+constexpr Vec2 kCardCentre{0.0f, 470.0f};
+constexpr float kRowHeight = 96.0f;
+
+ElementUIChallengFail* Row(GameObject* card, int id, float y)
+{
+    Image* well = ui::CreateImage("Target" + std::to_string(id), card,
+                                  Centered(Vec2{0.0f, y}, Vec2{620.0f, kRowHeight - 10.0f}),
+                                  Sprite::RoundedRect(look::kWell, 30.0f));
+    well->SetRaycastTarget(false);
+    ElementUIChallengFail* row = well->Owner()->AddComponent<ElementUIChallengFail>();
+    row->id = id;
+    Image* disc = ui::CreateImage(
+        "Disc", well, Anchored(Vec2{0.0f, 0.5f}, Vec2{24.0f, 0.0f}, Vec2{72.0f, 72.0f}, Vec2{0.0f, 0.5f}),
+        Sprite::Circle(Color::White(), Color{1, 1, 1, 0.9f}, 4.0f));
+    disc->SetRaycastTarget(false);
+    Image* emoji = ui::CreateImage("emoji", disc, Centered(Vec2{}, Vec2{56.0f, 56.0f}));
+    emoji->SetRaycastTarget(false);
+    emoji->SetPreserveAspect(true);
+    Text* amount =
+        Label("txtAmount", well,
+              Anchored(Vec2{0.0f, 0.5f}, Vec2{120.0f, 0.0f}, Vec2{300.0f, 80.0f}, Vec2{0.0f, 0.5f}), "x1",
+              52.0f, look::kInk, true);
+    amount->SetAlignment(TextAlign::Left);
+    Image* process =
+        ui::CreateImage("process", well,
+                        Anchored(Vec2{1.0f, 0.5f}, Vec2{-24.0f, 0.0f}, Vec2{68.0f, 68.0f}, Vec2{1.0f, 0.5f}));
+    process->SetRaycastTarget(false);
+    row->emoji = emoji;
+    row->disc = disc;
+    row->txtAmount = amount;
+    row->process = process;
+    row->missionDone = Sprite::Emoji("✅", 68.0f);
+    row->missionFail = Sprite::Emoji("❌", 68.0f);
+    return row;
+}
+
+// Title, level line and the four target rows; returns the y under the last row.
+float ResultBody(PopupFrame& f, GameDone& popup, const std::string& subtitle, Color subColor,
+                 float cardHeight)
+{
+    const float top = cardHeight * 0.5f;
+    popup.txtLevel = f.title;
+    Text* sub = Label("txtResult", f.card, Centered(Vec2{0.0f, top - 170.0f}, Vec2{640.0f, 70.0f}), subtitle,
+                      54.0f, subColor, true);
+    (void)sub;
+    float y = top - 250.0f;
+    popup.rowHeight = kRowHeight;
+    popup.rowsCentreY = y - kRowHeight * 1.5f;
+    for (int i = 0; i < 4; ++i, y -= kRowHeight)
+        popup.challengFailList.emplace_back(Row(f.card, i, y));
+    return y + kRowHeight * 0.5f;
+}
+
+GameObject* BuildComplete(GameObject* parent, ChallengeMode* mode)
+{
+    const Vec2 size{820.0f, 900.0f};
+    PopupFrame f = BeginPopup("levelChallengeComplete", parent, kOrderResult, kCardCentre, size, "Level 1");
+    LevelChallengeComplete* popup = f.root->AddComponent<LevelChallengeComplete>();
+    Attach(f, *popup);
+    popup->challengeMode = mode;
+    ResultBody(f, *popup, "Cleared!", Color::Hex(0x2F8A3C), size.y);
+    // The prize, counted when the popup opens.
+    Image* prize =
+        ui::CreateImage("Prize", f.card, Centered(Vec2{0.0f, -size.y * 0.5f + 230.0f}, Vec2{400.0f, 96.0f}),
+                        Sprite::RoundedRect(look::kInk, 44.0f));
+    prize->SetRaycastTarget(false);
+    ui::CreateImage("Coin", prize,
+                    Anchored(Vec2{0.0f, 0.5f}, Vec2{24.0f, 0.0f}, Vec2{72.0f, 72.0f}, Vec2{0.0f, 0.5f}),
+                    Sprite::Emoji("🪙", 72.0f))
+        ->SetRaycastTarget(false);
+    Text* coins = Label("txtCoin", prize,
+                        Anchored(Vec2{0.0f, 0.5f}, Vec2{110.0f, 0.0f}, Vec2{270.0f, 80.0f}, Vec2{0.0f, 0.5f}),
+                        "+0", 60.0f, Color::Hex(0xFFD43B), true);
+    coins->SetAlignment(TextAlign::Left);
+    popup->txtCoin = coins;
+    const float by = -size.y * 0.5f + 95.0f;
+    popup->btnNextLevel = MainButton("btnNextLevel", f.card, Centered(Vec2{120.0f, by}, Vec2{400.0f, 124.0f}),
+                                     "Next Level", ButtonLook::Primary, 54.0f, true);
+    popup->btnHomeOwn = MainButton("btnHome", f.card, Centered(Vec2{-230.0f, by}, Vec2{250.0f, 124.0f}),
+                                   "Home", ButtonLook::Quiet, 50.0f);
+    // Shown after a Home tap: takes every further tap while the interstitial is out.
+    Image* block = ui::CreateImage("blockRaycast", f.root, Stretch(),
+                                   Sprite::RoundedRect(Color::White(), 0.0f), Color{0, 0, 0, 0.01f});
+    block->Owner()->SetActive(false);
+    popup->blockRaycast = block->Owner();
+    return f.root;
+}
+
+GameObject* BuildFail(GameObject* parent, ChallengeMode* mode)
+{
+    const Vec2 size{820.0f, 820.0f};
+    PopupFrame f = BeginPopup("levelChallengeFail", parent, kOrderResult, kCardCentre, size, "Level 1");
+    LevelChallengeFail* popup = f.root->AddComponent<LevelChallengeFail>();
+    Attach(f, *popup);
+    popup->challengeMode = mode;
+    ResultBody(f, *popup, "The jar is full", look::kTitle, size.y);
+    const float by = -size.y * 0.5f + 95.0f;
+    popup->btnRetry = MainButton("btnRetry", f.card, Centered(Vec2{120.0f, by}, Vec2{400.0f, 124.0f}),
+                                 "Retry", ButtonLook::Primary, 56.0f, true);
+    popup->btnHome = MainButton("btnHome", f.card, Centered(Vec2{-230.0f, by}, Vec2{250.0f, 124.0f}), "Home",
+                                ButtonLook::Quiet, 50.0f);
+    return f.root;
+}
+
+GameObject* BuildConfirm(GameObject* parent)
+{
+    const Vec2 size{800.0f, 600.0f};
+    PopupFrame f = BeginPopup("popupConfirmChallange", parent, kOrderConfirm, kCardCentre, size, "Give up?");
+    PopupConfirmChallange* popup = f.root->AddComponent<PopupConfirmChallange>();
+    Attach(f, *popup);
+    Label("Message", f.card, Centered(Vec2{0.0f, 100.0f}, Vec2{680.0f, 150.0f}),
+          "Watch an ad to clear half of the jar and keep going.", 44.0f, look::kSoftInk)
+        ->SetWrap(true);
+    Button* playOn = MainButton("btnPlayon", f.card, Centered(Vec2{0.0f, -45.0f}, Vec2{520.0f, 128.0f}),
+                                "Play on", ButtonLook::Primary, 58.0f, true);
+    AdMark("AdMark", playOn);
+    popup->btnPlayon = playOn;
+    popup->btnGiveup = MainButton("btnGiveup", f.card, Centered(Vec2{0.0f, -200.0f}, Vec2{360.0f, 110.0f}),
+                                  "Give up", ButtonLook::Danger, 48.0f);
+    return f.root;
+}
+} // namespace
+
+void BuildChallengePopups(GameObject* canvasRoot, UIGameManager& registry, ChallengeMode* mode)
+{
+    RectTransform* popups = ui::CreateRect("ChallengePopups", canvasRoot, Stretch());
+    registry.levelChallengeComplete = BuildComplete(popups->Owner(), mode);
+    registry.levelChallengeFail = BuildFail(popups->Owner(), mode);
+    registry.popupConfirmChallange = BuildConfirm(popups->Owner());
+}
+
+} // namespace challengeui
