@@ -1,5 +1,6 @@
 // Challenge mode through the real game scene: the board save and its restore, the authored
 // ladder and its checks, the targets and the win, and the jar switch.
+#include "ads/AdsManager.h"
 #include "boosters/GamePanel.h"
 #include "challenge/ChallengeMode.h"
 #include "challenge/DataChallange.h"
@@ -17,13 +18,16 @@
 #include "platform/store/SaveStore.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "state/DataManager.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
+#include "ui/PopupBase.h"
 
 #include <gtest/gtest.h>
 
@@ -476,18 +480,6 @@ TEST_F(ChallengeGame, TheLastTargetWinsAtOnceWithTheMergedPieceAsLock)
     (void)before;
 }
 
-TEST_F(ChallengeGame, AWinDuringASwitchOpensItsPopupWhenTheSwitchEnds)
-{
-    Start();
-    int shown = 0;
-    mode->isNextingChallenge = true;
-    EXPECT_TRUE(ChallengeHook::DeferWin([&] { ++shown; }));
-    EXPECT_EQ(shown, 0);
-    mode->isNextingChallenge = false;
-    EXPECT_FALSE(ChallengeHook::DeferWin([] {}));
-    (void)shown;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The jar switch
 
@@ -558,6 +550,151 @@ TEST_F(ChallengeGame, EveryPieceFallsIntoTheNewJar)
         EXPECT_EQ(static_cast<size_t>(inside), Active().size());
         EXPECT_EQ(Mass(), mass); // merges may have joined some, none was lost
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// ---------------------------------------------------------------------------------------------
+// The result popups
+
+class ChallengeResults : public ChallengeGame
+{
+protected:
+    UIGameManager* Ui() const { return game->uIManager.Get(); }
+
+    // Wins the level in play with one merge.
+    void Win()
+    {
+        mode->requireCurr = {{4, 1}};
+        mode->targetChallenge->Setup(1);
+        MergePair(3);
+        ASSERT_TRUE(h->RunUntil([&] { return game->isGameComplete; }, 5.0));
+    }
+
+    // Clicks a button of a popup once the popup takes taps.
+    void Click(const Handle<GameObject>& popup, const char* button)
+    {
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(h->RunUntil(
+            [&]
+            {
+                PopupBase* base = popup->GetComponent<PopupBase>();
+                return popup->ActiveInHierarchy() && base && base->AcceptsTaps();
+            },
+            5.0))
+            << button;
+        popup->FindChild(button)->GetComponent<Button>()->onClick.Invoke();
+    }
+
+    bool SceneReloaded(ModeCoreControll* old)
+    {
+        return h->RunUntil(
+            [&] { return Singleton<ModeCoreControll>::Find() && Singleton<ModeCoreControll>::Find() != old; },
+            10.0);
+    }
+};
+
+TEST_F(ChallengeResults, CompletePaysOnOpeningKeepsTheHigherProgressAndStoresTheBoardAsAtTheWin)
+{
+    Start(5); // level id 4
+    Saves().Save<int>(UltillityString::LevelChallengeComplete, 7);
+    const int coins = DataManager::Ins()->user.coinUser();
+    Win();
+    ASSERT_TRUE(h->RunUntil([&] { return Ui()->levelChallengeComplete->ActiveSelf(); }, 3.0));
+    EXPECT_EQ(DataManager::Ins()->user.coinUser(), coins + LadderLevel(4).coinBonus);
+    EXPECT_EQ(Saves().Load<int>(UltillityString::LevelChallengeComplete, -1), 7);
+    // What Next Level carries and what Home leaves behind: the board as it stands at the win.
+    h->RunFrames(2);
+    EXPECT_EQ(StoredCount(), static_cast<int>(Active().size()));
+    EXPECT_EQ(Saves().Load<int>("ElementType0", -1), 4);
+
+    Click(Ui()->levelChallengeComplete, "btnNextLevel");
+    ASSERT_TRUE(h->RunUntil([&] { return mode->isNextingChallenge; }, 5.0));
+    EXPECT_EQ(GlobalConfig::Ins()->lvlChallengeCurr, 5);
+    EXPECT_EQ(Singleton<GamePanel>::Find()->txtLevel->GetText(), "Level 6");
+}
+
+TEST_F(ChallengeResults, NextOnTheLastLevelReplaysItInTheOtherJar)
+{
+    std::string error;
+    Start(static_cast<int>(
+        DataChallange::Load(Paths::Resolve().Data("challenge.json"), &error)->levels.size()));
+    Saves().Save<int>(UltillityString::LevelChallengeComplete, 3);
+    Win();
+    ASSERT_TRUE(h->RunUntil([&] { return Ui()->levelChallengeComplete->ActiveSelf(); }, 3.0));
+    EXPECT_EQ(Saves().Load<int>(UltillityString::LevelChallengeComplete, -1), LadderSize() - 1);
+    Click(Ui()->levelChallengeComplete, "btnNextLevel");
+    ASSERT_TRUE(h->RunUntil([&] { return mode->isNextingChallenge; }, 5.0));
+    EXPECT_EQ(GlobalConfig::Ins()->lvlChallengeCurr, LadderSize() - 1);
+    EXPECT_EQ(mode->typeBinh, ChallengeMode::TypeBinh::Binh);
+    EXPECT_EQ(mode->requireCurr.size(), LadderLevel(LadderSize() - 1).requireChallenges.size());
+}
+
+TEST_F(ChallengeResults, AWinDuringASwitchOpensItsPopupWhenTheSwitchEnds)
+{
+    Start();
+    Win();
+    Click(Ui()->levelChallengeComplete, "btnNextLevel");
+    ASSERT_TRUE(h->RunUntil([&] { return mode->isNextingChallenge; }, 5.0));
+    game->ShowPopupChallengeWinLose(true);
+    h->RunFrames(2);
+    EXPECT_FALSE(Ui()->levelChallengeComplete->ActiveSelf());
+    ASSERT_TRUE(h->RunUntil([&] { return !mode->isNextingChallenge; }, 15.0));
+    h->RunFrames(2);
+    EXPECT_TRUE(Ui()->levelChallengeComplete->ActiveSelf());
+}
+
+TEST_F(ChallengeResults, GivingUpDeletesTheBoardBeforeTheFailPopupAndRetryReplaysTheLevelEmpty)
+{
+    Start(3);
+    Piece(5, Vec2{-2.0f, -6.5f});
+    Piece(7, Vec2{2.0f, -6.0f});
+    game->SaveChallenge();
+    ASSERT_EQ(StoredCount(), 2);
+    game->ShowPopupLimitBoxReached();
+    UIGameManager::Show(Ui()->popupConfirmChallange, "popupConfirmChallange");
+    Click(Ui()->popupConfirmChallange, "btnGiveup");
+    ASSERT_TRUE(h->RunUntil([&] { return StoredCount() == 0; }, 5.0));
+    EXPECT_FALSE(Ui()->levelChallengeFail->ActiveSelf());
+    ASSERT_TRUE(h->RunUntil([&] { return Ui()->levelChallengeFail->ActiveSelf(); }, 5.0));
+
+    Click(Ui()->levelChallengeFail, "btnRetry");
+    ModeCoreControll* old = game;
+    ASSERT_TRUE(SceneReloaded(old));
+    h->RunFrames(3);
+    game = Singleton<ModeCoreControll>::Find();
+    EXPECT_EQ(GlobalConfig::Ins()->lvlChallengeCurr, 2);
+    EXPECT_EQ(GlobalConfig::Ins()->modeCurr, ModePlay::Challenge);
+    EXPECT_TRUE(Active().empty());
+    EXPECT_EQ(StoredCount(), 0);
+}
+
+TEST_F(ChallengeResults, PlayOnWithoutARewardKeepsTheOfferOpen)
+{
+    Start();
+    game->ShowPopupLimitBoxReached();
+    UIGameManager::Show(Ui()->popupConfirmChallange, "popupConfirmChallange");
+    EXPECT_EQ(GlobalConfig::Ins()->popupOpening, PopupOpening::LimitReached);
+    if (AdsManager* ads = AdsManager::Instance.Get())
+        ads->IsRemoveAds(); // the sandbox serves no reward unasked
+    h->RunSeconds(1.0);
+    Ui()->popupConfirmChallange->FindChild("btnPlayon")->GetComponent<Button>()->onClick.Invoke();
+    h->RunSeconds(0.5);
+    EXPECT_TRUE(Ui()->popupConfirmChallange->ActiveSelf());
+}
+
+TEST_F(ChallengeResults, SettingsRetryDeletesTheStoredBoard)
+{
+    Start();
+    Piece(5, Vec2{0.0f, -6.5f});
+    game->SaveChallenge();
+    ASSERT_EQ(StoredCount(), 1);
+    UIGameManager::Show(Ui()->popupSetting, "popupSetting");
+    Click(Ui()->popupSetting, "btnRetry");
+    ASSERT_TRUE(h->RunUntil([&] { return StoredCount() == 0; }, 5.0));
 }
 
 } // namespace

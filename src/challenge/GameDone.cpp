@@ -12,6 +12,7 @@
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Physics.h"
+#include "platform/routine/Routine.h"
 #include "platform/store/Stores.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -149,10 +150,18 @@ void LevelChallengeComplete::OnEnabled()
     if (Text* t = txtCoin.Get()) t->SetText("+" + std::to_string(coins));
     DataManager::Ins()->user.AddCoin(coins);
     // The board as it stands at the win is what Next Level carries on with; Home leaves it too.
-    if (ModeCoreControll* game = Singleton<ModeCoreControll>::Find()) game->SaveChallenge();
+    // Stored a frame later: the popup opens inside the winning merge, before the merged pair
+    // leaves the board and the new piece joins it.
+    StartRoutine(SaveBoardNextFrame());
     AdsManager* ads = Ads();
     isMrecShow = ads && ads->IsMrecShow;
     ShowMrec();
+}
+
+Routine LevelChallengeComplete::SaveBoardNextFrame()
+{
+    co_await NextFrame();
+    if (ModeCoreControll* game = Singleton<ModeCoreControll>::Find()) game->SaveChallenge();
 }
 
 void LevelChallengeComplete::OnDisabled()

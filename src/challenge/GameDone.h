@@ -5,6 +5,7 @@
 
 #include "challenge/ElementUITargetChallenge.h"
 #include "platform/core/Object.h"
+#include "platform/routine/Routine.h"
 #include "platform/ui/Sprite.h"
 #include "ui/PopupBase.h"
 
@@ -70,6 +71,7 @@ protected:
     void OnDisabled() override;
 
 private:
+    platform::Routine SaveBoardNextFrame();
     bool m_clicked = false;
 };
 
