@@ -17,6 +17,7 @@
 #include "support/Harness.h"
 #include "support/InputDriver.h"
 #include "daily/DailyRewardPopUp.h"
+#include "tutorial/TutController.h"
 #include "ui/PanelHome.h"
 #include "ui/PanelLoading.h"
 #include "ui/UIHomeManager.h"
@@ -81,6 +82,8 @@ TEST(StartUp, AFreshSaveReachesTheFirstGameAfterTheBarWithOneLevelStart)
     EXPECT_EQ(Events("level_start"), 1u);
     h.RunFrames(2);
     EXPECT_FALSE(panel->Owner()->ActiveSelf());
+    ASSERT_NE(TutController::Ins(), nullptr);
+    EXPECT_TRUE(TutController::Ins()->tut1Hand->ActiveSelf()) << "the first game shows the drop hand";
     h.RunSeconds(3.0);
     EXPECT_EQ(ActiveIndex(h), kSceneGame);
     EXPECT_EQ(Events("level_start"), 1u);

@@ -13,6 +13,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"
 #include "state/UltillityString.h"
+#include "tutorial/TutController.h"
 
 using namespace platform;
 
@@ -34,24 +35,33 @@ bool TutHook::IsTutDone()
 }
 bool TutHook::StatusIsNone()
 {
+    if (TutController* tut = TutController::Ins()) return tut->statusTut == TutController::StatusTut::None;
     return g_tutStatus == TutStatus::None;
 }
 bool TutHook::IsHand2On()
 {
-    return false;
+    TutController* tut = TutController::Ins();
+    return tut && tut->IsHand2On();
+}
+void TutHook::DeActiveTut1()
+{
+    if (TutController* tut = TutController::Ins()) tut->DeActiveTut1();
 }
 bool TutHook::IsPlayingTut()
 {
-    return !IsTutDone();
+    // The new-piece tour, and the first game until "TutDone": the idle pause keeps away from both.
+    TutController* tut = TutController::Ins();
+    return (tut && tut->isPlayingTut) || !IsTutDone();
 }
-void TutHook::DeActiveTut1() {}
 void TutHook::ActionTut2()
 {
+    if (TutController* tut = TutController::Ins()) return tut->ActionTut2();
     g_tutStatus = TutStatus::Tut1Done;
 }
 
 void TutHook::ActionTut3()
 {
+    if (TutController* tut = TutController::Ins()) return tut->ActionTut3();
     g_tutStatus = TutStatus::Tut2Done;
     Saves().Save<bool>(UltillityString::TutDone, true);
     if (ModeCoreControll* game = Singleton<ModeCoreControll>::Find())

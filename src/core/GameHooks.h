@@ -12,8 +12,8 @@
 
 class EmojiControl;
 
-// TutController (first tutorial). Absent: "TutDone" decides, and the step calls keep the little
-// state the dropper reads so a first game can still be finished (drop, then tap the cat).
+// TutController (first tutorial): the calls forward to the scene's controller; a scene without one
+// keeps the little state the dropper reads so a first game can still be finished.
 struct TutHook
 {
     static bool IsTutDone(); // stored "TutDone"

@@ -29,6 +29,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LineRenderer2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
 #include "scenes/ChallengeScene.h"
@@ -36,11 +37,13 @@
 #include "scenes/PiecePrefabs.h"
 #include "scenes/SceneParts.h"
 #include "scenes/StartUp.h"
+#include "scenes/TutorialBuilder.h"
 #include "shop/DataSkinInfo.h"
 #include "sim/BoardHash.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
+#include "tutorial/TutLine.h"
 #include "ui/GamePopups.h"
 #include "ui/PopupComplete.h"
 
@@ -249,11 +252,21 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
     Image* face = Decor("CatGlyph", cat, Stretch(), Sprite::Emoji("🐱", 200.0f));
     face->SetPreserveAspect(true);
 
-    // The guide hangs from the ready slot down to the floor.
+    // The guide runs from under the ready slot down to the first piece or the floor.
     const float guideLength = readyY - GameLayout::kJarFloorY;
-    Image* guide =
-        Decor("lineTut", cat, Centered(Vec2{0.0f, -50.0f - guideLength * 0.5f}, Vec2{6.0f, guideLength}),
-              Sprite::RoundedRect(Color::White(), 3.0f), Color{0.42f, 0.30f, 0.55f, 0.28f});
+    RectTransform* guideRect = ui::CreateRect("lineTut", cat, Stretch());
+    RectTransform* guideStart =
+        ui::CreateRect("posStart", guideRect, Centered(Vec2{0.0f, -50.0f}, Vec2{4.0f, 4.0f}));
+    RectTransform* guideEnd =
+        ui::CreateRect("posMax", guideRect, Centered(Vec2{0.0f, -50.0f - guideLength}, Vec2{4.0f, 4.0f}));
+    LineRenderer2D* guideLine = guideRect->Owner()->AddComponent<LineRenderer2D>();
+    guideLine->SetWidth(0.06f);
+    guideLine->SetColor(Color{0.42f, 0.30f, 0.55f, 0.32f});
+    TutLine* guide = guideRect->Owner()->AddComponent<TutLine>();
+    guide->lineRenderer = guideLine;
+    guide->posStart = guideStart->Owner();
+    guide->posMax = guideEnd->Owner();
+    guide->layermaskTarget = LayerBit(kLayerEmoji) | LayerBit(0);
 
     // Slots: the ready piece in the cat's paws, the next one in a bubble at its left; the swap
     // turns "rotate" half a turn about the point between them.
@@ -280,7 +293,7 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
     CatController* controller = cat->AddComponent<CatController>();
     controller->emojiReadyParent = readySlot->Owner();
     controller->emojiNextParent = nextSlot->Owner();
-    controller->lineTut = guide->Owner();
+    controller->lineTut = guideRect->Owner();
     controller->rangeLeft = left->Owner();
     controller->rangeRight = right->Owner();
     controller->rotate = rotate->Owner();
@@ -478,6 +491,7 @@ void BuildGameScene(Scene& scene)
         panel->popupGiveSkin = BuildPopupGiveSkin(root);
     BuildGameHelpers(root, uiManager->gamePanel.Get());
     if (scenery.mode) challengeui::BuildChallengePopups(root, *uiManager, scenery.mode);
+    BuildTutorial(root, readyY + 50.0f);
 }
 
 SpriteRef BackgroundSpriteFor(int index)

@@ -1,0 +1,131 @@
+// The first game's tutorial and the guide line, through the game scene.
+#include "core/CatController.h"
+#include "core/EmojiControl.h"
+#include "core/ModeCoreControll.h"
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/LineRenderer2D.h"
+#include "platform/ui/RectTransform.h"
+#include "scenes/GameScene.h"
+#include "state/GameEnums.h"
+#include "state/UltillityString.h"
+#include "support/Harness.h"
+#include "support/InputDriver.h"
+#include "tutorial/TutController.h"
+#include "tutorial/TutLine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace platform;
+
+namespace
+{
+class TutorialTest : public ::testing::Test
+{
+protected:
+    void Start(bool tutDone)
+    {
+        h = std::make_unique<test::Harness>(test::HarnessConfig{.game = true});
+        Saves().Save<bool>(UltillityString::TutDone, tutDone);
+        ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneGame));
+        h->RunFrames(2);
+        ASSERT_TRUE(h->RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
+        h->RunSeconds(0.5);
+        tut = TutController::Ins();
+        cat = Singleton<CatController>::Find();
+        ASSERT_NE(tut, nullptr);
+        ASSERT_NE(cat, nullptr);
+    }
+    void TapCat() { test::Tap(*h, test::CanvasCentre(*h->Find("Cat"))); }
+    void TapJar() { test::Tap(*h, Vec2{150.0f, -100.0f}); }
+    bool Shown(const Handle<GameObject>& o) { return o && o->ActiveSelf(); }
+    std::string Bubble() { return tut->txtConversationCat->GetText(); }
+
+    std::unique_ptr<test::Harness> h;
+    TutController* tut = nullptr;
+    CatController* cat = nullptr;
+};
+} // namespace
+
+TEST_F(TutorialTest, TheFirstGameTeachesDropThenSwap)
+{
+    Start(false);
+    GameObject* pause = Singleton<ModeCoreControll>::Find()->pause.Get();
+    EXPECT_TRUE(Shown(tut->tut1Hand));
+    EXPECT_FALSE(Shown(tut->tut2Hand));
+    EXPECT_FALSE(pause && pause->ActiveSelf());
+
+    TapCat(); // before the first drop a tap on the cat is ignored
+    h->RunSeconds(0.5);
+    EXPECT_EQ(tut->statusTut, TutController::StatusTut::None);
+    EXPECT_EQ(cat->DropCount(), 0);
+
+    TapJar();
+    h->RunSeconds(0.5);
+    EXPECT_EQ(cat->DropCount(), 1);
+    EXPECT_FALSE(Shown(tut->tut1Hand));
+    EXPECT_TRUE(Shown(tut->tut2Hand));
+    EXPECT_TRUE(Shown(tut->conversationCat));
+    EXPECT_EQ(Bubble(), "Tap on me change the next Object");
+    EXPECT_EQ(tut->statusTut, TutController::StatusTut::Tut1Done);
+    EXPECT_NEAR(cat->Owner()->Position().x, 0.0f, 1e-4f);
+
+    TapJar(); // while the tap hand shows only the cat takes a tap
+    h->RunSeconds(0.5);
+    EXPECT_EQ(cat->DropCount(), 1);
+    EXPECT_NEAR(cat->Owner()->Position().x, 0.0f, 1e-4f);
+    EXPECT_FALSE(Saves().Load<bool>(UltillityString::TutDone, false));
+
+    TapCat();
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(Shown(tut->tut2Hand));
+    EXPECT_EQ(Bubble(), "Now reach the highest score possible");
+    EXPECT_EQ(tut->statusTut, TutController::StatusTut::Tut2Done);
+    EXPECT_TRUE(Saves().Load<bool>(UltillityString::TutDone, false));
+    EXPECT_TRUE(pause && pause->ActiveSelf());
+    h->RunSeconds(5.0);
+    EXPECT_FALSE(Shown(tut->conversationCat));
+    EXPECT_EQ(tut->statusTut, TutController::StatusTut::None);
+
+    TapJar(); // a normal game from here
+    h->RunSeconds(0.5);
+    EXPECT_EQ(cat->DropCount(), 2);
+}
+
+TEST_F(TutorialTest, APlayerWhoFinishedItSeesNoHand)
+{
+    Start(true);
+    EXPECT_FALSE(Shown(tut->tut1Hand));
+    EXPECT_FALSE(tut->IsHand2On());
+}
+
+TEST_F(TutorialTest, TheGuideLineEndsOnThePieceBelowOrOnTheFloor)
+{
+    Start(true);
+    TutLine* guide = h->Get<TutLine>();
+    ASSERT_NE(guide, nullptr);
+    LineRenderer2D* line = guide->lineRenderer.Get();
+    const float floorY = scenes::GameLayout::kJarFloorY / kCanvasUnitsPerWorldUnit;
+    h->RunFrames(2);
+    EXPECT_NEAR(line->GetPosition(0).y, guide->posStart->Position().y, 1e-4f);
+    EXPECT_NEAR(line->GetPosition(1).y, floorY, 0.02f) << "an empty jar: the floor";
+    EXPECT_NEAR(line->GetPosition(1).x, cat->Owner()->Position().x, 1e-4f);
+
+    // A piece dropped straight down settles under the cat: the line now ends on its top.
+    TapJar();
+    h->RunSeconds(3.0);
+    EmojiControl* piece = Singleton<ModeCoreControll>::Find()->listEmojiActive.front().Get();
+    ASSERT_NE(piece, nullptr);
+    cat->AimAt(piece->Owner()->Position().x);
+    h->RunFrames(2);
+    const float top = piece->Owner()->Position().y + piece->Owner()->Rect()->Size().y * 0.5f /
+                                                         kCanvasUnitsPerWorldUnit *
+                                                         piece->Owner()->LocalScale().y;
+    EXPECT_GT(line->GetPosition(1).y, floorY + 0.2f);
+    EXPECT_NEAR(line->GetPosition(1).y, top, 0.1f);
+}
