@@ -1,5 +1,6 @@
 #include "sim/SimCommand.h"
 
+#include "sim/AdPolicySim.h"
 #include "sim/Replay.h"
 #include "sim/SimBot.h"
 #include "sim/SimGame.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +44,13 @@ struct SimOptions
     std::string out = "-";
     platform::LogLevel logLevel = platform::LogLevel::Error;
     bool help = false;
+    // --ad-policy
+    bool adPolicy = false;
+    double hours = 1.0;
+    std::vector<std::string> compare;
+    std::string conversion;
+    PlayerModel model;
+    bool outGiven = false;
 };
 
 const char* kHelp =
@@ -63,7 +72,21 @@ const char* kHelp =
     "  --ads SPEC            sandbox ad behaviour, as the game takes it\n"
     "  --out FILE            where the JSON lines go (default: stdout)\n"
     "  --log-level LEVEL     the games' log on stderr (default error)\n"
-    "  --help                this text\n";
+    "  --help                this text\n"
+    "\n"
+    "Ad policy: catjar sim --ad-policy [--hours H] [--compare A.json B.json ...]\n"
+    "Plays H hours (default 1) of back-to-back games against the real ad service and remote variables\n"
+    "with a player model, and prints per hour of play: interstitials (and the requests for them),\n"
+    "rewarded views, app-open ads, banner minutes, the mean and shortest gap between two full-screen\n"
+    "ads, the shortest from an interstitial or rewarded close to the next interstitial, and the sandbox\n"
+    "revenue; one column per remote config (--compare, else --remote-config or the shipped defaults).\n"
+    "With --out FILE the same goes there as JSON lines. The player model:\n"
+    "  --session-minutes M   play before leaving the app for a while (default 20)\n"
+    "  --away-minutes M      how long it is left (default 45): its return may show an app-open ad\n"
+    "  --switches-per-hour N short trips to another app within a session (default 4)\n"
+    "  --switch-seconds S    how long one lasts (default 40)\n"
+    "  --take-rewarded P     chance of taking the revive offer at a game over (default 0.35)\n"
+    "  --conversion KIND     organic (default) or paid:<media_source>, as the game takes it\n";
 
 bool ToInt(const std::string& s, long long lo, long long hi, long long* out)
 {
@@ -71,6 +94,15 @@ bool ToInt(const std::string& s, long long lo, long long hi, long long* out)
     errno = 0;
     long long v = std::strtoll(s.c_str(), &end, 10);
     if (s.empty() || *end || errno || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool ToNumber(const std::string& s, double lo, double hi, double* out)
+{
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || *end || !std::isfinite(v) || v < lo || v > hi) return false;
     *out = v;
     return true;
 }
@@ -93,9 +125,41 @@ bool Parse(int argc, char** argv, SimOptions* o, std::string* error)
             o->help = true;
             continue;
         }
-        static const char* kValued[] = {"--games",         "--seed", "--mode", "--level",
-                                        "--levels",        "--bot",  "--jobs", "--max-seconds",
-                                        "--remote-config", "--ads",  "--out",  "--log-level"};
+        if (arg == "--ad-policy")
+        {
+            o->adPolicy = true;
+            continue;
+        }
+        if (arg == "--compare")
+        {
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
+                o->compare.push_back(argv[++i]);
+            if (o->compare.empty())
+            {
+                *error = "option --compare needs one or more remote config files";
+                return false;
+            }
+            continue;
+        }
+        static const char* kValued[] = {"--games",
+                                        "--seed",
+                                        "--mode",
+                                        "--level",
+                                        "--levels",
+                                        "--bot",
+                                        "--jobs",
+                                        "--max-seconds",
+                                        "--remote-config",
+                                        "--ads",
+                                        "--out",
+                                        "--log-level",
+                                        "--hours",
+                                        "--session-minutes",
+                                        "--away-minutes",
+                                        "--switches-per-hour",
+                                        "--switch-seconds",
+                                        "--take-rewarded",
+                                        "--conversion"};
         if (std::find_if(std::begin(kValued), std::end(kValued), [&](const char* n) { return arg == n; }) ==
             std::end(kValued))
         {
@@ -153,7 +217,22 @@ bool Parse(int argc, char** argv, SimOptions* o, std::string* error)
         else if (arg == "--ads")
             ok = !(o->ads = value).empty();
         else if (arg == "--out")
-            ok = !(o->out = value).empty();
+            ok = !(o->out = value).empty() && (o->outGiven = true);
+        else if (arg == "--hours")
+            ok = ToNumber(value, 1e-4, 1000.0, &o->hours);
+        else if (arg == "--session-minutes")
+            ok = ToNumber(value, 0.1, 1e5, &o->model.sessionMinutes);
+        else if (arg == "--away-minutes")
+            ok = ToNumber(value, 0.0, 1e5, &o->model.awayMinutes);
+        else if (arg == "--switches-per-hour")
+            ok = ToNumber(value, 0.0, 3600.0, &o->model.switchesPerHour);
+        else if (arg == "--switch-seconds")
+            ok = ToNumber(value, 0.0, 1e5, &o->model.switchSeconds);
+        else if (arg == "--conversion")
+            ok = (value == "organic" || (value.rfind("paid:", 0) == 0 && value.size() > 5)) &&
+                 ((o->conversion = value), true);
+        else if (arg == "--take-rewarded")
+            ok = ToNumber(value, 0.0, 1.0, &o->model.takeRewarded);
         else if (arg == "--log-level")
             ok = platform::ParseLogLevel(value, &o->logLevel);
         if (!ok)
@@ -275,8 +354,8 @@ private:
 };
 
 // Each worker plays games w, w+J, w+2J, ... and sends "index<TAB>line" lines up its pipe.
-bool RunInWorkers(const std::vector<SimGameSpec>& specs, int jobs, Collector& collector, Progress& progress,
-                  std::string* error)
+bool RunInWorkers(size_t count, int jobs, const std::function<std::string(size_t)>& play,
+                  Collector& collector, Progress& progress, std::string* error)
 {
     struct Worker
     {
@@ -305,8 +384,8 @@ bool RunInWorkers(const std::vector<SimGameSpec>& specs, int jobs, Collector& co
             ::close(fds[0]);
             for (auto& other : workers)
                 if (other.fd >= 0) ::close(other.fd);
-            for (size_t i = static_cast<size_t>(w); i < specs.size(); i += static_cast<size_t>(jobs))
-                if (!WriteAll(fds[1], std::to_string(i) + "\t" + PlayOne(specs[i]) + "\n")) ::_exit(3);
+            for (size_t i = static_cast<size_t>(w); i < count; i += static_cast<size_t>(jobs))
+                if (!WriteAll(fds[1], std::to_string(i) + "\t" + play(i) + "\n")) ::_exit(3);
             ::_exit(0);
         }
         ::close(fds[1]);
@@ -463,6 +542,110 @@ nlohmann::ordered_json Summary(const SimOptions& o, const std::vector<std::optio
     s["maxRssMB"] = std::round(std::max(children.ru_maxrss, self.ru_maxrss) / 1024.0 * 10.0) / 10.0;
     return s;
 }
+std::string PlayAdPolicy(const SimOptions& o, const std::string& config)
+{
+    AdPolicySpec spec;
+    spec.seed = o.seed;
+    spec.bot = o.bot;
+    spec.hours = o.hours;
+    spec.remoteConfig = config;
+    spec.ads = o.ads;
+    spec.conversion = o.conversion;
+    spec.model = o.model;
+    spec.logLevel = o.logLevel;
+    AdPolicyReport report;
+    std::string error;
+    const std::string name = config.empty() ? "defaults" : config;
+    if (!RunAdPolicy(spec, &report, &error))
+        return nlohmann::ordered_json{{"kind", "error"}, {"config", name}, {"error", error}}.dump();
+    return report.ToJson(name).dump();
+}
+
+// The configs side by side, one row per figure.
+void PrintAdPolicyTable(const std::vector<std::optional<std::string>>& lines)
+{
+    std::vector<nlohmann::json> columns;
+    for (const auto& text : lines)
+        columns.push_back(text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json());
+    const char* rows[][2] = {
+        {"playHours", "hours of play"},
+        {"games", "games"},
+        {"interstitialRequestsPerHour", "interstitial requests / h"},
+        {"interstitialsPerHour", "interstitials / h"},
+        {"rewardedPerHour", "rewarded views / h"},
+        {"appOpenPerHour", "app-open ads / h"},
+        {"bannerMinutesPerHour", "banner minutes / h"},
+        {"meanGapSeconds", "mean gap between full-screen ads (s)"},
+        {"minGapSeconds", "shortest gap (s)"},
+        {"minInterstitialGapSeconds", "shortest capped gap to an interstitial (s)"},
+        {"revenuePerHour", "sandbox revenue / h (USD)"},
+    };
+    std::printf("%-44s", "");
+    for (const auto& c : columns)
+        std::printf(" %18.18s",
+                    c.is_object() ? std::filesystem::path(c.value("config", "?")).filename().c_str() : "?");
+    std::printf("\n");
+    for (const auto& row : rows)
+    {
+        std::printf("%-44s", row[1]);
+        for (const auto& c : columns)
+        {
+            if (c.is_object() && c.contains(row[0]) && c[row[0]].is_number())
+                std::printf(" %18s", nlohmann::json(c[row[0]]).dump().c_str());
+            else
+                std::printf(" %18s", c.is_object() && c.contains("error") ? "error" : "-");
+        }
+        std::printf("\n");
+    }
+    for (const auto& c : columns)
+        if (c.is_object() && c.contains("error"))
+            std::fprintf(stderr, "catjar sim: %s: %s\n", c.value("config", "?").c_str(),
+                         c.value("error", "").c_str());
+}
+
+int AdPolicyMain(const SimOptions& o)
+{
+    std::vector<std::string> configs = o.compare;
+    if (configs.empty()) configs.push_back(o.remoteConfig);
+    for (const auto& config : configs)
+        if (!config.empty() && !std::ifstream(config))
+        {
+            std::fprintf(stderr, "catjar sim: cannot read the remote config %s\n", config.c_str());
+            return 2;
+        }
+    std::FILE* out = nullptr;
+    if (o.outGiven && o.out != "-")
+    {
+        out = std::fopen(o.out.c_str(), "w");
+        if (!out)
+        {
+            std::fprintf(stderr, "catjar sim: cannot write %s: %s\n", o.out.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
+    // Lines are gathered in memory; the table goes to stdout.
+    std::FILE* sink = out ? out : std::tmpfile();
+    Collector collector(sink ? sink : stderr, configs.size());
+    Progress progress(configs.size());
+    int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    jobs = std::min<int>(jobs, static_cast<int>(configs.size()));
+    std::string error;
+    bool ok = true;
+    if (jobs <= 1)
+        for (size_t i = 0; i < configs.size(); ++i)
+            collector.Add(i, PlayAdPolicy(o, configs[i]));
+    else
+        ok = RunInWorkers(
+            configs.size(), jobs, [&](size_t i) { return PlayAdPolicy(o, configs[i]); }, collector, progress,
+            &error);
+    if (sink) std::fclose(sink);
+    PrintAdPolicyTable(collector.Lines());
+    if (!ok) std::fprintf(stderr, "catjar sim: %s\n", error.c_str());
+    bool allRan = ok;
+    for (const auto& line : collector.Lines())
+        if (!line || line->find("\"kind\":\"error\"") != std::string::npos) allRan = false;
+    return allRan ? 0 : 1;
+}
 } // namespace
 
 int SimMain(int argc, char** argv)
@@ -479,6 +662,7 @@ int SimMain(int argc, char** argv)
         std::printf("%s", kHelp);
         return 0;
     }
+    if (o.adPolicy) return AdPolicyMain(o);
     std::vector<SimGameSpec> specs = GameList(o);
     int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     jobs = std::min<int>(jobs, static_cast<int>(specs.size()));
@@ -504,7 +688,9 @@ int SimMain(int argc, char** argv)
             progress.Show(collector.Done());
         }
     else
-        ok = RunInWorkers(specs, jobs, collector, progress, &error);
+        ok = RunInWorkers(
+            specs.size(), jobs, [&specs](size_t i) { return PlayOne(specs[i]); }, collector, progress,
+            &error);
 
     nlohmann::ordered_json summary = Summary(o, collector.Lines(), jobs, Now() - start);
     std::fprintf(out, "%s\n", summary.dump().c_str());
