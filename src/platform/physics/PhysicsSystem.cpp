@@ -261,6 +261,8 @@ void PhysicsSystem::Simulate(float dt)
 
 void PhysicsSystem::SyncBodiesFromTransforms()
 {
+    const std::uint64_t layout = RectTransform::LayoutGeneration();
+    const bool layoutChanged = layout != m_syncedLayout;
     for (PhysicsBody* body : m_bodies)
         if (body->body && body->owner->TransformVersion() != body->syncedVersion) TeleportBody(*body);
     for (size_t i = 0; i < m_shapes.size(); ++i)
@@ -279,14 +281,13 @@ void PhysicsSystem::SyncBodiesFromTransforms()
             shape.seenVersion = o->TransformVersion();
             continue;
         }
+        // A rect's size walks its parents; it can only have changed when some rect's layout did.
         bool resized = false;
-        if (shape.collider->m_fitRect && o->Rect())
-        {
-            Vec2 size = o->Rect()->Size();
-            resized = size != shape.rectSize;
-        }
+        if (layoutChanged && !moved && !shape.dirty && shape.collider->m_fitRect && o->Rect())
+            resized = o->Rect()->Size() != shape.rectSize;
         if (moved || resized || shape.dirty) RefreshGeometry(shape);
     }
+    m_syncedLayout = layout;
 }
 
 void PhysicsSystem::SyncTransformsFromBodies()

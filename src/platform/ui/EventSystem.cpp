@@ -66,8 +66,15 @@ template <class H, class Fn> GameObject* ExecuteHierarchy(GameObject* o, Fn&& fn
 bool InsideMasks(const GameObject* o, Vec2 world)
 {
     for (; o; o = o->Parent())
-        if (const RectMask2D* m = o->GetComponent<RectMask2D>(); m && m->IsEnabled() && o->Rect())
-            if (!o->Rect()->ContainsWorldPoint(world)) return false;
+    {
+        if (!o->Rect()) continue;
+        const RectMask2D* m = nullptr;
+        for (size_t i = 0; i < o->ComponentCount() && !m; ++i)
+            if (const Component* c = o->ComponentAt(i);
+                !c->IsDestroyPending() && ComponentKinds::Of(*c) == ComponentKind::RectMask)
+                m = static_cast<const RectMask2D*>(c);
+        if (m && m->IsEnabled() && !o->Rect()->ContainsWorldPoint(world)) return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Graphic.h"
 
 #include "platform/object/GameObject.h"
+#include "platform/ui/ComponentKind.h"
 #include "platform/ui/RectTransform.h"
 
 namespace platform
@@ -40,20 +41,33 @@ void Canvas::OnCreated()
     if (!m_rootRectSet && IsRoot()) SetUpRootRect();
 }
 
+namespace
+{
+// GetComponent<CanvasGroup> by the kind cached on each component: buttons ask this of every
+// parent every frame, and a dynamic_cast per component per parent added up.
+const CanvasGroup* GroupOn(const GameObject& o)
+{
+    for (size_t i = 0; i < o.ComponentCount(); ++i)
+    {
+        const Component* c = o.ComponentAt(i);
+        if (!c->IsDestroyPending() && ComponentKinds::Of(*c) == ComponentKind::CanvasGroup)
+            return static_cast<const CanvasGroup*>(c);
+    }
+    return nullptr;
+}
+} // namespace
+
 bool GroupsAllowInteraction(const GameObject& object)
 {
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled() && !g->Interactable())
-            return false;
+        if (const CanvasGroup* g = GroupOn(*o); g && g->IsEnabled() && !g->Interactable()) return false;
     return true;
 }
 
 bool GroupsBlockRaycasts(const GameObject& object)
 {
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>();
-            g && g->IsEnabled() && !g->BlocksRaycasts())
-            return false;
+        if (const CanvasGroup* g = GroupOn(*o); g && g->IsEnabled() && !g->BlocksRaycasts()) return false;
     return true;
 }
 
@@ -61,7 +75,7 @@ float GroupAlpha(const GameObject& object)
 {
     float alpha = 1.0f;
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled()) alpha *= g->Alpha();
+        if (const CanvasGroup* g = GroupOn(*o); g && g->IsEnabled()) alpha *= g->Alpha();
     return alpha;
 }
 

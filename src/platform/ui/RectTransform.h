@@ -5,6 +5,7 @@
 #include "platform/object/Component.h"
 
 #include <array>
+#include <cstdint>
 
 namespace platform
 {
@@ -32,7 +33,15 @@ public:
 
     // The rectangle in the owner's local space (min corner = -pivot * size).
     Rect LocalRect() const;
-    Vec2 Size() const { return {LocalRect().width, LocalRect().height}; }
+    Vec2 Size() const
+    {
+        Rect r = LocalRect();
+        return {r.width, r.height};
+    }
+    // Changes whenever any rect transform is made, copied, destroyed or given other anchors,
+    // pivot or size: while it stays, no rect has changed its size (physics colliders that fit
+    // their rect read their sizes only when it moves).
+    static std::uint64_t LayoutGeneration() { return s_layoutGeneration; }
     // Corners in world units: bottom-left, top-left, top-right, bottom-right.
     std::array<Vec3, 4> WorldCorners() const;
     bool ContainsWorldPoint(Vec2 world) const;
@@ -57,6 +66,21 @@ private:
     Vec2 m_anchoredPosition{};
     Vec2 m_sizeDelta{100.0f, 100.0f};
     bool m_applying = false;
+
+    // Counts the rect's making, copying and going into the generation.
+    struct LayoutStamp
+    {
+        LayoutStamp() { ++s_layoutGeneration; }
+        LayoutStamp(const LayoutStamp&) { ++s_layoutGeneration; }
+        LayoutStamp& operator=(const LayoutStamp&)
+        {
+            ++s_layoutGeneration;
+            return *this;
+        }
+        ~LayoutStamp() { ++s_layoutGeneration; }
+    };
+    LayoutStamp m_stamp;
+    static inline std::uint64_t s_layoutGeneration = 0;
 };
 
 } // namespace platform
