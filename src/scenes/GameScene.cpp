@@ -53,6 +53,7 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 
 using namespace platform;
 using platform::ui::Anchored;
@@ -73,7 +74,7 @@ struct Summary
     int piecesInPlay = 0;
     int drops = 0;
     bool gameOver = false;
-    std::string boardHash; // replays end on the same one
+    std::optional<std::uint64_t> boardHash; // replays end on the same one
 };
 Summary g_summary;
 
@@ -106,7 +107,7 @@ protected:
         for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
             if (cat->amountEmoji[static_cast<size_t>(level)] > 0) highest = level + 1;
         g_summary.highestLevel = highest;
-        g_summary.boardHash = BoardHash();
+        g_summary.boardHash = BoardHashValue();
     }
 };
 
@@ -506,8 +507,9 @@ std::string GameSummaryJson()
                ",\"highestLevel\":", g_summary.highestLevel, ",\"piecesInPlay\":", g_summary.piecesInPlay,
                ",\"drops\":", g_summary.drops, ",\"gameOver\":", g_summary.gameOver ? "true" : "false",
                ",\"games\":", PopupComplete::GamesClosed(), ",\"coins\":", PopupComplete::CoinsWon(),
-               ",\"boardHash\":\"", g_summary.boardHash, "\"", ",\"frames\":", Time::FrameCount(),
-               ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0,
+               ",\"boardHash\":\"",
+               (g_summary.boardHash ? BoardHashText(*g_summary.boardHash) : std::string()), "\"",
+               ",\"frames\":", Time::FrameCount(), ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0,
                ChallengeRecord::Get().active ? "," + ChallengeRecord::Get().Json() : std::string(), "}");
 }
 

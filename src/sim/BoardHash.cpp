@@ -17,7 +17,14 @@ using namespace platform;
 
 std::string BoardHash()
 {
-    std::vector<std::array<long long, 3>> pieces;
+    return BoardHashText(BoardHashValue());
+}
+
+std::uint64_t BoardHashValue()
+{
+    // Kept between calls for its buffer.
+    static std::vector<std::array<long long, 3>> pieces;
+    pieces.clear();
     if (ModeCoreControll* controller = Singleton<ModeCoreControll>::Find())
         for (auto& handle : controller->listEmojiActive)
         {
@@ -40,6 +47,11 @@ std::string BoardHash()
     for (const auto& p : pieces)
         for (long long v : p)
             mix(v);
+    return hash;
+}
+
+std::string BoardHashText(std::uint64_t hash)
+{
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;

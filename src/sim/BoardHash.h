@@ -4,5 +4,10 @@
 
 #include <string>
 
+#include <cstdint>
+
 // The hash of the running game scene's board; the hash of an empty board when there is none.
 std::string BoardHash();
+// The same as a number, computed without allocating (the headless summary keeps it every frame).
+std::uint64_t BoardHashValue();
+std::string BoardHashText(std::uint64_t hash);

@@ -32,7 +32,7 @@ Rect RectTransform::LocalRect() const
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max)
 {
-    ++s_layoutGeneration;
+    if (min != m_anchorMin || max != m_anchorMax) ++s_layoutGeneration;
     m_anchorMin = min;
     m_anchorMax = max;
     Apply();
@@ -40,7 +40,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max)
 
 void RectTransform::SetPivot(Vec2 pivot)
 {
-    ++s_layoutGeneration;
+    if (pivot != m_pivot) ++s_layoutGeneration;
     m_pivot = pivot;
     Apply();
 }
@@ -53,17 +53,18 @@ void RectTransform::SetAnchoredPosition(Vec2 p)
 
 void RectTransform::SetSizeDelta(Vec2 s)
 {
-    ++s_layoutGeneration;
+    if (s != m_sizeDelta) ++s_layoutGeneration;
     m_sizeDelta = s;
     Apply();
 }
 
 void RectTransform::SetSize(Vec2 size)
 {
-    ++s_layoutGeneration;
     Rect pr = ParentRect();
-    m_sizeDelta = {size.x - (m_anchorMax.x - m_anchorMin.x) * pr.width,
-                   size.y - (m_anchorMax.y - m_anchorMin.y) * pr.height};
+    const Vec2 delta{size.x - (m_anchorMax.x - m_anchorMin.x) * pr.width,
+                     size.y - (m_anchorMax.y - m_anchorMin.y) * pr.height};
+    if (delta != m_sizeDelta) ++s_layoutGeneration;
+    m_sizeDelta = delta;
     Apply();
 }
 
