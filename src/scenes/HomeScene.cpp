@@ -20,6 +20,7 @@
 #include "platform/ui/UiBuild.h"
 #include "scenes/DailyBuilder.h"
 #include "scenes/ShopBuilder.h"
+#include "scenes/TourBuilder.h"
 #include "shop/Shop.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
@@ -252,6 +253,7 @@ void BuildHomeScene(Scene&)
     directory->shop = shop;
     directory->dailyRewardPopUp = BuildDailyPopup(root, coinCanvas, coinIcon->Owner());
     directory->popupSetting = popupui::BuildSetting(root, false);
+    BuildTours(root, shop, home);
     directory->changllengeLevel = challenge;
     BuildHomeCheat(root, play->Owner());
 }

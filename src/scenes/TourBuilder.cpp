@@ -1,0 +1,149 @@
+#include "scenes/TourBuilder.h"
+
+#include "platform/object/GameObject.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/UiBuild.h"
+#include "shop/Shop.h"
+#include "shop/ShopItems.h"
+#include "tutorial/TutStore.h"
+#include "ui/PanelHome.h"
+#include "ui/PopupBuild.h"
+
+using namespace platform;
+using platform::ui::Anchored;
+using platform::ui::Centered;
+using platform::ui::Stretch;
+
+namespace scenes
+{
+
+namespace
+{
+constexpr int kDimOrder = 80;
+constexpr int kLiftOrder = 90;
+
+class TourNudge : public Component
+{
+public:
+    Vec2 by{0.0f, -30.0f};
+
+protected:
+    void OnEnabled() override
+    {
+        RectTransform* rect = Owner()->Rect();
+        if (!m_baseSet)
+        {
+            m_base = rect->AnchoredPosition();
+            m_baseSet = true;
+        }
+        rect->SetAnchoredPosition(m_base);
+        DoAnchorPos(rect, m_base + by, 0.45f)
+            .SetEase(Ease::InOutSine)
+            .SetLoops(-1, LoopType::Yoyo)
+            .SetUpdate(true);
+    }
+    void OnDisabled() override { Tweens::Kill(Owner()->Rect()); }
+
+private:
+    Vec2 m_base{};
+    bool m_baseSet = false;
+};
+
+Canvas* LiftOf(GameObject* o)
+{
+    Canvas* canvas = o->AddComponent<Canvas>();
+    canvas->SetSortingOrder(kLiftOrder);
+    canvas->SetOverrideSorting(false);
+    return canvas;
+}
+
+GameObject* Dim(GameObject* parent, const char* name)
+{
+    // Takes every tap: only the lifted control, drawn over it, can be pressed.
+    Image* dim = ui::CreateImage(name, parent, Stretch(), Sprite::RoundedRect(Color::White(), 0.0f),
+                                 Color{0.06f, 0.03f, 0.10f, 0.62f});
+    dim->Owner()->SetActive(false);
+    return dim->Owner();
+}
+
+GameObject* Note(GameObject* parent, const char* name, Vec2 at, const char* text)
+{
+    Image* card =
+        ui::CreateImage(name, parent, Centered(at, {820, 150}),
+                        Sprite::RoundedRect(popupui::look::kCard, 40, popupui::look::kCardBorder, 6));
+    card->SetRaycastTarget(false);
+    popupui::Label("Text", card, Stretch(16), text, 50, popupui::look::kInk, true);
+    card->Owner()->SetActive(false);
+    return card->Owner();
+}
+
+GameObject* Hand(GameObject* parent, const char* name, Vec2 at, const char* glyph, Vec2 nudge)
+{
+    Image* hand = ui::CreateImage(name, parent, Centered(at, {140, 140}), Sprite::Emoji(glyph, 140));
+    hand->SetRaycastTarget(false);
+    hand->Owner()->AddComponent<TourNudge>()->by = nudge;
+    hand->Owner()->SetActive(false);
+    return hand->Owner();
+}
+
+GameObject* Glow(GameObject* around)
+{
+    Image* glow = ui::CreateImage("Glow", around, Stretch(-8),
+                                  Sprite::RoundedRect(Color::Clear(), 44, Color::Hex(0xFFD23F), 10));
+    glow->SetRaycastTarget(false);
+    glow->Owner()->SetActive(false);
+    return glow->Owner();
+}
+} // namespace
+
+void BuildTours(GameObject* root, Shop* shop, PanelHome* home)
+{
+    Canvas* canvas = ui::CreateCanvas("Tours", kDimOrder, root);
+    GameObject* o = canvas->Owner();
+    TutStore* tours = o->AddComponent<TutStore>();
+    tours->shop = shop;
+
+    // --- shop tour
+    GameObject* tut = Dim(o, "tut");
+    tours->tut = tut;
+    GameObject* shopTab = home->btnShop->Owner();
+    tours->btnStore = LiftOf(shopTab);
+    tours->fakeLightBtnStore = Glow(shopTab);
+    tours->tut1 = Note(tut, "tut1", {0, -520}, "Your shop is open: have a look!");
+    tours->handTut1 = Hand(tut, "handTut1", {-360, -650}, "👇", {0, -30});
+
+    GameObject* bgTab = shop->btnBG->Owner();
+    tours->btnBgShop = LiftOf(bgTab);
+    GameObject* tut2 = Note(tut, "tut2", {0, 380}, "Backgrounds change your jar's look");
+    Hand(tut2, "Hand", {250, 170}, "👆", {0, 30})->SetActive(true);
+    tours->tut2 = tut2;
+
+    tours->tut3 = Note(tut, "tut3", {0, -520}, "This one is yours, free!");
+    if (shop->itemBgShops.size() > 1)
+        if (ItemBgShop* item = shop->itemBgShops[1].Get())
+        {
+            tours->btnItemBgShop = LiftOf(item->Owner());
+            Button* free =
+                popupui::MainButton("btnFree", item->Owner(), Anchored({0.5f, 0}, {0, 26}, {330, 104}),
+                                    "Free", popupui::ButtonLook::Primary, 54);
+            free->Owner()->SetActive(false);
+            tours->btnFree = free;
+        }
+    if (GameObject* page = shop->panelBg.Get()) tours->scrollRectBG = page->GetComponent<ScrollRect>();
+
+    // --- Challenge tour
+    GameObject* panel = Dim(o, "tutChallengePanel");
+    tours->tutChallengePanel = panel;
+    GameObject* challengeTab = home->btnChallenge->Owner();
+    tours->canvasBtnChallenge = LiftOf(challengeTab);
+    tours->imageLightBtnChallenge = Glow(challengeTab);
+    GameObject* note = Note(panel, "Note", {0, -520}, "New: Challenge levels!");
+    note->SetActive(true);
+    tours->handBtnChallenge = Hand(panel, "handBtnChallenge", {360, -650}, "👇", {0, -30});
+}
+
+} // namespace scenes

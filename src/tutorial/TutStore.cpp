@@ -1,0 +1,209 @@
+#include "tutorial/TutStore.h"
+
+#include "audio/SoundController.h"
+#include "daily/DailyRewardPopUp.h"
+#include "platform/app/App.h"
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/store/Stores.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollRect.h"
+#include "shop/Shop.h"
+#include "state/UltillityString.h"
+#include "ui/PanelHome.h"
+#include "ui/UIHomeManager.h"
+
+using namespace platform;
+
+namespace
+{
+void Show(const Handle<GameObject>& o, bool on)
+{
+    if (GameObject* g = o.Get()) g->SetActive(on);
+}
+void Lift(const Handle<Canvas>& c, bool on)
+{
+    if (Canvas* canvas = c.Get()) canvas->SetOverrideSorting(on);
+}
+void Freeze(const Handle<ScrollRect>& s, bool frozen)
+{
+    if (ScrollRect* scroll = s.Get()) scroll->SetEnabled(!frozen);
+}
+bool Stored(const char* key)
+{
+    return Saves().Load<bool>(key, false);
+}
+} // namespace
+
+TutStore* TutStore::Ins()
+{
+    return Singleton<TutStore>::Find();
+}
+
+void TutStore::OnCreated()
+{
+    Singleton<TutStore>::Register(this);
+    if (Button* free = btnFree.Get()) free->onClick.AddListener([this] { OnClickedBtnFreeBG(); });
+}
+
+void TutStore::OnDestroyed()
+{
+    Singleton<TutStore>::Unregister(this);
+    isTutChallenge = false;
+}
+
+void TutStore::OnStarted()
+{
+    // The shop tour comes on the first home screen after the first game; the Challenge tour on
+    // a later one.
+    if (!Stored(UltillityString::TutDone)) return;
+    // Tours are for a player at a window: headless runs (bots, recordings and their replays,
+    // screenshots) leave them out, so a recorded run replays the same.
+    if (App* app = App::Current(); app && app->GetOptions().headless && !runHeadless) return;
+    if (!Stored(UltillityString::TutStore))
+        m_tour = Tour::Shop;
+    else if (!Stored(UltillityString::TutChallenge))
+        m_tour = Tour::Challenge;
+}
+
+void TutStore::OnFrame()
+{
+    if (m_tour == Tour::None) return;
+    UIHomeManager* home = Singleton<UIHomeManager>::Find();
+    if (!home) return;
+    if (m_step == 0)
+    {
+        // After the daily gift, on the Home tab.
+        DailyRewardPopUp* daily = home->dailyRewardPopUp.Get();
+        PanelHome* panel = home->home.Get();
+        if ((daily && daily->Owner()->ActiveSelf()) || !panel ||
+            panel->statsPanelHome != StatsPanelHome::Home)
+            return;
+        m_step = 1;
+        if (m_tour == Tour::Shop)
+            ActiveTut1();
+        else
+            ActiveTutChallenge();
+        return;
+    }
+    if (m_tour == Tour::Shop)
+    {
+        Shop* s = shop.Get();
+        if (m_step == 1 && s && s->IsIntroDone())
+        {
+            DeActiceTut1();
+            ActiveTut2();
+            m_step = 2;
+        }
+        else if (m_step == 2 && s && s->typeCurr == TypeShop::ShopBG)
+        {
+            ActiveTut3();
+            m_step = 3;
+        }
+    }
+    else if (m_step == 1 && home->IsChallengeActive())
+    {
+        DoneTutChallenge0();
+        ActiveTutChallenge1();
+        m_step = 2;
+        // The list has no level buttons to point at: the tour ends with the tab.
+        if (!canvasBtnLevel) DoneTutChallenge1();
+    }
+}
+
+void TutStore::ActiveTut1()
+{
+    Show(handTut1, true);
+    Show(tut1, true);
+    Show(tut, true);
+    Lift(btnStore, true);
+    Show(fakeLightBtnStore, true);
+}
+
+void TutStore::DeActiceTut1()
+{
+    Show(tut1, false);
+    Show(handTut1, false);
+    Lift(btnStore, false);
+    Show(fakeLightBtnStore, false);
+}
+
+void TutStore::ActiveTut2()
+{
+    Lift(btnBgShop, true);
+    Show(tut2, true);
+}
+
+void TutStore::ActiveTut3()
+{
+    Show(tut2, false);
+    Show(tut3, true);
+    Freeze(scrollRectBG, true);
+    if (Button* free = btnFree.Get()) free->Owner()->SetActive(true);
+    Lift(btnItemBgShop, true);
+}
+
+void TutStore::OnClickedBtnFreeBG()
+{
+    if (SoundController* sound = Singleton<SoundController>::Find()) sound->PlayOneShot(SoundType::SFXButton);
+    Saves().Batch(
+        []
+        {
+            Saves().Save<bool>(std::string(UltillityString::BGOwner) + "1", true);
+            Saves().Save<int>(UltillityString::BGEquiped, 1);
+        });
+    DoneTut();
+    if (Shop* s = shop.Get())
+    {
+        s->ShowInteracNative();
+        s->UpdateShopBGEmoji(true);
+    }
+}
+
+void TutStore::DoneTut()
+{
+    Lift(btnBgShop, false);
+    Freeze(scrollRectBG, false);
+    Show(tut, false);
+    Show(tut3, false);
+    if (Button* free = btnFree.Get()) free->Owner()->SetActive(false);
+    Lift(btnItemBgShop, false);
+    Saves().Save<bool>(UltillityString::TutStore, true);
+    m_tour = Tour::None;
+}
+
+void TutStore::ActiveTutChallenge()
+{
+    Show(tutChallengePanel, true);
+    Lift(canvasBtnChallenge, true);
+    Show(imageLightBtnChallenge, true);
+    Show(handBtnChallenge, true);
+    isTutChallenge = true;
+}
+
+void TutStore::DoneTutChallenge0()
+{
+    Show(tutChallengePanel, false);
+    Show(imageLightBtnChallenge, false);
+    Show(handBtnChallenge, false);
+    Lift(canvasBtnChallenge, false);
+}
+
+void TutStore::ActiveTutChallenge1()
+{
+    Show(tutChallengePanel, true);
+    Show(handBtnLevel, true);
+    Lift(canvasBtnLevel, true);
+    Freeze(scrollRect, true);
+}
+
+void TutStore::DoneTutChallenge1()
+{
+    Show(tutChallengePanel, false);
+    Show(handBtnLevel, false);
+    Lift(canvasBtnLevel, false);
+    isTutChallenge = false;
+    Saves().Save<bool>(UltillityString::TutChallenge, true);
+    Freeze(scrollRect, false);
+    m_tour = Tour::None;
+}

@@ -1,0 +1,106 @@
+// The home screen's guided tours, through the home scene.
+#include "daily/DailyRewardPopUp.h"
+#include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollRect.h"
+#include "shop/Shop.h"
+#include "shop/ShopItems.h"
+#include "state/DataManager.h"
+#include "state/GameEnums.h"
+#include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+#include "support/Harness.h"
+#include "support/InputDriver.h"
+#include "tutorial/TutStore.h"
+#include "ui/PanelHome.h"
+#include "ui/UIHomeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace platform;
+
+namespace
+{
+class TourTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TutStore::runHeadless = true; }
+    void TearDown() override
+    {
+        h.reset();
+        TutStore::runHeadless = false;
+    }
+    void Start(bool shopTourDone)
+    {
+        h = std::make_unique<test::Harness>(test::HarnessConfig{.game = true});
+        Saves().Save<bool>(UltillityString::TutDone, true);
+        Saves().Save<bool>(UltillityString::TutStore, shopTourDone);
+        DataManager::Ins()->user.coinUser(40);
+        ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneHome));
+        h->RunFrames(2);
+        ASSERT_TRUE(h->RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
+        tours = TutStore::Ins();
+        ASSERT_NE(tours, nullptr);
+    }
+    bool Shown(const Handle<GameObject>& o) { return o && o->ActiveInHierarchy(); }
+
+    std::unique_ptr<test::Harness> h;
+    TutStore* tours = nullptr;
+};
+} // namespace
+
+TEST_F(TourTest, TheShopTourAfterTheDailyGiftEndsWithAFreeBackground)
+{
+    Start(false);
+    EXPECT_EQ(tours->TourOfThisScreen(), TutStore::Tour::Shop);
+    // The daily gift opened first (the start's rollover); the tour waits for it.
+    DailyRewardPopUp* daily = UIHomeManager::Ins()->dailyRewardPopUp.Get();
+    ASSERT_TRUE(daily->Owner()->ActiveSelf());
+    EXPECT_FALSE(Shown(tours->tut));
+    daily->Close();
+    ASSERT_TRUE(h->RunUntil([&] { return Shown(tours->tut); }, 2.0));
+    EXPECT_TRUE(Shown(tours->fakeLightBtnStore));
+    EXPECT_FALSE(test::ClickButton(*h, "btnPlayModeCore")) << "only the lifted shop button takes taps";
+    EXPECT_FALSE(test::ClickButton(*h, "btnChallenge"));
+
+    ASSERT_TRUE(test::ClickButton(*h, "btnShop"));
+    ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 2; }, 40.0));
+    EXPECT_TRUE(Shown(tours->tut2));
+    EXPECT_FALSE(Shown(tours->tut1));
+    EXPECT_FALSE(test::ClickButton(*h, "btnBack"));
+    ASSERT_TRUE(test::ClickButton(*h, "btnBG"));
+    ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 3; }, 40.0));
+    EXPECT_TRUE(Shown(tours->tut3));
+    EXPECT_FALSE(tours->scrollRectBG->IsEnabled());
+
+    ASSERT_TRUE(test::ClickButton(*h, "btnFree"));
+    EXPECT_TRUE(Saves().Load<bool>(std::string(UltillityString::BGOwner) + "1", false));
+    EXPECT_EQ(Saves().Load<int>(UltillityString::BGEquiped, 0), 1);
+    EXPECT_EQ(DataManager::Ins()->user.coinUser(), 40) << "free";
+    EXPECT_TRUE(Saves().Load<bool>(UltillityString::TutStore, false));
+    EXPECT_FALSE(Shown(tours->tut));
+    EXPECT_TRUE(tours->scrollRectBG->IsEnabled());
+    EXPECT_TRUE(Shop::Ins()->itemBgShops[1]->btnEquiped->ActiveSelf());
+    EXPECT_EQ(tours->TourOfThisScreen(), TutStore::Tour::None);
+}
+
+TEST_F(TourTest, TheChallengeTourComesOnALaterHomeScreen)
+{
+    Start(true);
+    GlobalConfig::Ins()->isDayNew(false);
+    EXPECT_EQ(tours->TourOfThisScreen(), TutStore::Tour::Challenge);
+    if (DailyRewardPopUp* daily = UIHomeManager::Ins()->dailyRewardPopUp.Get(); daily->Owner()->ActiveSelf())
+        daily->Close();
+    ASSERT_TRUE(h->RunUntil([&] { return Shown(tours->tutChallengePanel); }, 2.0));
+    EXPECT_TRUE(TutStore::isTutChallenge);
+    EXPECT_FALSE(test::ClickButton(*h, "btnShop"));
+    ASSERT_TRUE(test::ClickButton(*h, "btnChallenge"));
+    ASSERT_TRUE(h->RunUntil([] { return Saves().Load<bool>(UltillityString::TutChallenge, false); }, 40.0));
+    EXPECT_FALSE(TutStore::isTutChallenge);
+    EXPECT_FALSE(Shown(tours->tutChallengePanel));
+}
