@@ -20,8 +20,12 @@ enum class LogLevel
 // Parses "debug", "warning", "error", "none"; returns false on anything else.
 bool ParseLogLevel(std::string_view text, LogLevel* out);
 
-// Opens the log file (appending) and sets the level shown on stderr. Safe to call again.
-void LogInit(LogLevel stderrLevel, const std::string& filePath);
+// Opens the log file (appending) and sets the level shown on stderr. The file takes the same lines
+// as stderr, and warnings and errors always. When the file passes maxFileBytes it is rotated:
+// "x.log" becomes "x.log.1", "x.log.1" becomes "x.log.2", and the oldest goes, so at most three
+// files are kept. Safe to call again.
+constexpr long kDefaultLogFileBytes = 1L << 20;
+void LogInit(LogLevel stderrLevel, const std::string& filePath, long maxFileBytes = kDefaultLogFileBytes);
 void LogShutdown();
 void SetLogLevel(LogLevel level);
 LogLevel GetLogLevel();
