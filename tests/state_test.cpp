@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -351,6 +354,7 @@ TEST(StoreNotice, EveryStoreLossIsLoggedAndToldOnScreen)
          "moved aside"},
         {"zero-byte settings", "settings.db", "", "settings could not be read", "zero bytes"},
         {"unusable location", "", "", "will not be kept", "in-memory"},
+        {"a second running copy", "catjar.lock", "", "already running", "another copy"},
     };
     for (const Case& c : kCases)
     {
@@ -364,9 +368,17 @@ TEST(StoreNotice, EveryStoreLossIsLoggedAndToldOnScreen)
         }
         else if (c.file)
             std::ofstream(dir.Path() + "/" + c.file, std::ios::binary) << c.bytes;
+        // The first copy's lock, held as another process would hold it.
+        int lock = -1;
+        if (c.file && std::string(c.file) == "catjar.lock")
+        {
+            lock = ::open((dir.Path() + "/catjar.lock").c_str(), O_RDWR | O_CREAT, 0600);
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        }
         test::LogCapture log;
         test::Harness h({.game = true, .saveDir = saveDir});
         h.RunFrames(2);
+        if (lock >= 0) ::close(lock);
         if (!*c.notice)
         {
             EXPECT_EQ(Toast::Current(), "");

@@ -406,35 +406,78 @@ TEST(SaveStore, NestedBatchesFoldIntoTheOuterOne)
               "after,before");
 }
 
-TEST(SaveStore, WriteFailureDropsTheWholeBatch)
+TEST(SaveStore, WritesWaitInOrderWhileAnotherProgramHoldsTheLockAndNoneIsDropped)
 {
     ScratchDir dir;
     const std::string path = dir.File("save.db");
-    SaveStore store(path, /*busyTimeoutMs=*/20);
+    SaveStore store(path, /*busyTimeoutMs=*/1);
     RawDb other(path);
     store.Save("Coin", 1);
+    store.Save("Gone", 1);
 
     LogCapture log;
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE")); // another process holds the write lock
     store.Batch(
         [&]
         {
-            store.Save("Coin", 2);             // fails: busy
+            store.Save("Coin", 2);             // busy: the batch waits whole
             ASSERT_TRUE(other.Exec("COMMIT")); // the lock goes away mid-batch
-            store.Save("TutDone", true);       // would succeed alone; must not land without the first
+            store.Save("TutDone", true);       // must not land before the first
+            EXPECT_EQ(store.Load("Coin", 0), 2) << "a batch sees its own writes";
         });
-    EXPECT_EQ(store.Load("Coin", 0), 1);
-    EXPECT_FALSE(store.HasKey("TutDone"));
-    EXPECT_FALSE(log.Lines(LogLevel::Error).empty());
-
-    // A single save that fails is logged and leaves the old value; the next one goes through.
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
-    store.Save("Coin", 3);
+    for (int i = 3; i <= 50; ++i)
+        store.Save("Coin", i);
+    store.DeleteKey("Gone");
+    store.Save("Name", std::string("cat"));
+    store.Save("Pos", Vec3{1.5f, -2.0f, 0.0f});
+
+    // Nothing reached the file, everything reads back at once.
+    EXPECT_TRUE(store.HasPendingWrites());
+    EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "1");
+    EXPECT_EQ(store.Load("Coin", 0), 50);
+    EXPECT_TRUE(store.Load("TutDone", false));
+    EXPECT_FALSE(store.HasKey("Gone"));
+    EXPECT_EQ(store.Load("Name", std::string()), "cat");
+    EXPECT_EQ(store.Load("Pos", Vec3{}), (Vec3{1.5f, -2.0f, 0.0f}));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "locked by another program"), 1) << "said once, not per write";
+    EXPECT_TRUE(log.Lines(LogLevel::Error).empty()) << "a busy file is no error: nothing was lost";
+
+    EXPECT_FALSE(store.RetryPending()) << "still locked";
     ASSERT_TRUE(other.Exec("COMMIT"));
-    EXPECT_TRUE(log.Has(LogLevel::Error, {"\"Coin\""}));
-    EXPECT_EQ(store.Load("Coin", 0), 1);
-    store.Save("Coin", 4);
-    EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "4");
+    EXPECT_TRUE(store.RetryPending());
+    EXPECT_FALSE(store.HasPendingWrites());
+    EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "50");
+    EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'TutDone'"), "1");
+    EXPECT_EQ(other.Query("SELECT count(*) FROM save WHERE key = 'Gone'"), "0");
+    store.Save("Coin", 51);
+    EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "51") << "direct again";
+}
+
+TEST(SaveStore, WritesStillWaitingAtCloseAreTriedOnceMore)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("save.db");
+    {
+        SaveStore store(path, /*busyTimeoutMs=*/1);
+        RawDb other(path);
+        ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
+        store.Save("Coin", 7);
+        ASSERT_TRUE(other.Exec("COMMIT"));
+    }
+    SaveStore reopened(path);
+    EXPECT_EQ(reopened.Load("Coin", 0), 7);
+}
+
+TEST(StoreSystem, ASecondRunningCopyIsDetectedAndTold)
+{
+    ScratchDir dir;
+    StoreSystem first(dir.Path());
+    EXPECT_FALSE(first.SecondCopy());
+    LogCapture log;
+    StoreSystem second(dir.Path());
+    EXPECT_TRUE(second.SecondCopy());
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {"another copy", dir.Path()}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,6 +45,8 @@ const std::vector<const char*> kStatements = {
 };
 
 constexpr int kVec3Bytes = 12;
+// At close, the last chance for writes that waited for another process's lock.
+constexpr int kCloseBusyTimeoutMs = 250;
 
 using ValueType = SaveStore::ValueType;
 
@@ -132,6 +134,7 @@ SaveStore::SaveStore(const std::string& path, int busyTimeoutMs)
     def.schema = kSchema;
     def.statements = kStatements;
     def.busyTimeoutMs = busyTimeoutMs;
+    m_busyTimeoutMs = busyTimeoutMs;
     m_file.Open(def);
 }
 
@@ -143,6 +146,15 @@ SaveStore::~SaveStore()
 void SaveStore::Close()
 {
     assert(m_batchDepth == 0 && "SaveStore::Close inside a batch");
+    if (!m_pending.empty() && m_file.IsOpen() && !RetryPending(kCloseBusyTimeoutMs))
+    {
+        size_t n = 0;
+        for (const auto& group : m_pending)
+            n += group.size();
+        LogError(Str("SAVE: ", Path(), " stayed locked by another program; ", n,
+                     " writes of this run could not be kept"));
+    }
+    m_pending.clear();
     m_file.Close();
 }
 
@@ -186,6 +198,12 @@ sqlite3_stmt* SaveStore::Find(const std::string& key, ValueType wanted)
 
 bool SaveStore::Read(const std::string& key, bool& out)
 {
+    if (const PendingWrite* p = PendingFor(key))
+    {
+        if (p->erase || p->type != ValueType::Bool) return false;
+        out = p->integer != 0;
+        return true;
+    }
     sqlite3_stmt* row = Find(key, ValueType::Bool);
     StatementScope reset(row);
     if (row) out = sqlite3_column_int64(row, 1) != 0;
@@ -194,6 +212,12 @@ bool SaveStore::Read(const std::string& key, bool& out)
 
 bool SaveStore::Read(const std::string& key, std::int32_t& out)
 {
+    if (const PendingWrite* p = PendingFor(key))
+    {
+        if (p->erase || p->type != ValueType::Int32) return false;
+        out = static_cast<std::int32_t>(p->integer);
+        return true;
+    }
     sqlite3_stmt* row = Find(key, ValueType::Int32);
     StatementScope reset(row);
     if (row) out = sqlite3_column_int(row, 1);
@@ -202,6 +226,12 @@ bool SaveStore::Read(const std::string& key, std::int32_t& out)
 
 bool SaveStore::Read(const std::string& key, std::int64_t& out)
 {
+    if (const PendingWrite* p = PendingFor(key))
+    {
+        if (p->erase || p->type != ValueType::Int64) return false;
+        out = p->integer;
+        return true;
+    }
     sqlite3_stmt* row = Find(key, ValueType::Int64);
     StatementScope reset(row);
     if (row) out = sqlite3_column_int64(row, 1);
@@ -210,6 +240,12 @@ bool SaveStore::Read(const std::string& key, std::int64_t& out)
 
 bool SaveStore::Read(const std::string& key, double& out)
 {
+    if (const PendingWrite* p = PendingFor(key))
+    {
+        if (p->erase || p->type != ValueType::Double) return false;
+        out = p->number;
+        return true;
+    }
     sqlite3_stmt* row = Find(key, ValueType::Double);
     StatementScope reset(row);
     if (row)
@@ -220,6 +256,12 @@ bool SaveStore::Read(const std::string& key, double& out)
 
 bool SaveStore::Read(const std::string& key, std::string& out)
 {
+    if (const PendingWrite* p = PendingFor(key))
+    {
+        if (p->erase || p->type != ValueType::String) return false;
+        out = p->bytes;
+        return true;
+    }
     sqlite3_stmt* row = Find(key, ValueType::String);
     StatementScope reset(row);
     if (row)
@@ -233,6 +275,13 @@ bool SaveStore::Read(const std::string& key, std::string& out)
 
 bool SaveStore::Read(const std::string& key, TimePoint& out)
 {
+    if (const PendingWrite* p = PendingFor(key))
+    {
+        if (p->erase || p->type != ValueType::DateTime) return false;
+        out =
+            TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(p->integer)));
+        return true;
+    }
     sqlite3_stmt* row = Find(key, ValueType::DateTime);
     StatementScope reset(row);
     if (row)
@@ -245,6 +294,12 @@ bool SaveStore::Read(const std::string& key, TimePoint& out)
 
 bool SaveStore::Read(const std::string& key, Vec3& out)
 {
+    if (const PendingWrite* p = PendingFor(key))
+    {
+        if (p->erase || p->type != ValueType::Vec3) return false;
+        out = DecodeVec3(reinterpret_cast<const unsigned char*>(p->bytes.data()));
+        return true;
+    }
     sqlite3_stmt* row = Find(key, ValueType::Vec3);
     StatementScope reset(row);
     if (row) out = DecodeVec3(static_cast<const unsigned char*>(sqlite3_column_blob(row, 1)));
@@ -266,89 +321,165 @@ bool SaveStore::WriteAllowed(const std::string& key)
     return true;
 }
 
-sqlite3_stmt* SaveStore::BeginWrite(const std::string& key, ValueType type)
+bool SaveStore::IsBusy(int rc)
 {
-    if (!WriteAllowed(key)) return nullptr;
-    sqlite3_stmt* upsert = m_file.Statement(kUpsert);
-    BindKey(upsert, key);
-    sqlite3_bind_int(upsert, 2, static_cast<int>(type));
-    return upsert;
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
-void SaveStore::EndWrite(sqlite3_stmt* upsert, const std::string& key)
+int SaveStore::Apply(const PendingWrite& w)
 {
-    if (!m_file.Run(upsert, Str("save \"", key, "\"")) && m_batchDepth > 0) m_batchFailed = true;
+    sqlite3_stmt* statement = m_file.Statement(w.erase ? kDelete : kUpsert);
+    if (!statement) return SQLITE_MISUSE;
+    StatementScope scope(statement);
+    BindKey(statement, w.key);
+    if (!w.erase)
+    {
+        sqlite3_bind_int(statement, 2, static_cast<int>(w.type));
+        switch (w.type)
+        {
+        case ValueType::Double:
+            // SQLite stores NaN as NULL; a NULL double reads back as NaN.
+            sqlite3_bind_double(statement, 3, w.number);
+            break;
+        case ValueType::String:
+            sqlite3_bind_text(statement, 3, w.bytes.data(), static_cast<int>(w.bytes.size()), SQLITE_STATIC);
+            break;
+        case ValueType::Vec3:
+            sqlite3_bind_blob(statement, 3, w.bytes.data(), static_cast<int>(w.bytes.size()), SQLITE_STATIC);
+            break;
+        default:
+            sqlite3_bind_int64(statement, 3, w.integer);
+            break;
+        }
+    }
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) rc = SQLITE_DONE;
+    if (rc != SQLITE_DONE && !IsBusy(rc))
+        m_file.LogFailure(Str(w.erase ? "delete \"" : "save \"", w.key, "\""));
+    return rc;
+}
+
+const SaveStore::PendingWrite* SaveStore::PendingFor(const std::string& key) const
+{
+    if (m_batchBusy)
+        for (auto it = m_batchWrites.rbegin(); it != m_batchWrites.rend(); ++it)
+            if (it->key == key) return &*it;
+    for (auto group = m_pending.rbegin(); group != m_pending.rend(); ++group)
+        for (auto it = group->rbegin(); it != group->rend(); ++it)
+            if (it->key == key) return &*it;
+    return nullptr;
+}
+
+void SaveStore::Submit(PendingWrite w)
+{
+    if (!WriteAllowed(w.key)) return;
+    if (m_batchDepth > 0)
+    {
+        m_batchWrites.push_back(w);
+        // Behind a busy write, or behind writes already waiting, the batch waits whole.
+        if (m_batchBusy) return;
+        if (!m_pending.empty())
+        {
+            m_batchBusy = true;
+            return;
+        }
+        int rc = Apply(w);
+        if (IsBusy(rc))
+            m_batchBusy = true;
+        else if (rc != SQLITE_DONE)
+            m_batchFailed = true;
+        return;
+    }
+    if (!m_pending.empty())
+    {
+        m_pending.push_back({std::move(w)});
+        return;
+    }
+    int rc = Apply(w);
+    if (!IsBusy(rc)) return;
+    if (!m_busyLogged)
+        LogWarning(Str("SAVE: ", Path(),
+                       " is locked by another program; writes wait in memory and are "
+                       "retried"));
+    m_busyLogged = true;
+    m_pending.push_back({std::move(w)});
+}
+
+bool SaveStore::RetryPending(int busyTimeoutMs)
+{
+    if (m_pending.empty()) return true;
+    if (m_batchDepth > 0 || !m_file.IsOpen()) return false;
+    if (busyTimeoutMs >= 0) sqlite3_busy_timeout(m_file.Db(), busyTimeoutMs);
+    bool ok = m_file.Run(m_file.Statement(kSavepoint), "begin retry");
+    for (size_t g = 0; ok && g < m_pending.size(); ++g)
+        for (const PendingWrite& w : m_pending[g])
+            if (int rc = Apply(w); rc != SQLITE_DONE)
+            {
+                ok = false;
+                break;
+            }
+    if (ok)
+    {
+        sqlite3_stmt* release = m_file.Statement(kRelease);
+        StatementScope scope(release);
+        ok = sqlite3_step(release) == SQLITE_DONE;
+    }
+    if (!ok && !sqlite3_get_autocommit(m_file.Db()))
+    {
+        sqlite3_stmt* rollback = m_file.Statement(kRollback);
+        StatementScope scope(rollback);
+        sqlite3_step(rollback);
+    }
+    if (busyTimeoutMs >= 0) sqlite3_busy_timeout(m_file.Db(), m_busyTimeoutMs);
+    if (!ok) return false;
+    m_pending.clear();
+    LogDebug("SAVE: the writes that waited for the lock are committed");
+    m_busyLogged = false;
+    return true;
 }
 
 void SaveStore::Write(const std::string& key, bool value)
 {
-    if (sqlite3_stmt* upsert = BeginWrite(key, ValueType::Bool))
-    {
-        sqlite3_bind_int(upsert, 3, value ? 1 : 0);
-        EndWrite(upsert, key);
-    }
+    Submit({key, ValueType::Bool, false, value ? 1 : 0, 0.0, {}});
 }
 
 void SaveStore::Write(const std::string& key, std::int32_t value)
 {
-    if (sqlite3_stmt* upsert = BeginWrite(key, ValueType::Int32))
-    {
-        sqlite3_bind_int(upsert, 3, value);
-        EndWrite(upsert, key);
-    }
+    Submit({key, ValueType::Int32, false, value, 0.0, {}});
 }
 
 void SaveStore::Write(const std::string& key, std::int64_t value)
 {
-    if (sqlite3_stmt* upsert = BeginWrite(key, ValueType::Int64))
-    {
-        sqlite3_bind_int64(upsert, 3, value);
-        EndWrite(upsert, key);
-    }
+    Submit({key, ValueType::Int64, false, value, 0.0, {}});
 }
 
 void SaveStore::Write(const std::string& key, double value)
 {
-    if (sqlite3_stmt* upsert = BeginWrite(key, ValueType::Double))
-    {
-        // SQLite stores NaN as NULL; a NULL double reads back as NaN.
-        sqlite3_bind_double(upsert, 3, value);
-        EndWrite(upsert, key);
-    }
+    Submit({key, ValueType::Double, false, 0, value, {}});
 }
 
 void SaveStore::Write(const std::string& key, const std::string& value)
 {
-    if (sqlite3_stmt* upsert = BeginWrite(key, ValueType::String))
-    {
-        sqlite3_bind_text(upsert, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-        EndWrite(upsert, key);
-    }
+    Submit({key, ValueType::String, false, 0, 0.0, value});
 }
 
 void SaveStore::Write(const std::string& key, TimePoint value)
 {
-    if (sqlite3_stmt* upsert = BeginWrite(key, ValueType::DateTime))
-    {
-        auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(value.time_since_epoch());
-        sqlite3_bind_int64(upsert, 3, sinceEpoch.count());
-        EndWrite(upsert, key);
-    }
+    auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(value.time_since_epoch());
+    Submit({key, ValueType::DateTime, false, sinceEpoch.count(), 0.0, {}});
 }
 
 void SaveStore::Write(const std::string& key, const Vec3& value)
 {
-    if (sqlite3_stmt* upsert = BeginWrite(key, ValueType::Vec3))
-    {
-        unsigned char bytes[kVec3Bytes];
-        EncodeVec3(value, bytes);
-        sqlite3_bind_blob(upsert, 3, bytes, kVec3Bytes, SQLITE_STATIC);
-        EndWrite(upsert, key);
-    }
+    unsigned char bytes[kVec3Bytes];
+    EncodeVec3(value, bytes);
+    Submit(
+        {key, ValueType::Vec3, false, 0, 0.0, std::string(reinterpret_cast<const char*>(bytes), kVec3Bytes)});
 }
 
 bool SaveStore::HasKey(const std::string& key)
 {
+    if (const PendingWrite* p = PendingFor(key)) return !p->erase;
     sqlite3_stmt* has = m_file.Statement(kHas);
     if (!has) return false;
     StatementScope reset(has);
@@ -378,10 +509,7 @@ std::vector<std::pair<std::string, SaveStore::ValueType>> SaveStore::Keys()
 
 void SaveStore::DeleteKey(const std::string& key)
 {
-    if (!WriteAllowed(key)) return;
-    sqlite3_stmt* erase = m_file.Statement(kDelete);
-    BindKey(erase, key);
-    if (!m_file.Run(erase, Str("delete \"", key, "\"")) && m_batchDepth > 0) m_batchFailed = true;
+    Submit({key, ValueType::Int32, true, 0, 0.0, {}});
 }
 
 void SaveStore::UnwindLevel()
@@ -401,8 +529,11 @@ void SaveStore::Batch(const std::function<void()>& writes)
     if (outer)
     {
         m_batchFailed = false;
+        m_batchBusy = false;
         m_droppedWrites = 0;
+        m_batchWrites.clear();
     }
+    const size_t writesBefore = m_batchWrites.size();
     const bool began = m_file.Run(m_file.Statement(kSavepoint), "begin batch");
     if (!began) m_batchFailed = true; // the writes are skipped rather than committed one by one
 
@@ -414,7 +545,9 @@ void SaveStore::Batch(const std::function<void()>& writes)
     catch (...)
     {
         --m_batchDepth;
+        m_batchWrites.resize(writesBefore);
         if (began) UnwindLevel();
+        if (outer) m_batchBusy = false;
         throw;
     }
     --m_batchDepth;
@@ -429,6 +562,7 @@ void SaveStore::Batch(const std::function<void()>& writes)
         if (outer)
         {
             UnwindLevel();
+            m_batchBusy = false;
             LogError(Str("SAVE: a write in a batch failed; the batch was rolled back and ", m_droppedWrites,
                          " later writes dropped"));
         }
@@ -438,12 +572,50 @@ void SaveStore::Batch(const std::function<void()>& writes)
         }
         return;
     }
-    // Releasing the outermost savepoint is the commit; if that fails the transaction is still open.
-    if (!m_file.Run(m_file.Statement(kRelease), outer ? "commit batch" : "end batch") && outer)
+    if (!outer)
+    {
+        m_file.Run(m_file.Statement(kRelease), "end batch");
+        return;
+    }
+    auto queue = [this]
     {
         if (!sqlite3_get_autocommit(m_file.Db())) m_file.Run(m_file.Statement(kRollback), "roll back batch");
-        LogError("SAVE: batch not committed; none of its writes were kept");
+        if (!m_busyLogged)
+            LogWarning(Str("SAVE: ", Path(),
+                           " is locked by another program; writes wait in memory and are "
+                           "retried"));
+        m_busyLogged = true;
+        m_pending.push_back(std::move(m_batchWrites));
+        m_batchWrites.clear();
+        m_batchBusy = false;
+    };
+    if (m_batchBusy)
+    {
+        // Nothing of it is in the file: it waits whole, behind what waited before.
+        queue();
+        return;
     }
+    // Releasing the outermost savepoint is the commit; if that fails the transaction is still open.
+    sqlite3_stmt* release = m_file.Statement(kRelease);
+    int rc = SQLITE_DONE;
+    {
+        StatementScope scope(release);
+        rc = sqlite3_step(release);
+    }
+    if (rc == SQLITE_DONE)
+    {
+        m_batchWrites.clear();
+        return;
+    }
+    if (IsBusy(rc))
+    {
+        queue();
+        return;
+    }
+    m_file.LogFailure("commit batch");
+    if (!sqlite3_get_autocommit(m_file.Db())) m_file.Run(m_file.Statement(kRollback), "roll back batch");
+    m_batchWrites.clear();
+    LogError("SAVE: batch not committed; none of its writes were kept");
 }
 
 } // namespace platform

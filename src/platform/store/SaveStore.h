@@ -26,11 +26,16 @@ namespace platform
 // Opening never fails: a damaged file is moved aside (WasReset, MovedAsidePath) and an unusable
 // location gives a store that lives in memory only (InMemory). No read fails: an absent, mistyped or
 // unreadable value gives the default. Main thread only.
+//
+// A write never blocks a frame for long: when another process holds the file's write lock past the
+// short busy timeout, the write (or the whole batch) waits in memory, in order, and later writes queue
+// behind it. Loads see waiting writes at once. RetryPending, called at safe moments, commits the
+// queue in one transaction once the lock is free; nothing is dropped for a busy file.
 class SaveStore
 {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
-    static constexpr int kDefaultBusyTimeoutMs = 2000;
+    static constexpr int kDefaultBusyTimeoutMs = 5;
 
     // The tag stored beside each value; the numbers are in save files and never change.
     enum class ValueType : int
@@ -71,6 +76,11 @@ public:
     void Batch(const std::function<void()>& writes);
     bool InBatch() const { return m_batchDepth > 0; }
 
+    // Commits the writes waiting for another process's lock, waiting up to busyTimeoutMs (the store's
+    // own timeout when negative); true when none is left waiting. Not inside a batch.
+    bool RetryPending(int busyTimeoutMs = -1);
+    bool HasPendingWrites() const { return !m_pending.empty(); }
+
     // Copies the write-ahead log into the file; call at safe moments (scene loads, pause, quit).
     void Checkpoint(CheckpointMode mode = CheckpointMode::Passive);
     // After Close, loads give defaults and saves are logged and dropped. Not inside a batch.
@@ -99,6 +109,23 @@ private:
     bool Read(const std::string& key, TimePoint& out);
     bool Read(const std::string& key, Vec3& out);
 
+    // One write as it waits for the file: an upsert of a typed value, or a delete.
+    struct PendingWrite
+    {
+        std::string key;
+        ValueType type = ValueType::Int32;
+        bool erase = false;
+        std::int64_t integer = 0; // bool, int32, int64, date-time (ns)
+        double number = 0.0;
+        std::string bytes; // string text, or the Vec3's 12 bytes
+    };
+    // Applies the write outside the queue; the SQLite result code (SQLITE_DONE on success).
+    int Apply(const PendingWrite& w);
+    void Submit(PendingWrite w);
+    // The newest waiting write of key, or null.
+    const PendingWrite* PendingFor(const std::string& key) const;
+    static bool IsBusy(int rc);
+
     void Write(const std::string& key, bool value);
     void Write(const std::string& key, std::int32_t value);
     void Write(const std::string& key, std::int64_t value);
@@ -109,9 +136,6 @@ private:
 
     // The select statement stepped onto the key's row when it holds a `wanted` value; null otherwise.
     sqlite3_stmt* Find(const std::string& key, ValueType wanted);
-    // The upsert statement with key and type bound; null when the write must be dropped.
-    sqlite3_stmt* BeginWrite(const std::string& key, ValueType type);
-    void EndWrite(sqlite3_stmt* upsert, const std::string& key);
     bool WriteAllowed(const std::string& key);
     // Undoes the innermost batch level and removes its savepoint.
     void UnwindLevel();
@@ -120,6 +144,11 @@ private:
     int m_batchDepth = 0;
     bool m_batchFailed = false; // a write inside the current outer batch failed: it rolls back
     int m_droppedWrites = 0;    // writes skipped after the batch failed
+    int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    std::vector<std::vector<PendingWrite>> m_pending; // transactions waiting for the lock, oldest first
+    std::vector<PendingWrite> m_batchWrites;          // the current outer batch's writes, in order
+    bool m_batchBusy = false; // the file was busy in this batch: it waits whole, in m_pending
+    bool m_busyLogged = false;
 };
 
 template <class T> T SaveStore::Load(const std::string& key, const T& defaultValue)

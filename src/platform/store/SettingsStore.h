@@ -19,7 +19,7 @@ namespace platform
 class SettingsStore
 {
 public:
-    static constexpr int kDefaultBusyTimeoutMs = 2000;
+    static constexpr int kDefaultBusyTimeoutMs = 100; // flushed only at pause, quit and shutdown
 
     // Opens or creates the file and reads every setting; ":memory:" makes a store never persisted.
     explicit SettingsStore(const std::string& path, int busyTimeoutMs = kDefaultBusyTimeoutMs);

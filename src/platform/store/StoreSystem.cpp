@@ -3,8 +3,13 @@
 #include "platform/app/Paths.h"
 #include "platform/log/Log.h"
 #include "platform/store/Stores.h"
+#include "platform/time/Time.h"
 
 #include <cassert>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace platform
 {
@@ -12,6 +17,8 @@ namespace platform
 namespace
 {
 StoreSystem* s_current = nullptr;
+constexpr double kRetryInterval = 0.5;        // s of real time
+constexpr int kSafeMomentBusyTimeoutMs = 100; // pause and quit may wait a little for the lock
 
 // Called from the members' initialisers, so the directory exists before each store opens. A directory
 // that cannot be made is logged by EnsureDir; the stores then fall back to memory by themselves.
@@ -26,12 +33,32 @@ StoreSystem::StoreSystem(const std::string& dir)
     : m_saves(StoreFile(dir, "save.db")), m_settings(StoreFile(dir, "settings.db"))
 {
     s_current = this;
+    // The lock is the kernel's: it goes with the process, however that ends.
+    const std::string lockPath = dir + "/catjar.lock";
+    m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0)
+    {
+        m_secondCopy = errno == EWOULDBLOCK;
+        if (m_secondCopy)
+            LogWarning(
+                Str("STORE: another copy of the game is running on ", dir, "; both write the same progress"));
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
 }
 
 StoreSystem::~StoreSystem()
 {
     OnShutdown();
+    if (m_lockFd >= 0) ::close(m_lockFd);
     if (s_current == this) s_current = nullptr;
+}
+
+void StoreSystem::OnUpdate()
+{
+    if (!m_saves.HasPendingWrites() || Time::RealTime() < m_nextRetry) return;
+    m_nextRetry = Time::RealTime() + kRetryInterval;
+    m_saves.RetryPending();
 }
 
 StoreSystem* StoreSystem::Current()
@@ -41,6 +68,7 @@ StoreSystem* StoreSystem::Current()
 
 void StoreSystem::FlushAndCheckpoint()
 {
+    m_saves.RetryPending(kSafeMomentBusyTimeoutMs);
     m_settings.Flush();
     m_saves.Checkpoint(CheckpointMode::Truncate);
     m_settings.Checkpoint(CheckpointMode::Truncate);

@@ -12,7 +12,8 @@ namespace platform
 
 // Opens "save.db" and "settings.db" under a directory (created with mode 0700). The engine creates
 // one at boot; while it lives, Saves() and Settings() (Stores.h) reach its stores.
-//   pause, quit:  settings flushed, both files checkpointed down to an empty log
+//   every frame:  waiting save writes retried, at most every half second
+//   pause, quit:  waiting writes retried, settings flushed, both files checkpointed down to an empty log
 //   scene loaded: a passive checkpoint of both
 //   shutdown:     flush, checkpoint, close; later writes are logged and dropped
 class StoreSystem : public EngineSystem
@@ -31,7 +32,12 @@ public:
     // the game tells the player.
     bool AnyReset() const { return m_saves.WasReset() || m_settings.WasReset(); }
     bool AnyInMemory() const { return m_saves.InMemory() || m_settings.InMemory(); }
+    // True when another running copy of the game holds the directory's lock file ("catjar.lock"):
+    // both write the same stores, and the player is told.
+    bool SecondCopy() const { return m_secondCopy; }
 
+    // Every half second of real time, writes that waited for another process's lock are tried again.
+    void OnUpdate() override;
     void OnSceneLoaded(Scene& scene) override;
     void OnAppPause(bool paused) override;
     void OnAppQuit() override;
@@ -46,6 +52,9 @@ private:
     SaveStore m_saves;
     SettingsStore m_settings;
     bool m_closed = false;
+    int m_lockFd = -1;
+    bool m_secondCopy = false;
+    double m_nextRetry = 0.0; // real time
 };
 
 } // namespace platform
