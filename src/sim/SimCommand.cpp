@@ -42,7 +42,9 @@ struct SimOptions
     std::string remoteConfig;
     std::string ads;
     std::string out = "-";
-    platform::LogLevel logLevel = platform::LogLevel::Error;
+    // The sandbox's expected failures (no fill...) are logged as errors: a thousand games of them
+    // would bury the progress line.
+    platform::LogLevel logLevel = platform::LogLevel::None;
     bool help = false;
     // --ad-policy
     bool adPolicy = false;
@@ -71,7 +73,7 @@ const char* kHelp =
     "  --remote-config FILE  remote variables the sandbox serves, as the game takes them\n"
     "  --ads SPEC            sandbox ad behaviour, as the game takes it\n"
     "  --out FILE            where the JSON lines go (default: stdout)\n"
-    "  --log-level LEVEL     the games' log on stderr (default error)\n"
+    "  --log-level LEVEL     the games' log on stderr (default none)\n"
     "  --help                this text\n"
     "\n"
     "Ad policy: catjar sim --ad-policy [--hours H] [--compare A.json B.json ...]\n"
