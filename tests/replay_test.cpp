@@ -207,7 +207,7 @@ TEST(Replay, EveryGameOverLeavesTheLastGamesReplayBesideTheLog)
     test::TempDir dir;
     // The autoplayer plays until the jar overflows; the run goes on past it.
     Shell(std::string(CATJAR_EXE) +
-          " --headless --autoplay --log-level none --seed 3 --seconds 700 --save-dir " + dir.Path() +
+          " --headless --autoplay --log-level none --seed 3 --seconds 900 --save-dir " + dir.Path() +
           " >/dev/null 2>&1");
     const std::string path = dir.Path() + "/state/" + replay::kLastGameFile;
     ASSERT_TRUE(std::filesystem::exists(path));
@@ -216,6 +216,6 @@ TEST(Replay, EveryGameOverLeavesTheLastGamesReplayBesideTheLog)
     std::string error;
     ASSERT_TRUE(replay::Parse(in, &parsed, &error)) << error;
     EXPECT_TRUE(parsed.summary.value("gameOver", false));
-    EXPECT_LT(parsed.frames, 700 * 60);
+    EXPECT_LT(parsed.frames, 900 * 60);
     EXPECT_EQ(Replay(path), 0);
 }

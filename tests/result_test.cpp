@@ -25,6 +25,8 @@
 #include "ui/PopupComplete.h"
 #include "ui/PopupWarning.h"
 
+#include "rating/RateManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -253,6 +255,9 @@ TEST_F(GameEnd, AutoplayGivesUpAndClaimsOrSkipsASecondAfterEachPopup)
     std::vector<std::string> args = kQuickAds;
     args.push_back("--autoplay");
     Start(args);
+    // The rating prompt (and the interstitials it unlocks) would stand between the bot and the
+    // popups timed here.
+    Settings().SetInt(Zeph::Rate::RateManager::kIsRated, 1);
     ASSERT_NE(Singleton<PopupAutoAnswer>::Find(), nullptr);
     ASSERT_TRUE(h->RunUntil([&] { return ui->popupWarning->ActiveSelf(); }, 900.0))
         << "the bot fills the jar";

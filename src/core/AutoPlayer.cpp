@@ -4,6 +4,7 @@
 #include "core/EmojiControl.h"
 #include "core/GameHooks.h"
 #include "core/ModeCoreControll.h"
+#include "core/UIGameManager.h"
 #include "platform/app/App.h"
 #include "platform/input/Input.h"
 #include "platform/object/GameObject.h"
@@ -11,6 +12,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/time/Time.h"
 #include "platform/ui/RectTransform.h"
+#include "rating/RateManager.h"
 #include "state/GlobalConfig.h"
 
 #include <algorithm>
@@ -77,6 +79,27 @@ void AutoPlayer::Release()
     m_phase = Phase::Released;
 }
 
+bool AutoPlayer::AnswerRating()
+{
+    UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
+    GameObject* object = ui ? ui->panelRating.Get() : nullptr;
+    Zeph::Rate::RateManager* rate = object ? object->GetComponent<Zeph::Rate::RateManager>() : nullptr;
+    if (!rate || !object->ActiveInHierarchy() || !Zeph::Rate::RateManager::IsShowing || rate->IsHiding())
+    {
+        m_ratingSince = -1.0;
+        return false;
+    }
+    if (m_ratingSince < 0.0) m_ratingSince = Time::RealTime();
+    // A tap on the fifth star, as a player's (a replay records it like any touch).
+    if (Time::RealTime() - m_ratingSince >= 1.0 && m_phase == Phase::Idle && !rate->starsOn.empty())
+        if (GameObject* on = rate->starsOn.back().Get(); on && on->Parent())
+        {
+            Press(on->Parent()->Position().XY());
+            m_ratingSince = Time::RealTime(); // one tap a second until it hides
+        }
+    return true;
+}
+
 void AutoPlayer::OnFrame()
 {
     CatController* cat = CatController::Ins();
@@ -92,6 +115,7 @@ void AutoPlayer::OnFrame()
     case Phase::Idle:
         break;
     }
+    if (AnswerRating()) return;
     if (Time::GameTime() < m_nextDrop || !CanPlay()) return;
     // The first game teaches the swap after the first drop; a player taps the cat then.
     if (!TutHook::IsTutDone() && !TutHook::StatusIsNone() && !cat->isDoingChangeEmoji)

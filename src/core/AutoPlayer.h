@@ -27,6 +27,9 @@ protected:
     void OnFrame() override;
 
 private:
+    // The rating prompt waits for an answer: five stars a second after it came up.
+    bool AnswerRating();
+    double m_ratingSince = -1.0;
     enum class Phase
     {
         Idle,

@@ -1,5 +1,11 @@
 #include "core/GameHooks.h"
 
+#include "core/ModeCoreControll.h"
+#include "core/UIGameManager.h"
+#include "platform/object/GameObject.h"
+#include "rating/RateManager.h"
+#include "services/RemoteConfigControl.h"
+
 #include "challenge/ChallengeMode.h"
 #include "challenge/TargetChallenge.h"
 #include "core/EmojiControl.h"
@@ -75,14 +81,37 @@ void TutHook::ResetForScene()
 
 bool RateHook::IsShowing()
 {
-    return false;
+    return Zeph::Rate::RateManager::IsShowing;
 }
-bool RateHook::ShouldConsider(int)
+bool RateHook::ShouldConsider(int level)
 {
-    return false;
+    return level == RemoteConfigControl::GetLong(EnumRemoteVarible::level_show_rate) &&
+           !Zeph::Rate::RateManager::IsRated();
 }
-void RateHook::ShowPopup(std::function<void()>) {}
-void RateHook::AddCallBackHide(std::function<void()>) {}
+void RateHook::ShowPopup(std::function<void()> onHide)
+{
+    UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
+    GameObject* object = ui ? ui->panelRating.Get() : nullptr;
+    Zeph::Rate::RateManager* rate = object ? object->GetComponent<Zeph::Rate::RateManager>() : nullptr;
+    if (!rate)
+    {
+        if (onHide) onHide();
+        return;
+    }
+    rate->ShowPopup();
+    Zeph::Rate::RateManager::IsShowing = true;
+    AddCallBackHide(std::move(onHide));
+}
+void RateHook::AddCallBackHide(std::function<void()> fn)
+{
+    if (!fn) return;
+    std::function<void()> before = std::move(Zeph::Rate::RateManager::CallBackHide);
+    Zeph::Rate::RateManager::CallBackHide = [before = std::move(before), fn = std::move(fn)]
+    {
+        if (before) before();
+        fn();
+    };
+}
 
 bool ChallengeHook::IsNextingChallenge()
 {

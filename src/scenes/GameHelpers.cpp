@@ -7,6 +7,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/IntInputField.h"
 #include "platform/ui/RectTransform.h"
+#include "rating/RateManager.h"
 #include "scenes/PiecePrefabs.h"
 #include "state/Cheat.h"
 #include "state/GlobalConfig.h"
@@ -25,6 +26,7 @@ namespace
 constexpr int kPauseSorting = 45;    // above the game's popups, under the loading panel
 constexpr int kSparkleSorting = 300; // over every popup
 constexpr int kCheatSorting = 400;
+constexpr int kRateSorting = 50; // a popup of the game screen
 
 Button* ToolButton(const std::string& name, GameObject* parent, Vec2 at, const std::string& label)
 {
@@ -151,6 +153,84 @@ void BuildHomeCheat(GameObject* canvasRoot, GameObject* playButton)
         CanvasGroup* g = child->GetComponent<CanvasGroup>();
         cheat->canvasGroups.push_back(g ? g : child->AddComponent<CanvasGroup>());
     }
+}
+
+GameObject* BuildRatePopup(GameObject* canvasRoot)
+{
+    using Zeph::Rate::ButtonScale;
+    using Zeph::Rate::RateManager;
+    namespace look = popupui::look;
+    Canvas* canvas = ui::CreateCanvas("PanelRating", kRateSorting, canvasRoot);
+    GameObject* root = canvas->Owner();
+    CanvasGroup* group = root->AddComponent<CanvasGroup>();
+    group->SetAlpha(0.0f);
+    Button* backdrop =
+        ui::CreateButton("btnBackdrop", root, Stretch(), nullptr, Color{0.06f, 0.03f, 0.10f, 0.6f});
+
+    // The panel rises from the bottom edge: at rest its bottom sits on the screen's.
+    RectTransform* container =
+        ui::CreateRect("container", root, ui::RectDef{{0.5f, 0}, {0.5f, 0}, {0, 0}, {1080, 852}, {0.5f, 0}});
+    ui::CreateImage("Card", container, Stretch(),
+                    Sprite::RoundedRect(look::kCard, 60.0f, look::kCardBorder, 8.0f))
+        ->SetRaycastTarget(true);
+    GameObject* title =
+        ui::CreateRect("titleObject", container, Anchored({0.5f, 1}, {0, -60}, {960, 220}))->Owner();
+    popupui::Label("Title", title, Anchored({0.5f, 1}, {0, 0}, {960, 100}), "Enjoying CatJar?", 70.0f,
+                   look::kTitle, true);
+    popupui::Label("Subtitle", title, Anchored({0.5f, 1}, {0, -110}, {960, 70}),
+                   "Tap a star to rate the game", 42.0f, look::kSoftInk);
+    RectTransform* topPoint = ui::CreateRect("topPoint", container, Anchored({0.5f, 1}, {0, -150}, {10, 10}));
+    RectTransform* row = ui::CreateRect("starRow", container, Anchored({0.5f, 1}, {0, -320}, {900, 170}));
+
+    RateManager* rate = root->AddComponent<RateManager>();
+    for (int i = 0; i < 5; ++i)
+    {
+        const float x = -360.0f + 180.0f * static_cast<float>(i);
+        Button* star = ui::CreateButton("Star" + std::to_string(i + 1), row, Centered({x, 0}, {160, 160}),
+                                        Sprite::Circle(look::kWell), Color::White());
+        ui::CreateText("Off", star, Stretch(14.0f), "\xE2\x98\x86", 110.0f, look::kCardBorder);
+        Text* on = ui::CreateText("On", star, Stretch(14.0f), "\xE2\xAD\x90", 100.0f);
+        on->SetFont("Emoji");
+        on->Owner()->SetActive(false);
+        rate->starsOn.emplace_back(on->Owner());
+        star->Owner()->AddComponent<ButtonScale>();
+        star->onClick.AddListener(rate, [i](RateManager& r) { r.OnStarClick(i); });
+    }
+
+    GameObject* feedback =
+        ui::CreateRect("feedbackObj", container, Anchored({0.5f, 1}, {0, -320}, {960, 330}))->Owner();
+    popupui::Label("Ask", feedback, Anchored({0.5f, 1}, {0, 0}, {960, 80}), "What could we do better?", 50.0f,
+                   look::kInk, true);
+    Image* box = ui::CreateImage("Box", feedback, Anchored({0.5f, 1}, {0, -100}, {900, 200}),
+                                 Sprite::RoundedRect(Color::White(), 30.0f, look::kCardBorder, 4.0f));
+    Text* hint = ui::CreateText("Hint", box, Stretch(30.0f),
+                                "Too hard, too easy, a piece you miss? Your stars tell us.", 38.0f,
+                                look::kSoftInk, TextAlign::TopLeft);
+    hint->SetWrap(true);
+    feedback->SetActive(false);
+
+    // Submit: grey until a star is chosen.
+    Image* grey = ui::CreateImage("objSubmitGray", container, Anchored({0.5f, 0}, {0, 70}, {520, 130}),
+                                  Sprite::RoundedRect(Color{0.78f, 0.76f, 0.74f, 1}, 65.0f));
+    popupui::Label("Label", grey, Stretch(), "Submit", 54.0f, Color::White(), true);
+    Button* green = popupui::MainButton("objSubmitGreen", container, Anchored({0.5f, 0}, {0, 70}, {520, 130}),
+                                        "Submit", popupui::ButtonLook::Primary, 54.0f);
+    green->onClick.AddListener(rate, &RateManager::Submit);
+    green->Owner()->SetActive(false);
+
+    rate->starRow = row;
+    rate->feedbackObj = feedback;
+    rate->titleObject = title;
+    rate->container = container;
+    rate->topPoint = topPoint;
+    rate->canvas = canvas;
+    rate->canvasGroup = group;
+    rate->btnBackdrop = backdrop;
+    rate->objSubmitGray = grey->Owner();
+    rate->objSubmitGreen = green->Owner();
+    canvas->SetEnabled(false);
+    root->SetActive(false);
+    return root;
 }
 
 } // namespace scenes

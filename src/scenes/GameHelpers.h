@@ -12,5 +12,7 @@ namespace scenes
 
 void BuildGameHelpers(platform::GameObject* canvasRoot, platform::GameObject* uiGo);
 void BuildHomeCheat(platform::GameObject* canvasRoot, platform::GameObject* playButton);
+// The rating prompt, hidden (its canvas off) until shown; returns its object.
+platform::GameObject* BuildRatePopup(platform::GameObject* canvasRoot);
 
 } // namespace scenes

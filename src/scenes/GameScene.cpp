@@ -493,6 +493,7 @@ void BuildGameScene(Scene& scene)
     BuildGameHelpers(root, uiManager->gamePanel.Get());
     if (scenery.mode) challengeui::BuildChallengePopups(root, *uiManager, scenery.mode);
     BuildTutorial(root, readyY + 50.0f);
+    uiManager->panelRating = BuildRatePopup(root);
 }
 
 SpriteRef BackgroundSpriteFor(int index)

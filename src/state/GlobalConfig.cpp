@@ -76,6 +76,9 @@ void GlobalConfig::OnCreated()
 {
     Singleton<GlobalConfig>::Register(this);
     if (!Owner()->Parent()) DontDestroyOnLoad(Owner());
+    // A new run: the rating prompt's per-run counter starts again (several runs share a process
+    // in the simulator and the tests).
+    NumberCallRatingAgain = 0;
 
     // 1. Frame rate and single touch.
     Input::SetMultiTouchEnabled(false);
