@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/object/GameObject.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/UiBuild.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "ui/PanelPaused.h"
 
 #include <gtest/gtest.h>
 
@@ -927,4 +929,43 @@ TEST(Toast, MessagesTakeTurnsOnRealTimeAndTakeNoTaps)
     GameObject* pill = h.Find("Toast/Pill");
     ASSERT_NE(pill, nullptr);
     EXPECT_FALSE(pill->GetComponent<Image>()->RaycastTarget());
+}
+
+TEST(PanelPaused, LosingTheFocusPausesTheGameUntilATapOrKeyOnceBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Case kCases[] = {
+        {"a key", [] { Input::InjectKey(Key::Space, true); }},
+        {"a tap",
+         [] {
+             Input::InjectTouch(0, TouchPhase::Began, Input::CanvasToScreen({0, 0}));
+         }},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        test::Harness h;
+        PanelPaused* paused = InstallFocusPause();
+        h.RunFrames(2);
+        ASSERT_FALSE(paused->IsShowing());
+        h.Pause();
+        EXPECT_TRUE(paused->IsShowing());
+        const double game = Time::GameTime();
+        h.RunSeconds(1.0);
+        h.Resume();
+        h.RunSeconds(1.0);
+        EXPECT_TRUE(paused->IsShowing()) << "coming back alone does not continue";
+        EXPECT_DOUBLE_EQ(Time::GameTime(), game) << "the game stands still behind the panel";
+        c.press();
+        h.RunFrames(2);
+        EXPECT_FALSE(paused->IsShowing());
+        Input::InjectKey(Key::Space, false);
+        Input::InjectTouch(0, TouchPhase::Ended, Input::CanvasToScreen({0, 0}));
+        h.RunSeconds(0.5);
+        EXPECT_GT(Time::GameTime(), game + 0.4) << "and goes on";
+    }
 }

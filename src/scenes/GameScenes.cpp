@@ -6,6 +6,7 @@
 #include "scenes/ServicesTemplate.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartUp.h"
+#include "ui/PanelPaused.h"
 
 namespace scenes
 {
@@ -18,6 +19,14 @@ void RegisterGame(platform::App& app)
     RegisterHomeScene(app);
     RegisterGameScene(app);
     RegisterServices(app);
+    // With a window the app can lose the focus; headless runs are driven by their own clock.
+    if (!app.GetOptions().headless || app.GetOptions().openPopup == "paused")
+        app.AddStartHook(
+            [](platform::App& a)
+            {
+                PanelPaused* paused = InstallFocusPause();
+                if (a.GetOptions().openPopup == "paused") paused->Show({});
+            });
 }
 
 } // namespace scenes

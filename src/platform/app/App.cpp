@@ -108,10 +108,12 @@ int App::Run()
     else
     {
         double last = NowSeconds();
+        bool drawnPaused = false; // the frame after the pause is drawn, so what it shows is seen
         while (!LimitReached())
         {
             if (!m_host->PumpEvents(*m_engine)) break;
-            if (m_engine->AppPaused()) m_host->WaitWhileBackground(*m_engine);
+            if (m_engine->AppPaused() && drawnPaused) m_host->WaitWhileBackground(*m_engine);
+            drawnPaused = m_engine->AppPaused();
             double now = NowSeconds();
             float delta = static_cast<float>(now - last);
             last = now;
