@@ -12,9 +12,11 @@
 #include "core/SystemSave.h"
 #include "core/UIGameManager.h"
 #include "platform/app/Paths.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Physics.h"
+#include "platform/sdk/SdkSystem.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
@@ -695,6 +697,66 @@ TEST_F(ChallengeResults, SettingsRetryDeletesTheStoredBoard)
     UIGameManager::Show(Ui()->popupSetting, "popupSetting");
     Click(Ui()->popupSetting, "btnRetry");
     ASSERT_TRUE(h->RunUntil([&] { return StoredCount() == 0; }, 5.0));
+}
+
+} // namespace
+
+namespace
+{
+
+sdk::SdkSystem& h_sdk()
+{
+    return *sdk::SdkSystem::Current();
+}
+
+// A scene load or a quit in the middle of any stage of the switch: nothing left behind touches
+// the freed scene (the sanitizer build checks it), and the next scene plays.
+TEST_F(ChallengeGame, LeavingInTheMiddleOfASwitchTouchesNothingFreed)
+{
+    struct Case
+    {
+        const char* name;
+        double after; // real seconds into the switch
+        bool quit;
+    };
+    const Case cases[] = {
+        {"load in the lift", 0.3, false},  {"load in the 1 s wait", 1.0, false},
+        {"load in the shake", 1.8, false}, {"load in the scroll", 3.0, false},
+        {"quit in the wait", 1.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start();
+        Piece(4, Vec2{-2.0f, -6.5f});
+        Piece(6, Vec2{2.0f, -6.0f});
+        h->RunFrames(10);
+        mode->emojiOpenLock = Active().back();
+        mode->NextChallenge();
+        h->RunSeconds(c.after);
+        if (c.quit)
+        {
+            h->Quit();
+            continue;
+        }
+        h->Engine().LoadSceneAsync(kSceneGame);
+        h->RunSeconds(3.0);
+        ASSERT_NE(ChallengeMode::Find(), nullptr);
+        EXPECT_FALSE(ChallengeMode::Find()->isNextingChallenge);
+        EXPECT_TRUE(Physics2D::AutoSimulation());
+    }
+}
+
+TEST_F(ChallengeGame, EnablingLogsTheLevelEvent)
+{
+    Start(7);
+    auto logged = []
+    {
+        for (const auto& r : h_sdk().Sink().Records())
+            if (r.name == "Level_7_Challenge") return true;
+        return false;
+    };
+    EXPECT_TRUE(h->RunUntil(logged, 5.0));
 }
 
 } // namespace
