@@ -1,7 +1,7 @@
-// The game core's calls into subsystems that are not built yet: the first tutorial, the rating
-// prompt, the Challenge controller, the laser, the Challenge board save, the new-piece popup, the
-// developer cheats and the remote variables. Each hook does what the game needs while its
-// subsystem is absent (the safe default named on it); when the subsystem lands, the hook body
+// The game core's calls into other subsystems: the first tutorial, the rating prompt, the
+// Challenge controller, the laser, the Challenge board save, the new-piece popup, the developer
+// cheats and the remote variables. A hook of a subsystem not built yet does what the game needs
+// while it is absent (the safe default named on it); once the subsystem lands, the hook body
 // forwards to it and the call sites stay as they are.
 #pragma once
 
