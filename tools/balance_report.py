@@ -167,7 +167,8 @@ def draw(games, rows, facts, png_path):
             if r["wins"] == 0:
                 win_ax.text(r["level"], 2, "x", ha="center", color="#d62828", fontsize=12, fontweight="bold")
         win_ax.set_ylim(0, 105)
-        win_ax.set_xticks(levels)
+        ticks = levels[::max(1, (len(levels) + 24) // 25)]  # at most about 25 labels
+        win_ax.set_xticks(ticks)
         win_ax.set_title("Challenge win rate (x: no game won)")
         win_ax.set_xlabel("level")
         win_ax.set_ylabel("% of games won")
@@ -178,7 +179,7 @@ def draw(games, rows, facts, png_path):
                 time_ax.axvspan(r["level"] - 0.4, r["level"] + 0.4, color="#d62828", alpha=0.15)
                 time_ax.text(r["level"], 0.5, "never won", rotation=90, ha="center", va="center",
                              color="#d62828", transform=time_ax.get_xaxis_transform())
-        time_ax.set_xticks(levels)
+        time_ax.set_xticks(ticks)
         time_ax.set_xlim(min(levels) - 0.6, max(levels) + 0.6)
         time_ax.set_title("Challenge median time of a win (red: never won)")
         time_ax.set_xlabel("level")
