@@ -37,7 +37,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
@@ -666,12 +665,9 @@ int main(int argc, char** argv)
     // Measure the drawing, not the wait for the display's refresh nor a sound device.
     setenv("SDL_RENDER_VSYNC", "0", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // Mesa's software GL frees and takes back a frame-sized buffer on every present; whether glibc
-    // then trims the heap (and the next frame faults the pages in again) depends on the heap's
-    // layout, so runs swung between 7 and 18 ms a frame. Fixed thresholds keep the heap, for both
-    // loops alike.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // No allocator options: the shipped game sets none, and a benchmark tuned otherwise measures
+    // another program. Mesa's software GL frees and takes back a frame-sized buffer on every
+    // present, so single runs swing; compare medians of repetitions (--benchmark_repetitions).
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -181,7 +181,24 @@ void BM_RenderSystemAccelerated(benchmark::State& state)
     RunSystemFrames(state, true);
 }
 
-// --- the bare SDL loop: the same glyph and label textures, drawn where the system draws them
+// --- the bare SDL loop: the same glyph and label textures, drawn where the system draws them,
+// at the sizes the system makes them for this output (glyphs cropped to their square and cut to
+// the size class for the drawn size, labels rasterised at the output's pixel size): a bare loop
+// with larger textures than the game's would be slower than it and bound nothing.
+
+// The system's emoji size classes and label pixel sizes for a size in output pixels.
+int GlyphClass(float px)
+{
+    for (int c : {16, 24, 32, 48, 64, 96, 128})
+        if (px <= static_cast<float>(c)) return c;
+    return 128;
+}
+int LabelPixels(float px)
+{
+    if (px <= 24.0f) return static_cast<int>(std::ceil(px - 1e-3f));
+    double steps = std::ceil(std::log2(px / 24.0) * 8.0 - 1e-6);
+    return static_cast<int>(std::ceil(24.0 * std::pow(2.0, steps / 8.0)));
+}
 
 struct Bare
 {
@@ -203,10 +220,12 @@ struct Bare
         if (surface) SDL_FreeSurface(surface);
     }
 
-    bool Load()
+    // outScale: output pixels per canvas pixel (0.5 in the 540 x 960 window).
+    bool Load(float outScale)
     {
         TTF_Font* emoji = TTF_OpenFont(kEmojiFont, 109);
-        TTF_Font* font = TTF_OpenFont(kTextFont, static_cast<int>(kTextSize));
+        const int labelPx = LabelPixels(kTextSize * outScale);
+        TTF_Font* font = TTF_OpenFont(kTextFont, labelPx);
         if (!emoji || !font) return false;
         auto texture = [&](SDL_Surface* s)
         {
@@ -215,15 +234,25 @@ struct Bare
             SDL_FreeSurface(s);
             return t;
         };
+        const int side = GlyphClass(std::ceil(kSpriteSize * outScale));
         for (const char* g : kGlyphs)
-            glyphs.push_back(texture(TTF_RenderUTF8_Blended(emoji, g, SDL_Color{255, 255, 255, 255})));
+        {
+            SDL_Surface* line = TTF_RenderUTF8_Blended(emoji, g, SDL_Color{255, 255, 255, 255});
+            SDL_Surface* square = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Rect ink{(line->w - line->h) / 2, 0, line->h, line->h};
+            SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(line, &ink, square, nullptr);
+            SDL_FreeSurface(line);
+            glyphs.push_back(texture(square));
+        }
+        const float toCanvas = static_cast<float>(kTextSize) / static_cast<float>(labelPx);
         for (int i = 0; i < kTexts; ++i)
         {
             SDL_Surface* s =
                 TTF_RenderUTF8_Blended(font, TextString(i).c_str(), SDL_Color{255, 255, 255, 255});
             Vec2 p = TextPosition(i);
-            textRects.push_back({540 + p.x - s->w * 0.5f, 960 - p.y - s->h * 0.5f, static_cast<float>(s->w),
-                                 static_cast<float>(s->h)});
+            const float w = s->w * toCanvas, h = s->h * toCanvas;
+            textRects.push_back({540 + p.x - w * 0.5f, 960 - p.y - h * 0.5f, w, h});
             texts.push_back(texture(s));
         }
         TTF_CloseFont(emoji);
@@ -279,7 +308,7 @@ void RunBareFrames(benchmark::State& state, bool window)
             bare.surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
             bare.renderer = SDL_CreateSoftwareRenderer(bare.surface);
         }
-        if (!bare.renderer || !bare.Load())
+        if (!bare.renderer || !bare.Load(window ? 0.5f : 1.0f))
             state.SkipWithError("no renderer or fonts");
         else
         {

@@ -10,8 +10,8 @@ namespace
 {
 // Pixel bytes each picture cache keeps at most: the pictures are uploaded as textures, so these
 // only spare rebuilding a texture the renderer dropped. A 128 px picture is 64 KiB.
-constexpr size_t kNativeBudget = 4u << 20;
-constexpr size_t kSizedBudget = 4u << 20;
+constexpr size_t kNativeBudget = 2u << 20;
+constexpr size_t kSizedBudget = 2u << 20;
 constexpr std::array<int, 7> kSizeClasses{16, 24, 32, 48, 64, 96, 128};
 
 bool IsRegionalIndicator(std::uint32_t cp)

@@ -8,6 +8,10 @@
 
 #include <SDL_image.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,6 +26,7 @@ namespace
 constexpr int kFrameWidth = static_cast<int>(Canvas::kReferenceWidth);
 constexpr int kFrameHeight = static_cast<int>(Canvas::kReferenceHeight);
 constexpr std::uint64_t kSweepEveryFrames = 60;
+constexpr std::uint64_t kTrimEveryFrames = 600;
 constexpr int kVsyncProbeFrames = 60;
 
 // Shape textures come in size classes (about half an octave apart) so that a tweened size or
@@ -341,6 +346,17 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
         }
         m_fonts->Sweep(m_frame);
     }
+#ifdef __GLIBC__
+    // Dropped textures and pictures leave free pages inside the heap (Mesa's software GL keeps
+    // texture memory there too) that glibc keeps mapped; hand them back now and then so the
+    // memory of a long game stays flat.
+    if (m_frame % kTrimEveryFrames == 0)
+    {
+        const std::uint64_t dropped = m_text.Stats().evicted + m_sprites.Stats().evicted;
+        if (dropped != m_droppedAtTrim) malloc_trim(0);
+        m_droppedAtTrim = dropped;
+    }
+#endif
 }
 
 void SdlRenderer::Present()

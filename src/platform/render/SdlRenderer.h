@@ -106,8 +106,9 @@ private:
     std::unique_ptr<Fonts> m_fonts;
     std::unique_ptr<EmojiGlyphs> m_emoji;
     // Labels change often (counters, floating scores); pictures are few and reused.
-    TextureCache m_text{300, 6u << 20};
-    TextureCache m_sprites{900, 24u << 20};
+    TextureCache m_text{300, 4u << 20};
+    TextureCache m_sprites{900, 12u << 20};
+    std::uint64_t m_droppedAtTrim = 0;  // textures evicted when the heap was last trimmed
     std::uint64_t m_memoGeneration = 0; // m_sprites.Generation() when m_spriteMemo was last valid
     std::unordered_map<const Sprite*, std::pair<std::weak_ptr<const Sprite>, std::string>> m_spriteKeys;
     // Sprite textures by (sprite, texture class) without building their string keys: most items
