@@ -1,5 +1,6 @@
 #include "scenes/GameHelpers.h"
 
+#include "ads/PopupAdsBreak.h"
 #include "core/InputHelpers.h"
 #include "platform/anim/ParticleEffect.h"
 #include "platform/object/GameObject.h"
@@ -61,6 +62,23 @@ void BuildGameHelpers(GameObject* canvasRoot, GameObject* uiGo)
     CheckUserInteration* idle = helpers->AddComponent<CheckUserInteration>();
     idle->panelPause = pauseCanvas->Owner();
     idle->btnTapToContinue = tap;
+
+    // --- the ad break: "3", "3 2", "3 2 1", then the interstitial
+    Canvas* breakCanvas = ui::CreateCanvas("PopupAdsBreak", kPauseSorting + 1, canvasRoot);
+    Image* breakDim =
+        ui::CreateImage("Dim", breakCanvas, Stretch(), nullptr, Color{0.06f, 0.03f, 0.10f, 0.8f});
+    breakDim->SetRaycastTarget(true);
+    popupui::Label("Title", breakCanvas, Centered({0, 330}, {900, 110}), "Ad break", 84.0f, Color::White(),
+                   true);
+    Text* count = popupui::Label("txtTimeCount", breakCanvas, Centered({0, 40}, {1000, 320}), "3", 230.0f,
+                                 Color::Hex(0xFFD43B), true);
+    count->SetOutline(Color{0.35f, 0.2f, 0.05f, 1.0f}, 8.0f);
+    popupui::Label("Hint", breakCanvas, Centered({0, -220}, {900, 80}), "A short ad, then back to the jar",
+                   44.0f, Color{1, 1, 1, 0.85f});
+    breakCanvas->Owner()->SetActive(false);
+    PopupAdsBreak* adsBreak = helpers->AddComponent<PopupAdsBreak>();
+    adsBreak->content = breakCanvas->Owner();
+    adsBreak->txtTimeCount = count;
 
     // --- a sparkle at every press, over the popups
     Canvas* sparkleCanvas = ui::CreateCanvas("InputEffect", kSparkleSorting, canvasRoot);

@@ -8,6 +8,8 @@
 #include "ads/MrecBannerController.h"
 #include "ads/NativeBannerController.h"
 #include "boosters/GamePanel.h"
+#include "connectivity/PanelNoInternet.h"
+#include "platform/anim/Animator.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
@@ -21,6 +23,7 @@
 #include "services/FirebaseManager.h"
 #include "services/RemoteConfigControl.h"
 #include "state/StoreNotice.h"
+#include "ui/PopupBuild.h"
 
 using namespace platform;
 using platform::ui::Anchored;
@@ -101,6 +104,37 @@ void BuildSecondaryAds(GameObject* root)
     mrec->_nativeBannerRect = mrecZone->Owner()->Rect();
     mrec->_canvasRect = zoneCanvas->Owner()->Rect();
 }
+// Above every screen and popup of the game, under the sandbox's test ads.
+constexpr int kNoInternetSortingOrder = 1000;
+
+void BuildNoInternet(GameObject* root)
+{
+    GameObject* holder = GameObject::Create("PanelNoInternet", root);
+    Canvas* canvas = holder->AddComponent<Canvas>();
+    canvas->SetSortingOrder(kNoInternetSortingOrder);
+    canvas->SetUpRootRect();
+    popupui::PopupFrame frame = popupui::BeginPopup("content", canvas, kNoInternetSortingOrder, {0, 40},
+                                                    {860, 760}, "No internet connection");
+    frame.dim->SetAlpha(0.78f);
+    if (frame.title) frame.title->SetFontSize(62.0f); // one line on the card
+    frame.dim->SetRaycastTarget(true);                // nothing behind it takes a tap
+    ui::CreateText("Icon", frame.card, Anchored({0.5f, 1}, {0, -180}, {240, 200}), "\xF0\x9F\x93\xB6", 150.0f)
+        ->SetFont("Emoji");
+    ui::CreateText("Cross", frame.card, Anchored({0.5f, 1}, {70, -270}, {110, 110}), "\xE2\x9D\x8C", 70.0f)
+        ->SetFont("Emoji");
+    Text* line =
+        popupui::Label("txtDes", frame.card, Anchored({0.5f, 1}, {0, -410}, {740, 130}),
+                       "CatJar needs a connection to play. Check your Wi-Fi or network, and the game goes "
+                       "on by itself.",
+                       40.0f, popupui::look::kSoftInk);
+    line->SetWrap(true);
+    Button* ok = popupui::MainButton("btnOk", frame.card, Anchored({0.5f, 0}, {0, 60}, {560, 130}),
+                                     "Wi-Fi settings", popupui::ButtonLook::Primary, 50.0f);
+    PanelNoInternet* panel = holder->AddComponent<PanelNoInternet>();
+    panel->_content = frame.root;
+    panel->_btnOk = ok;
+    panel->_anim = frame.animator;
+}
 } // namespace
 
 GameObject* BuildServicesTemplate(bool withScreen)
@@ -122,6 +156,7 @@ GameObject* BuildServicesTemplate(bool withScreen)
     ads->_isUseAdmobRewardBackFill = true;
     BuildIntersFake(adsObject, ads);
     BuildSecondaryAds(root);
+    BuildNoInternet(root);
 
     // After the ad service: it starts the ads, and the ad service must be there by then.
     AdsConsentController* consent =
