@@ -152,7 +152,10 @@ TEST(Sim, BadCommandLinesAreRefusedWithoutPlaying)
                                                {"--levels", "5-3"},
                                                {"--mode", "arcade"},
                                                {"--frobnicate"},
-                                               {"--games"}})
+                                               {"--games"},
+                                               {"--ad-policy", "--compare"},
+                                               {"--ad-policy", "--take-rewarded", "1.5"},
+                                               {"--ad-policy", "--compare", "/nonexistent/remote.json"}})
     {
         SCOPED_TRACE(args.front());
         EXPECT_EQ(SimMainWith(args), 2);

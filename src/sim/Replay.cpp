@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -380,6 +381,51 @@ std::string ScratchDir()
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "catjar-replay-XXXXXX").string();
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
+// Writes a whole replay file through a temporary name, so a reader never sees half of one.
+bool WriteReplay(const std::string& path, const nlohmann::ordered_json& header,
+                 const std::vector<Entry>& entries, const std::vector<float>& deltas,
+                 const nlohmann::json& summary, std::string* error)
+{
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file)
+    {
+        *error = "cannot write " + temporary;
+        return false;
+    }
+    auto put = [file](const nlohmann::ordered_json& line)
+    { std::fprintf(file, "%s\n", line.dump().c_str()); };
+    put(header);
+    const long frames = static_cast<long>(deltas.size());
+    size_t next = 0;
+    for (long f = 1; f <= frames;)
+    {
+        long n = 1;
+        while (f + n <= frames &&
+               deltas[static_cast<size_t>(f + n - 1)] == deltas[static_cast<size_t>(f - 1)])
+            ++n;
+        // The events of a run of equal frame lengths go just before it.
+        while (next < entries.size() && entries[next].frame < f + n)
+            put(EventJson(entries[next++]));
+        put(nlohmann::ordered_json{{"f", f}, {"dt", deltas[static_cast<size_t>(f - 1)]}, {"n", n}});
+        f += n;
+    }
+    while (next < entries.size() && entries[next].frame <= frames)
+        put(EventJson(entries[next++]));
+    put(nlohmann::ordered_json{{"end", true}, {"frames", frames}, {"summary", summary}});
+    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
+    std::fclose(file);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temporary, path, ec);
+    if (!ok || ec)
+    {
+        std::filesystem::remove(temporary, ec);
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const char* BuildId()
@@ -524,7 +570,7 @@ Recorder::Recorder(App& app) : m_app(app)
         input->onQueued = [this](const InputSystem::Event& e)
         {
             // The pause's cancel-all comes back by itself when the pause is replayed.
-            if (e.kind == Kind::CancelAll) return;
+            if (e.kind == Kind::CancelAll || m_full) return;
             Entry entry;
             entry.frame = static_cast<long>(Time::FrameCount()) + 1;
             entry.event = e;
@@ -534,11 +580,21 @@ Recorder::Recorder(App& app) : m_app(app)
 
 Recorder::~Recorder()
 {
+    JoinWriter();
     if (InputSystem* input = InputSystem::Current()) input->onQueued = nullptr;
 }
 
 void Recorder::OnInput()
 {
+    if (m_full) return;
+    if (m_deltas.size() >= kMaxFrames || m_entries.size() >= kMaxEntries)
+    {
+        // Hours of play in one run: memory and the game-over write would grow without end.
+        m_full = true;
+        LogWarning(Str("Replay: the run is longer than a replay holds; recording stopped at frame ",
+                       m_deltas.size()));
+        return;
+    }
     m_deltas.push_back(Time::RealDelta());
     if (InputSystem* input = InputSystem::Current())
     {
@@ -568,7 +624,7 @@ void Recorder::OnInput()
 void Recorder::OnAppPause(bool paused)
 {
     // Only the host's: a pause the frame makes itself comes back by itself.
-    if (m_app.GetEngine().InFrame()) return;
+    if (m_app.GetEngine().InFrame() || m_full) return;
     Entry entry;
     entry.frame = static_cast<long>(Time::FrameCount()) + 1;
     entry.kind = Entry::Kind::Pause;
@@ -580,54 +636,42 @@ void Recorder::OnUpdate()
 {
     ModeCoreControll* controller = Singleton<ModeCoreControll>::Find();
     const bool over = controller && controller->isGameOver;
-    if (over && !m_wasGameOver)
-    {
-        std::string error;
-        if (!Write(m_app.GetPaths().stateDir + "/" + kLastGameFile, &error)) LogWarning("Replay: " + error);
-    }
+    if (over && !m_wasGameOver) WriteInBackground(m_app.GetPaths().stateDir + "/" + kLastGameFile);
     m_wasGameOver = over;
 }
 
 bool Recorder::Write(const std::string& path, std::string* error) const
 {
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file)
+    if (m_full)
     {
-        *error = "cannot write " + temporary;
+        *error = "the run is longer than a replay holds; no replay written to " + path;
         return false;
     }
-    auto put = [file](const nlohmann::ordered_json& line)
-    { std::fprintf(file, "%s\n", line.dump().c_str()); };
-    put(m_header);
-    const long frames = static_cast<long>(m_deltas.size());
-    size_t next = 0;
-    for (long f = 1; f <= frames;)
+    return WriteReplay(path, m_header, m_entries, m_deltas, CurrentSummary(), error);
+}
+
+void Recorder::WriteInBackground(const std::string& path)
+{
+    if (m_full) return;
+    JoinWriter();
+    // Copies: the frame goes on recording while the file is written.
+    m_writer = std::thread(
+        [path, header = m_header, entries = m_entries, deltas = m_deltas, summary = CurrentSummary(),
+         failure = m_writeFailure]
+        {
+            std::string error;
+            if (!WriteReplay(path, header, entries, deltas, summary, &error)) *failure = error;
+        });
+}
+
+void Recorder::JoinWriter()
+{
+    if (m_writer.joinable()) m_writer.join();
+    if (!m_writeFailure->empty())
     {
-        long n = 1;
-        while (f + n <= frames &&
-               m_deltas[static_cast<size_t>(f + n - 1)] == m_deltas[static_cast<size_t>(f - 1)])
-            ++n;
-        // The events of a run of equal frame lengths go just before it.
-        while (next < m_entries.size() && m_entries[next].frame < f + n)
-            put(EventJson(m_entries[next++]));
-        put(nlohmann::ordered_json{{"f", f}, {"dt", m_deltas[static_cast<size_t>(f - 1)]}, {"n", n}});
-        f += n;
+        LogWarning("Replay: " + *m_writeFailure);
+        m_writeFailure->clear();
     }
-    while (next < m_entries.size() && m_entries[next].frame <= frames)
-        put(EventJson(m_entries[next++]));
-    put(nlohmann::ordered_json{{"end", true}, {"frames", frames}, {"summary", CurrentSummary()}});
-    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    std::fclose(file);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temporary, path, ec);
-    if (!ok || ec)
-    {
-        std::filesystem::remove(temporary, ec);
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
 }
 
 Recorder* Install(App& app)

@@ -20,7 +20,9 @@
 #include <nlohmann/json.hpp>
 
 #include <istream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform
@@ -73,8 +75,16 @@ public:
     explicit Recorder(platform::App& app);
     ~Recorder() override;
 
-    // Writes the replay of the frames so far, ending on the current summary.
+    // Longest run a replay holds: six hours at 60 fps, and as many input events.
+    static constexpr size_t kMaxFrames = 6 * 3600 * 60;
+    static constexpr size_t kMaxEntries = 3'000'000;
+
+    // Writes the replay of the frames so far, ending on the current summary. False (and nothing
+    // written) once the run outgrew a replay.
     bool Write(const std::string& path, std::string* error) const;
+    // The same from a copy on another thread, so a game over never waits for the disk; a failure is
+    // logged at the next write or when the recorder goes.
+    void WriteInBackground(const std::string& path);
     long Frames() const { return static_cast<long>(m_deltas.size()); }
 
     void OnInput() override;
@@ -89,6 +99,11 @@ private:
     float m_windowW = 1080.0f, m_windowH = 1920.0f;
     platform::Rect m_viewport{0.0f, 0.0f, 1080.0f, 1920.0f};
     bool m_wasGameOver = false;
+    bool m_full = false; // past kMaxFrames or kMaxEntries: recording stopped
+    std::thread m_writer;
+    std::shared_ptr<std::string> m_writeFailure = std::make_shared<std::string>();
+
+    void JoinWriter();
 };
 
 // Adds a Recorder to the app: it writes --record FILE when the run ends and the last game's replay
