@@ -652,6 +652,37 @@ TEST_F(Dropper, ATouchThatBeganOnTheCatNeverSwallowsTheNextDrop)
     }
 }
 
+TEST_F(Dropper, TheCatAndBothWaitingPiecesStayOnTheCanvasAtEveryAim)
+{
+    // For every level the dropper deals in the next slot, at both ends of the aim.
+    for (int level = 0; level < 7; ++level)
+    {
+        SCOPED_TRACE(level);
+        Start();
+        EmojiControl* next = cat->emojiNext.Get();
+        ASSERT_NE(next, nullptr);
+        next->Owner()->SetActive(false);
+        next = cat->SpawnEmoji(level, cat->emojiNextParent.Get());
+        ASSERT_NE(next, nullptr);
+        cat->emojiNext = next;
+        next->OnCat();
+        for (float x : {-10.0f, 10.0f})
+        {
+            cat->AimAt(x);
+            h->RunFrames(1);
+            next->Owner()->SetPosition(cat->emojiNextParent->Position());
+            for (GameObject* o : {cat->Owner(), next->Owner(), cat->emojiReady->Owner()})
+            {
+                const float left = o->Position().x - (o == next->Owner() ? Radius(level) : 0.7f);
+                const float right = o->Position().x + (o == next->Owner() ? Radius(level) : 0.7f);
+                EXPECT_GE(left, -5.4f) << o->name << " at aim " << x;
+                EXPECT_LE(right, 5.4f) << o->name << " at aim " << x;
+            }
+        }
+        h.reset();
+    }
+}
+
 TEST_F(Dropper, TheCatStaysWithinItsLimits)
 {
     Start();

@@ -8,6 +8,7 @@
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
+#include "platform/ui/RectTransform.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
@@ -160,4 +161,25 @@ TEST_F(PanelTest, ScreenButtonsOpenTheirPopupsOrGoOnWithoutThem)
         }
     }
     EXPECT_FALSE(Singleton<ModeCoreControll>::Find()->isGameComplete);
+}
+
+TEST_F(PanelTest, ALockedBoosterKeepsItsLabelReadable)
+{
+    Start();
+    for (const char* name : {"btnSpRemoveEmojiRandom", "btnSpEmojiMix"})
+    {
+        SCOPED_TRACE(name);
+        GameObject* cover = h->Find(std::string(name) + "Hide");
+        GameObject* button = h->Find(name);
+        ASSERT_NE(cover, nullptr);
+        ASSERT_NE(button, nullptr);
+        GameObject* lock = cover->FindChild("Lock");
+        GameObject* label = button->FindChild("Label");
+        ASSERT_NE(lock, nullptr);
+        ASSERT_NE(label, nullptr);
+        // World corners: bottom-left, top-left, top-right, bottom-right.
+        const float lockRight = lock->Rect()->WorldCorners()[2].x;
+        const float labelLeft = label->Rect()->WorldCorners()[0].x;
+        EXPECT_LE(lockRight, labelLeft) << "the padlock sits over the icon, clear of the label";
+    }
 }

@@ -1159,3 +1159,25 @@ TEST(SdlHost, BackgroundWaitEndsWhenTheWindowComesBack)
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
+
+TEST(Render, RoundedShapesHaveNoSeamsBetweenTheirSlices)
+{
+    // A see-through pill at fractional places: a row or column drawn twice, or left out, between two
+    // slices shows as a line of another shade across the middle.
+    const Vec2 kPlaces[] = {{0.0f, 0.0f}, {0.37f, 0.61f}, {0.5f, 0.5f}, {-0.73f, 0.29f}};
+    for (Vec2 at : kPlaces)
+    {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        Stage s;
+        GameObject* canvas = s.Canvas("canvas", 0);
+        s.Picture(canvas, at, {400.3f, 76.4f}, Sprite::RoundedRect(Color{1, 1, 1, 0.55f}, 38.0f),
+                  Color::White());
+        FrameCapture f = s.Capture();
+        const Color inside = f.At(540 + 120, 960);
+        EXPECT_FALSE(Near(inside, kClear, 0.03f)) << "the pill is drawn";
+        for (int y = 960 - 30; y <= 960 + 30; ++y)
+            EXPECT_TRUE(Near(f.At(540 + 120, y), inside, 0.02f)) << "row " << y;
+        for (int x = 540 - 150; x <= 540 + 150; ++x)
+            EXPECT_TRUE(Near(f.At(x, 960), inside, 0.02f)) << "column " << x;
+    }
+}

@@ -52,7 +52,9 @@ Button* BoosterButton(const char* name, GameObject* parent, Vec2 pos, const char
 
     Image* coverImage = CreateImage(std::string(name) + "Hide", parent, Centered(pos, {300, 110}),
                                     Sprite::RoundedRect(Color{0.2f, 0.2f, 0.25f, 0.6f}, 50));
-    CreateImage("Lock", coverImage->Owner(), Centered({0, 0}, {70, 70}), Sprite::Emoji("🔒", 70))
+    // Over the icon, so the label stays readable.
+    CreateImage("Lock", coverImage->Owner(), Anchored({0, 0.5f}, {40, 0}, {64, 64}, {0, 0.5f}),
+                Sprite::Emoji("🔒", 64))
         ->SetRaycastTarget(false);
     Text* hideCount =
         CreateText("Amount", coverImage->Owner(), Anchored({1, 1}, {0, 0}, {60, 60}), "", 32, Color::White());

@@ -272,7 +272,7 @@ CatController* BuildCat(GameObject* parent, float readyY, Vec2 jarRange)
     // Slots: the ready piece in the cat's paws, the next one in a bubble at its left; the swap
     // turns "rotate" half a turn about the point between them.
     const Vec2 readyLocal{0.0f, -50.0f};
-    const Vec2 nextLocal{-112.0f, 5.0f};
+    const Vec2 nextLocal{-GameLayout::kNextSlotOffset, 5.0f};
     RectTransform* nextBubble = ui::CreateRect("NextBubble", cat, Centered(nextLocal, Vec2{110.0f, 110.0f}));
     Decor("Bubble", nextBubble, Stretch(), Sprite::Circle(Color{1, 1, 1, 0.55f}, Color{1, 1, 1, 0.9f}, 4.0f));
     RectTransform* readySlot =
@@ -389,6 +389,14 @@ void BuildGameScene(Scene& scene)
     const float readyY = jar.floorY + physics.dropHeight * unit;
     const float lineY = jar.floorY + physics.overflowLineHeight * unit;
     const float limit = std::min(GameLayout::kCatLimit, jar.halfWidth - 65.0f);
+    // The next piece waits in the bubble at the cat's left: the cat stops where the largest piece
+    // the dropper can deal (levels ONE to SEVEN) still fits on the canvas.
+    float nextHalf = 0.0f;
+    const auto& pieces = design.skins[static_cast<size_t>(EquippedSkinSet())].pieces;
+    for (size_t i = 0; i < pieces.size() && i < 7; ++i)
+        nextHalf = std::max(nextHalf, pieces[i].size * 0.5f);
+    const float leftLimit =
+        std::min(limit, Canvas::kReferenceWidth * 0.5f - GameLayout::kNextSlotOffset - nextHalf - 8.0f);
 
     // --- managers (outside the canvas)
     GameObject* managers = GameObject::Create("GameManagers");
@@ -458,7 +466,7 @@ void BuildGameScene(Scene& scene)
     BarCheckGame* bar = BuildOverflowLine(lineRoot, lineY, jar.halfWidth, physics.timeCheck);
     RectTransform* contain =
         ui::CreateRect("containEmoji", playRoot, Centered(Vec2{}, Vec2{1080.0f, 1920.0f}));
-    CatController* cat = BuildCat(playRoot, readyY, Vec2{-limit, limit});
+    CatController* cat = BuildCat(playRoot, readyY, Vec2{-leftLimit, limit});
     if (scenery.mode) WireChallengeCat(*scenery.mode, cat->rect());
     cat->containEmoji = contain->Owner();
     cat->challengeMode = challengeRoot->Owner();

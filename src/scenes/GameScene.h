@@ -33,7 +33,8 @@ struct GameLayout
     static constexpr float kJarFloorY = -800.0f; // top of the floor
     static constexpr float kJarInnerHalfWidth = 450.0f;
     static constexpr float kWallThickness = 30.0f;
-    static constexpr float kCatLimit = 370.0f; // |x| the cat may reach
+    static constexpr float kCatLimit = 370.0f;       // |x| the cat may reach
+    static constexpr float kNextSlotOffset = 112.0f; // the next piece's slot, left of the cat's centre
 };
 
 } // namespace scenes

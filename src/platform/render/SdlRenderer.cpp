@@ -480,6 +480,20 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
         }
         SDL_Rect src{static_cast<int>(std::lround(p.src.x)), static_cast<int>(std::lround(p.src.y)),
                      static_cast<int>(std::lround(p.src.w)), static_cast<int>(std::lround(p.src.h))};
+        if (q.axisAligned && pieces.size() > 1)
+        {
+            // Slices of one shape meet on whole pixels: each edge is rounded once, so neighbours share
+            // it. Float rects are cut to pixels one by one (the software renderer truncates x and w
+            // apart), which left gaps and double-drawn rows between slices: seams.
+            int x0 = static_cast<int>(std::lround(q.tl.x + p.dst.x));
+            int y0 = static_cast<int>(std::lround(q.tl.y + p.dst.y));
+            int x1 = static_cast<int>(std::lround(q.tl.x + p.dst.x + p.dst.width));
+            int y1 = static_cast<int>(std::lround(q.tl.y + p.dst.y + p.dst.height));
+            if (x1 <= x0 || y1 <= y0) continue;
+            SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopy(r, t, &src, &dst);
+            continue;
+        }
         if (q.axisAligned)
         {
             SDL_FRect dst{q.tl.x + p.dst.x, q.tl.y + p.dst.y, p.dst.width, p.dst.height};
