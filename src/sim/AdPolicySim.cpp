@@ -209,11 +209,14 @@ bool RunAdPolicy(const AdPolicySpec& spec, AdPolicyReport* out, std::string* err
                 "give_up");
         };
 
+        Handle<AutoPlayer> autoPlayer;
         while (Time::RealTime() - awaySeconds < playSeconds)
         {
             app.Step(1.0f / 60.0f);
             const double now = Time::RealTime();
-            if (AutoPlayer* player = Singleton<AutoPlayer>::Find(); player && !player->aim)
+            // Found once per scene: an unregistered type is a search of the whole scene.
+            if (!autoPlayer) autoPlayer = Singleton<AutoPlayer>::Find();
+            if (AutoPlayer* player = autoPlayer.Get(); player && !player->aim)
             {
                 SimBot* b = bot.get();
                 player->aim = [b, player] { return b->ChooseX(*player); };

@@ -184,10 +184,13 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
         // length of frames is stuck.
         const long maxFrames = static_cast<long>(spec.maxSeconds * 60.0 * 3.0) + 3600;
         bool boosterRunning = false;
+        Handle<AutoPlayer> autoPlayer;
         for (;;)
         {
             app.Step(1.0f / 60.0f);
-            if (AutoPlayer* player = Singleton<AutoPlayer>::Find(); player && !player->aim)
+            // Found once per scene: an unregistered type is a search of the whole scene.
+            if (!autoPlayer) autoPlayer = Singleton<AutoPlayer>::Find();
+            if (AutoPlayer* player = autoPlayer.Get(); player && !player->aim)
             {
                 SimBot* b = bot.get();
                 player->aim = [b, player] { return b->ChooseX(*player); };
