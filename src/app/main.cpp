@@ -1,4 +1,5 @@
 // catjar: the game.
+#include "app/Version.h"
 #include "platform/app/App.h"
 #include "scenes/GameScenes.h"
 #include "sim/Replay.h"
@@ -20,6 +21,11 @@ int main(int argc, char** argv)
     if (options.help)
     {
         std::printf("%s", platform::OptionsHelp().c_str());
+        return 0;
+    }
+    if (options.version)
+    {
+        std::printf("catjar %s (revision %s)\n", kCatjarVersion, kCatjarRevision);
         return 0;
     }
     if (!options.replay.empty()) return replay::Run(options);

@@ -33,6 +33,7 @@ App::App(Options options) : m_options(std::move(options))
     Paths::EnsureDir(m_paths.dataDir);
     Paths::EnsureDir(m_paths.stateDir);
     LogInit(m_options.logLevel, m_paths.stateDir + "/catjar.log");
+    LogDebug(Str("PATHS: installed data in ", m_paths.installDir, "; saves in ", m_paths.dataDir));
     if (!m_options.seedGiven)
         m_options.seed =
             static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());

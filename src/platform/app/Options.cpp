@@ -57,6 +57,8 @@ const std::vector<OptionDef>& Defs()
 {
     static const std::vector<OptionDef> defs = {
         {"--help", nullptr, "show this help", [](Options& o, const std::string&) { return o.help = true; }},
+        {"--version", nullptr, "print the version and the source revision",
+         [](Options& o, const std::string&) { return o.version = true; }},
         {"--headless", nullptr, "run without a window or sound device, on a 60 fps manual clock",
          [](Options& o, const std::string&) { return o.headless = true; }},
         {"--frames", "N", "end after N frames",

@@ -12,6 +12,7 @@ namespace platform
 struct Options
 {
     bool help = false;
+    bool version = false;   // print the version and the source revision, then exit
     bool headless = false;  // no window, no audio device, manual 60 fps clock
     long frames = -1;       // end after this many frames (-1: no limit)
     double seconds = -1.0;  // end after this many game seconds (-1: no limit)

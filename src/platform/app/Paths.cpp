@@ -23,9 +23,35 @@ std::string XdgDir(const char* variable, const char* fallbackUnderHome)
     return base + "/" + fallbackUnderHome;
 }
 
+bool IsDir(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The directory of the running executable, or empty when /proc is not there.
+std::string ExeDir()
+{
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    std::string exe(buffer, static_cast<size_t>(n));
+    auto slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+// An installed copy finds its data beside itself (bin/../share/...), so any prefix and a moved or
+// read-only tree work; a build-tree binary falls back to the source tree it was built from.
 std::string InstallDir()
 {
     if (const char* env = std::getenv("CATJAR_HOME"); env && env[0] == '/') return env;
+    if (std::string exeDir = ExeDir(); !exeDir.empty())
+    {
+        std::string installed = exeDir + "/" CATJAR_INSTALL_DATA_RELATIVE;
+        if (IsDir(installed + "/data")) return installed;
+    }
     return CATJAR_DATA_DIR;
 }
 } // namespace
