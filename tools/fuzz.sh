@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer harness of tests/fuzz over its seed corpus (made from the real files).
+#
+#   tools/fuzz.sh NAME SECONDS          fuzz for that long; the corpus it grows is kept in
+#                                       build/fuzz-corpus/NAME and reused by the next run
+#   tools/fuzz.sh --runs N NAME         the short fixed run ctest does, in a scratch corpus
+#   tools/fuzz.sh --list                the harness names
+#   --bin-dir DIR                       where the harnesses are (default build/release/fuzz/tests/fuzz)
+#
+# A crash leaves its input in build/fuzz-artifacts/; add it under tests/fuzz/regressions/NAME/ (it
+# is then part of every run's seeds) and as a case in the module's own test.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bindir="$ROOT/build/release/fuzz/tests/fuzz"
+runs=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --bin-dir) bindir=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --list) sed -n '/^set(CATJAR_FUZZ_HARNESSES/,/)/p' "$ROOT/cmake/Fuzz.cmake" | tr '()' '  ' |
+        tr ' ' '\n' | grep -v -e '^set$' -e '^CATJAR_FUZZ_HARNESSES$' -e '^$'; exit 0 ;;
+    -*) echo "fuzz: unknown option $1 (see the top of $0)" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+name=${1:?usage: tools/fuzz.sh NAME SECONDS | --runs N NAME}
+seconds=${2:-}
+[ -n "$runs" ] || [ -n "$seconds" ] || { echo "fuzz: give SECONDS or --runs N" >&2; exit 2; }
+bin="$bindir/fuzz_$name"
+if [ ! -x "$bin" ]; then
+    echo "fuzz: $bin is not built (cmake --build build/release builds it when clang is installed)" >&2
+    exit 2
+fi
+
+# Seeds: the real files each harness reads, plus the hand-made cases and past crashes.
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+seed() { cat > "$(mktemp "$seeds/real-XXXXXX")"; } # also at the end of a pipe (a subshell)
+data="$ROOT/data"
+case "$name" in
+json)
+    for f in "$data"/*.json "$ROOT"/assets/sounds/index.json; do seed < "$f"; done ;;
+data_*)
+    seed < "$data/${name#data_}.json" ;;
+remote_config)
+    # What a server serves: every variable the game reads, with values of each kind.
+    tr -d '\n' < "$data/remote_variables.json" | grep -o '"Name": *"[^"]*"' | sed 's/.*"\([^"]*\)"$/\1/' |
+        awk 'BEGIN { printf "{" } { printf "%s\"%s\": %s", (NR > 1 ? ", " : ""), $1, (NR % 3 == 0 ? "\"1\"" : NR % 3 == 1 ? "true" : "30.5") } END { print "}" }' | seed
+    seed < "$data/remote_variables.json" ;;
+sandbox_override)
+    seed < "$data/sandbox.json" ;;
+options)
+    printf -- '--headless\0--seconds\0120\0--autoplay\0--seed\0042\0--save-dir\0/tmp/x' | seed
+    printf -- '--ads=fill=0.8,latency=1.5,duration=4,skip_after=2,early_close=0.1,display_failure=0.05' | seed
+    printf -- 'fill=0.8,latency=1.5,init_latency=0.5,revenue=0.01' | seed ;;
+*) echo "fuzz: no harness '$name' (tools/fuzz.sh --list)" >&2; exit 2 ;;
+esac
+dirs=("$seeds")
+for d in "$ROOT/tests/fuzz/seeds/$name" "$ROOT/tests/fuzz/regressions/$name"; do
+    [ -d "$d" ] && dirs+=("$d")
+done
+
+artifacts="$ROOT/build/fuzz-artifacts"
+mkdir -p "$artifacts"
+common=(-artifact_prefix="$artifacts/$name-" -print_final_stats=1 -max_len=65536 -timeout=20 -rss_limit_mb=2048)
+if [ -n "$runs" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$seeds" "$work"' EXIT
+    exec "$bin" "${common[@]}" -runs="$runs" -seed=1 "$work" "${dirs[@]}"
+fi
+corpus="$ROOT/build/fuzz-corpus/$name"
+mkdir -p "$corpus"
+"$bin" "${common[@]}" -max_total_time="$seconds" "$corpus" "${dirs[@]}"
