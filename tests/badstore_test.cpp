@@ -8,6 +8,8 @@
 #include "platform/store/SaveStore.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +48,13 @@ void MakeStores(const std::string& dir)
     settings.Flush();
 }
 
-// What the child saw, sent back through a pipe: the warning and error lines about store files.
+// What the child saw, sent back through a pipe: the warning and error lines about the store file,
+// and each notice the player was shown.
 struct ChildResult
 {
     int status = 0;
     std::vector<std::string> storeLines;
+    std::vector<std::string> notices;
 };
 
 // Runs the game for `seconds` of autoplay on dir in a child process (as `uid` when not -1), so a
@@ -89,7 +93,14 @@ ChildResult PlayInChild(const std::string& dir, const std::string& file, double 
                     harness.RunFrames(10);
                 }
             }
-            harness.RunSeconds(seconds);
+            std::string shown;
+            for (double end = platform::Time::RealTime() + seconds; platform::Time::RealTime() < end;)
+            {
+                harness.RunFrames(1);
+                std::string now = platform::Toast::Current();
+                if (!now.empty() && now != shown) lines += "NOTICE:" + now + "\n";
+                shown = now;
+            }
             harness.Quit();
             for (const auto& line : log.All())
                 if (line.level != LogLevel::Debug && line.text.find(file) != std::string::npos)
@@ -108,7 +119,13 @@ ChildResult PlayInChild(const std::string& dir, const std::string& file, double 
     ChildResult result;
     ::waitpid(child, &result.status, 0);
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        result.storeLines.push_back(text.substr(start, end - start));
+    {
+        std::string line = text.substr(start, end - start);
+        if (line.rfind("NOTICE:", 0) == 0)
+            result.notices.push_back(line.substr(7));
+        else
+            result.storeLines.push_back(line);
+    }
     return result;
 }
 
@@ -134,16 +151,13 @@ TEST(BadStore, GameStartsOnEveryDamagedStoreAndSaysSoOnce)
         rlim_t fileSizeLimit = RLIM_INFINITY; // a full disk: no file may grow
         bool keepsContent = false;            // the store's own values survive (nothing was damaged)
         bool limitAfterStart = false;         // the disk fills while the game runs
-        bool reported = true;                 // the log names the file
     };
     const std::vector<Case> cases = {
         {"garbage",
          [](const std::string& path, const std::string&) { WriteBytes(path, std::string(9000, '\x5a')); }},
         {"truncated", [](const std::string& path, const std::string&)
          { WriteBytes(path, ReadBytes(path).substr(0, 1000)); }},
-        // An empty file opens as an empty database: the loss is not reported yet.
-        {"zero bytes", [](const std::string& path, const std::string&) { WriteBytes(path, ""); }, false,
-         RLIM_INFINITY, false, false, false},
+        {"zero bytes", [](const std::string& path, const std::string&) { WriteBytes(path, ""); }},
         {"a directory in its place",
          [](const std::string& path, const std::string&)
          {
@@ -198,12 +212,13 @@ TEST(BadStore, GameStartsOnEveryDamagedStoreAndSaysSoOnce)
             fs::permissions(dir, fs::perms::all);
             ASSERT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
                 << "the game did not run to the end: status " << result.status;
-            if (c.reported)
-            {
-                EXPECT_GE(result.storeLines.size(), 1u) << "nothing in the log about " << store.file;
-            }
+            EXPECT_GE(result.storeLines.size(), 1u) << "nothing in the log about " << store.file;
             EXPECT_LE(result.storeLines.size(), 2u) << "the log repeats itself:" << Joined(result.storeLines);
-            std::printf("%s / %s:%s\n", store.file, c.name, Joined(result.storeLines).c_str());
+            // The player is told once at the start; a disk that fills later is only logged.
+            if (!c.limitAfterStart)
+            {
+                EXPECT_EQ(result.notices.size(), 1u) << "notices shown:" << Joined(result.notices);
+            }
 
             // The other store keeps what it held (and the damaged one too when only its place is bad).
             platform::SaveStore saves(dir + "/save.db");

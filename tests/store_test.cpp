@@ -697,6 +697,28 @@ TEST(StoreRecovery, SecondResetInTheSameSecondDoesNotOverwriteTheFirst)
     EXPECT_EQ(ReadBytes(second), std::string(5000, 'B'));
 }
 
+TEST(StoreRecovery, WritesThatKeepFailingAreLoggedOnceAndTheirRecoveryToo)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("save.db");
+    SaveStore store(path, /*busyTimeoutMs=*/1);
+    store.Save("Coin", 1);
+    RawDb other(path);
+    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE")); // every write of the game now fails, as on a full disk
+
+    LogCapture log;
+    for (int i = 0; i < 30; ++i)
+        store.Save("Coin", 2 + i);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 1) << log.Text();
+    EXPECT_TRUE(log.Has(LogLevel::Error, {path, "save \"Coin\" failed", "locked"}));
+
+    ASSERT_TRUE(other.Exec("ROLLBACK"));
+    log.Clear();
+    store.Save("Coin", 99);
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {path, "work again after 30 failures"})) << log.Text();
+    EXPECT_EQ(store.Load("Coin", 0), 99);
+}
+
 TEST(StoreRecovery, UnusableLocationRunsInMemory)
 {
     ScratchDir dir;

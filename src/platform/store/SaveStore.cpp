@@ -563,8 +563,9 @@ void SaveStore::Batch(const std::function<void()>& writes)
         {
             UnwindLevel();
             m_batchBusy = false;
-            LogError(Str("SAVE: a write in a batch failed; the batch was rolled back and ", m_droppedWrites,
-                         " later writes dropped"));
+            std::string line = Str("SAVE: a write in a batch failed; the batch was rolled back and ",
+                                   m_droppedWrites, " later writes dropped");
+            m_file.FailureStreak() <= 1 ? LogError(line) : LogDebug(line);
         }
         else if (!sqlite3_get_autocommit(m_file.Db()))
         {
@@ -604,6 +605,7 @@ void SaveStore::Batch(const std::function<void()>& writes)
     }
     if (rc == SQLITE_DONE)
     {
+        m_file.NoteLanded();
         m_batchWrites.clear();
         return;
     }
@@ -615,7 +617,8 @@ void SaveStore::Batch(const std::function<void()>& writes)
     m_file.LogFailure("commit batch");
     if (!sqlite3_get_autocommit(m_file.Db())) m_file.Run(m_file.Statement(kRollback), "roll back batch");
     m_batchWrites.clear();
-    LogError("SAVE: batch not committed; none of its writes were kept");
+    const char* line = "SAVE: batch not committed; none of its writes were kept";
+    m_file.FailureStreak() <= 1 ? LogError(line) : LogDebug(line);
 }
 
 } // namespace platform

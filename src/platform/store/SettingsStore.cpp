@@ -137,7 +137,8 @@ bool SettingsStore::Flush()
     if (!WriteDirty() || !m_file.Run(m_file.Statement(kCommit), "commit flush"))
     {
         if (!sqlite3_get_autocommit(m_file.Db())) m_file.Run(m_file.Statement(kRollback), "roll back flush");
-        LogError(Str("SETTINGS: flush failed; ", m_dirty.size(), " writes kept for the next flush"));
+        std::string line = Str("SETTINGS: flush failed; ", m_dirty.size(), " writes kept for the next flush");
+        m_file.FailureStreak() <= 1 ? LogError(line) : LogDebug(line);
         return false;
     }
     m_dirty.clear();

@@ -67,6 +67,16 @@ std::string FirstLine(const std::string& text)
     size_t end = text.find('\n');
     return end == std::string::npos ? text : text.substr(0, end);
 }
+
+// A write outside a transaction, or the commit of one, that succeeded has reached the file. (A
+// rollback leaves no transaction open too, but wrote nothing.)
+bool Landed(sqlite3_stmt* statement, sqlite3* db)
+{
+    if (!sqlite3_get_autocommit(db)) return false;
+    if (!sqlite3_stmt_readonly(statement)) return true;
+    const char* sql = sqlite3_sql(statement);
+    return sql && (sqlite3_strnicmp(sql, "COMMIT", 6) == 0 || sqlite3_strnicmp(sql, "RELEASE", 7) == 0);
+}
 } // namespace
 
 SqliteFile::~SqliteFile()
@@ -307,14 +317,41 @@ bool SqliteFile::Run(sqlite3_stmt* statement, const std::string& what)
     }
     StatementScope scope(statement);
     int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+    {
+        if (m_failureStreak > 0 && Landed(statement, m_db)) NoteLanded();
+        return true;
+    }
     LogFailure(what);
     return false;
 }
 
+void SqliteFile::NoteLanded()
+{
+    if (m_failureStreak == 0) return;
+    LogWarning(
+        Str(m_def.tag, ": writes to ", m_def.path, " work again after ", m_failureStreak, " failures"));
+    m_failureStreak = 0;
+}
+
 void SqliteFile::LogFailure(const std::string& what) const
 {
-    LogError(Str(m_def.tag, ": ", what, " failed: ", m_db ? sqlite3_errmsg(m_db) : "the store is closed"));
+    if (!m_db)
+    {
+        LogError(Str(m_def.tag, ": ", what, " failed: the store is closed"));
+        return;
+    }
+    ++m_failureStreak;
+    std::string reason = sqlite3_errmsg(m_db);
+    if (int error = sqlite3_system_errno(m_db); error != 0) reason += Str(" (", std::strerror(error), ")");
+    if (m_failureStreak == 1)
+        LogError(Str(m_def.tag, ": ", what, " failed: ", reason, "; progress in ", m_def.path,
+                     " is not being kept until writes work again"));
+    else if (m_failureStreak % kRepeatLoggedEvery == 0)
+        LogError(
+            Str(m_def.tag, ": ", m_failureStreak, " writes to ", m_def.path, " failed so far: ", reason));
+    else
+        LogDebug(Str(m_def.tag, ": ", what, " failed: ", reason));
 }
 
 void SqliteFile::Checkpoint(CheckpointMode mode)

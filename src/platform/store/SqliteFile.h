@@ -47,7 +47,15 @@ public:
     sqlite3_stmt* Statement(size_t index) const;
     // Runs a statement that returns no rows; false (and an error line naming `what`) on failure.
     bool Run(sqlite3_stmt* statement, const std::string& what);
+    // The first failure of a run of failures is an error naming the file and the system's reason;
+    // the repeats (a full disk fails every write) are debug lines, with an error again every
+    // kRepeatLoggedEvery. A commit that lands ends the run, and says so.
     void LogFailure(const std::string& what) const;
+    // A commit made outside Run reached the file: ends a run of failures (and says so).
+    void NoteLanded();
+    // Failures since the last commit that landed; callers log their own follow-up only on the first.
+    int FailureStreak() const { return m_failureStreak; }
+    static constexpr int kRepeatLoggedEvery = 100;
 
     void Checkpoint(CheckpointMode mode);
 
@@ -76,6 +84,7 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
     std::string m_movedAsidePath;
     bool m_wasReset = false;
+    mutable int m_failureStreak = 0;
     bool m_inMemory = false;
 };
 
