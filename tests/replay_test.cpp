@@ -181,6 +181,18 @@ TEST(Replay, DamagedFilesAreRefusedNamingTheLine)
          {header, R"({"f":1,"dt":0.016,"n":10})", tap, R"({"end":true,"frames":10,"summary":{}})"},
          "line 4: an event at frame 40"},
         {"after the end", {header, frames, end, tap}, "line 4: text after the end line"},
+        {"tag of the wrong type",
+         {R"({"replay":86132813,"version":1,"seed":4})", frames, end},
+         "line 1: not a CatJar replay"},
+        {"header field of the wrong type",
+         {R"({"replay":"catjar","version":1,"seed":4,"headless":"yes"})", frames, end},
+         "line 1: field 'headless' is not true/false"},
+        {"play option of the wrong type",
+         {R"({"replay":"catjar","version":1,"seed":4,"options":{"ads":0.5}})", frames, end},
+         "line 1: field 'options.ads' is not text"},
+        {"billions of frames",
+         {header, R"({"f":1,"dt":0.016,"n":4294967296})", end},
+         "line 2: the frame lengths run past"},
     };
     for (const Case& c : cases)
     {

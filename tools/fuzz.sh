@@ -53,6 +53,8 @@ options)
     printf -- '--headless\0--seconds\0120\0--autoplay\0--seed\0042\0--save-dir\0/tmp/x' | seed
     printf -- '--ads=fill=0.8,latency=1.5,duration=4,skip_after=2,early_close=0.1,display_failure=0.05' | seed
     printf -- 'fill=0.8,latency=1.5,init_latency=0.5,revenue=0.01' | seed ;;
+replay)
+    ;; # recorded games: tests/fuzz/seeds/replay/ (remake one with --record)
 *) echo "fuzz: no harness '$name' (tools/fuzz.sh --list)" >&2; exit 2 ;;
 esac
 dirs=("$seeds")

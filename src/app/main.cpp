@@ -1,5 +1,5 @@
 // catjar: the game.
-#include "app/Version.h"
+#include "BuildId.h"
 #include "platform/app/App.h"
 #include "scenes/GameScenes.h"
 #include "sim/Replay.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     }
     if (options.version)
     {
-        std::printf("catjar %s (revision %s)\n", kCatjarVersion, kCatjarRevision);
+        std::printf("catjar %s (revision %s)\n", CATJAR_VERSION, CATJAR_REVISION);
         return 0;
     }
     if (!options.replay.empty()) return replay::Run(options);

@@ -306,7 +306,37 @@ struct LineReader
         *out = it->get<std::string>();
         return true;
     }
+    // A field that may be absent but, when present, must be of one kind (`is` tells, `what` names it).
+    bool Optional(const nlohmann::json& object, const std::string& name, const char* field,
+                  bool (nlohmann::json::*is)() const noexcept, const char* what) const
+    {
+        auto it = object.find(field);
+        if (it == object.end() || ((*it).*is)()) return true;
+        return Fail("field '" + name + field + "' is not " + what);
+    }
 };
+
+// The header fields playing back reads, checked here so that playing never meets a wrong type.
+bool CheckHeader(const LineReader& r, const nlohmann::json& header)
+{
+    using J = nlohmann::json;
+    if (!r.Optional(header, "", "build", &J::is_string, "text") ||
+        !r.Optional(header, "", "headless", &J::is_boolean, "true/false") ||
+        !r.Optional(header, "", "save", &J::is_object, "an object") ||
+        !r.Optional(header, "", "options", &J::is_object, "an object"))
+        return false;
+    auto options = header.find("options");
+    if (options == header.end()) return true;
+    for (const char* flag : {"developer", "offline"})
+        if (!r.Optional(*options, "options.", flag, &J::is_boolean, "true/false")) return false;
+    for (const char* text : {"ads", "conversion", "openFromNotification", "openPopup"})
+        if (!r.Optional(*options, "options.", text, &J::is_string, "text")) return false;
+    auto scene = options->find("startScene");
+    if (scene != options->end() &&
+        (!scene->is_number_integer() || scene->get<long long>() < -1 || scene->get<long long>() > 63))
+        return r.Fail("field 'options.startScene' is not a build index from -1 to 63");
+    return true;
+}
 
 bool ParseEvent(const LineReader& r, const std::string& kindName, Entry* entry)
 {
@@ -465,7 +495,8 @@ bool Parse(std::istream& in, Replay* out, std::string* error)
         if (!line.is_object()) return r.Fail("not a JSON object");
         if (replay.header.is_null())
         {
-            if (line.value("replay", "") != "catjar")
+            auto tag = line.find("replay");
+            if (tag == line.end() || !tag->is_string() || *tag != "catjar")
                 return r.Fail("not a CatJar replay (no \"replay\":\"catjar\" header)");
             auto version = line.find("version");
             if (version == line.end() || !version->is_number_integer())
@@ -475,7 +506,8 @@ bool Parse(std::istream& in, Replay* out, std::string* error)
                               " is not supported (this build reads version " + std::to_string(kVersion) +
                               ")");
             long seed = 0;
-            if (!r.Long("seed", 0, std::numeric_limits<long>::max(), &seed)) return false;
+            if (!r.Long("seed", 0, std::numeric_limits<long>::max(), &seed) || !CheckHeader(r, line))
+                return false;
             replay.header = line;
             continue;
         }
@@ -503,6 +535,9 @@ bool Parse(std::istream& in, Replay* out, std::string* error)
             long n = 0;
             if (!r.Float("dt", &dt) || !r.Long("n", 1, 1L << 32, &n)) return false;
             if (dt < 0.0f || dt > 10.0f) return r.Fail("field 'dt' is not a frame length from 0 to 10 s");
+            // One line could otherwise ask for billions of frame lengths (gigabytes of memory).
+            if (n > kMaxFrames - static_cast<long>(replay.deltas.size()))
+                return r.Fail("the frame lengths run past " + std::to_string(kMaxFrames) + " frames");
             if (frame != static_cast<long>(replay.deltas.size()) + 1)
                 return r.Fail("frame lengths jump from frame " + std::to_string(replay.deltas.size()) +
                               " to frame " + std::to_string(frame));

@@ -35,6 +35,7 @@ namespace replay
 {
 
 constexpr int kVersion = 1;
+constexpr long kMaxFrames = 1L << 24; // about 77 hours at 60 fps: a longer file is refused
 constexpr const char* kLastGameFile = "last_game.replay.jsonl"; // beside the log
 
 // This build's id ("0.1.0-<revision>").
