@@ -28,13 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return p;
     }();
     fuzz::WriteFile(paths.configDir + "/sandbox.json", data, size);
-    const nlohmann::json root = platform::sdk::LoadSandboxJson(paths);
+    // As the game reads it: each file in turn, credentials and behaviour.
     platform::sdk::SdkSettings settings;
-    if (root.is_object())
-        if (auto it = root.find("credentials"); it != root.end()) settings.Apply(*it, "sandbox.json");
-    settings.Validate("sandbox.json");
     platform::sdk::SandboxConfig config;
-    config.Apply(root, "sandbox.json");
+    for (const platform::sdk::SandboxLayer& layer : platform::sdk::LoadSandboxLayers(paths))
+    {
+        if (auto it = layer.root.find("credentials"); it != layer.root.end())
+            settings.Apply(*it, layer.label);
+        config.Apply(layer.root, layer.label);
+    }
+    settings.Validate("sandbox.json");
     for (const auto* n : {&config.mediation, &config.secondary})
         if (!InUnit(n->fill) || !InUnit(n->earlyCloseRate) || !InUnit(n->displayFailureRate) ||
             n->latency < 0.0 || n->initLatency < 0.0 || n->skipAfter < 0.0)
