@@ -18,6 +18,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -701,18 +702,23 @@ TEST(StoreRecovery, WritesThatKeepFailingAreLoggedOnceAndTheirRecoveryToo)
 {
     ScratchDir dir;
     const std::string path = dir.File("save.db");
-    SaveStore store(path, /*busyTimeoutMs=*/1);
+    SaveStore store(path);
     store.Save("Coin", 1);
-    RawDb other(path);
-    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE")); // every write of the game now fails, as on a full disk
+    // A full disk: no file of this process may grow (restored below; the hard limit stays).
+    auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full{0, saved.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &full);
 
     LogCapture log;
     for (int i = 0; i < 30; ++i)
         store.Save("Coin", 2 + i);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousSignal);
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 1) << log.Text();
-    EXPECT_TRUE(log.Has(LogLevel::Error, {path, "save \"Coin\" failed", "locked"}));
+    EXPECT_TRUE(log.Has(LogLevel::Error, {path, "save \"Coin\" failed"}));
 
-    ASSERT_TRUE(other.Exec("ROLLBACK"));
     log.Clear();
     store.Save("Coin", 99);
     EXPECT_TRUE(log.Has(LogLevel::Warning, {path, "work again after 30 failures"})) << log.Text();

@@ -356,6 +356,8 @@ int SaveStore::Apply(const PendingWrite& w)
     if (rc == SQLITE_ROW) rc = SQLITE_DONE;
     if (rc != SQLITE_DONE && !IsBusy(rc))
         m_file.LogFailure(Str(w.erase ? "delete \"" : "save \"", w.key, "\""));
+    else if (rc == SQLITE_DONE && sqlite3_get_autocommit(m_file.Db()))
+        m_file.NoteLanded(); // outside a batch the write is in the file
     return rc;
 }
 
@@ -432,6 +434,7 @@ bool SaveStore::RetryPending(int busyTimeoutMs)
     }
     if (busyTimeoutMs >= 0) sqlite3_busy_timeout(m_file.Db(), m_busyTimeoutMs);
     if (!ok) return false;
+    m_file.NoteLanded();
     m_pending.clear();
     LogDebug("SAVE: the writes that waited for the lock are committed");
     m_busyLogged = false;
