@@ -1,7 +1,7 @@
 // The game scene's whole frame, rendered through the app's render system, with 120 settled pieces
 // in the jar, against a bare SDL loop that draws the same sprites: one texture per piece disc,
 // shine and glyph at the game's texture sizes, places and angles, plus the scenery and the panel
-// (a rounded rect as one texture at its size, a label as one TTF texture), all taken from the
+// (a rounded rect in nine slices of a corner-sized texture, a label as one TTF texture), all taken from the
 // game's own draw list. "ratio", on the bare loop, is the median game frame of the repetitions
 // so far over the bare frame (target: at most 1.3).
 // Both renderers: the software renderer onto a 1080 x 1920 surface, always; the accelerated one in
@@ -348,6 +348,14 @@ int ShapeClass(float px)
     return 1024;
 }
 
+int CornerClass(float px)
+{
+    // The render system's classes for nine-slice corners.
+    for (int c : {2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256})
+        if (px <= static_cast<float>(c)) return c;
+    return 256;
+}
+
 int EmojiClass(float px)
 {
     for (int c : {16, 24, 32, 48, 64, 96, 128})
@@ -374,6 +382,7 @@ struct BareTexture
 {
     SDL_Texture* texture = nullptr;
     float w = 0, h = 0; // canvas pixels it covers (labels; images take their item's size)
+    int corner = 0;     // nine-slice: texels of each corner square, as the render system makes them
 };
 
 class Bare
@@ -435,7 +444,7 @@ public:
         for (const BareItem& item : snapshot.items)
         {
             const BareTexture* t = TextureFor(item);
-            if (t && t->texture) m_draws.push_back({&item, *t});
+            if (t && t->texture) m_draws.push_back({&item, *t, Slice(item)});
         }
         return !m_draws.empty();
     }
@@ -455,6 +464,23 @@ public:
             float w = item.kind == ItemKind::Text ? d.texture.w : item.w;
             float h = item.kind == ItemKind::Text ? d.texture.h : item.h;
             SDL_FRect dst{item.centre.x - w * 0.5f, item.centre.y - h * 0.5f, w, h};
+            if (d.texture.corner > 0 && !item.mirrored && std::fabs(item.angle) < 0.01f)
+            {
+                // Nine slices, as the render system draws a rounded panel.
+                const float c = static_cast<float>(d.texture.corner);
+                const float xs[4] = {dst.x, dst.x + d.slice, dst.x + dst.w - d.slice, dst.x + dst.w};
+                const float ys[4] = {dst.y, dst.y + d.slice, dst.y + dst.h - d.slice, dst.y + dst.h};
+                const int ss[4] = {0, static_cast<int>(c), static_cast<int>(c) + 2,
+                                   2 * static_cast<int>(c) + 2};
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col)
+                    {
+                        SDL_Rect src{ss[col], ss[row], ss[col + 1] - ss[col], ss[row + 1] - ss[row]};
+                        SDL_FRect piece{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
+                        if (piece.w > 0 && piece.h > 0) SDL_RenderCopyF(m_renderer, t, &src, &piece);
+                    }
+                continue;
+            }
             if (!item.mirrored && std::fabs(item.angle) < 0.01f)
                 SDL_RenderCopyF(m_renderer, t, nullptr, &dst);
             else
@@ -481,6 +507,7 @@ private:
     {
         const BareItem* item;
         BareTexture texture;
+        float slice = 0; // nine-slice: canvas pixels of each corner
     };
 
     static Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -498,6 +525,16 @@ private:
         t.w = bitmap.width / m_outScale;
         t.h = bitmap.height / m_outScale;
         return t;
+    }
+
+    // The corner size of a rounded panel in canvas pixels; 0 for a plain rectangle.
+    static float Slice(const BareItem& item)
+    {
+        if (item.kind != ItemKind::RoundedRect || !item.sprite) return 0.0f;
+        const float k = std::max(item.sprite->cornerRadius, item.sprite->borderWidth);
+        if (k <= 0.0f) return 0.0f;
+        const float unitPx = std::min(item.pixelsPerUnit.x, item.pixelsPerUnit.y);
+        return std::min({k * unitPx, item.w * 0.5f, item.h * 0.5f});
     }
 
     render::Bitmap EmojiPicture(const std::string& glyphs, int size)
@@ -524,7 +561,6 @@ private:
     const BareTexture* TextureFor(const BareItem& item)
     {
         const float outW = item.w * m_outScale, outH = item.h * m_outScale;
-        const float unitPx = std::min(item.pixelsPerUnit.x, item.pixelsPerUnit.y);
         const Sprite* s = item.sprite.get();
         std::string key;
         int size = 0;
@@ -539,8 +575,13 @@ private:
             key = "E|" + s->text + "|" + std::to_string(size);
             break;
         case ItemKind::RoundedRect:
-            key = "R|" + s->Key() + "|" + std::to_string(std::lround(outW)) + "x" +
-                  std::to_string(std::lround(outH));
+            if (Slice(item) > 0)
+            {
+                size = CornerClass(Slice(item) * m_outScale);
+                key = "R|" + s->Key() + "|" + std::to_string(size);
+            }
+            else
+                key = "S|" + s->Key();
             break;
         case ItemKind::VerticalGradient:
         case ItemKind::RadialGradient:
@@ -568,10 +609,17 @@ private:
             break;
         case ItemKind::RoundedRect:
         {
-            float px = unitPx * m_outScale;
-            bitmap = render::RasterRoundedRect(std::max(1, static_cast<int>(std::lround(outW))),
-                                               std::max(1, static_cast<int>(std::lround(outH))),
-                                               s->cornerRadius * px, s->fill, s->border, s->borderWidth * px);
+            // What the render system makes: a square of two corners and a two-texel band, or a
+            // small solid texture for a plain rectangle.
+            if (size == 0)
+            {
+                bitmap = render::Bitmap(4, 4, render::PackColor(s->fill));
+                break;
+            }
+            const float k = std::max(s->cornerRadius, s->borderWidth);
+            const float scale = static_cast<float>(size) / k;
+            bitmap = render::RasterRoundedRect(2 * size + 2, 2 * size + 2, s->cornerRadius * scale, s->fill,
+                                               s->border, s->borderWidth * scale);
             break;
         }
         case ItemKind::VerticalGradient:
@@ -588,6 +636,7 @@ private:
         }
         BareTexture t = Upload(bitmap);
         if (item.kind != ItemKind::Text) t.w = t.h = 0; // images are drawn at their item's size
+        if (item.kind == ItemKind::RoundedRect) t.corner = size;
         return &m_textures.emplace(key, t).first->second;
     }
 
