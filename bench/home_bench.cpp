@@ -62,7 +62,9 @@ BENCHMARK(BM_SceneBuild)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
-// range(0): 0 steady home frame, 1 shop's first opening cold, 2 the same after the bar's warming.
+// range(0): 0 a steady home frame; 1 the shop's first opening, cold; 2 the same after the bar's
+// warming; 3 and 4 the shop opened again 400 and 30 frames after a first opening (label
+// textures evicted after 300 frames, pictures kept); 5 a steady frame of the open shop.
 void BM_ShopFrame(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
@@ -80,7 +82,15 @@ void BM_ShopFrame(benchmark::State& state)
         }
         h->Engine().LoadSceneNow(kSceneHome);
         h->RunFrames(30);
+        if (kind == 3 || kind == 4)
+        {
+            UIHomeManager::Ins()->shop->Owner()->SetActive(true);
+            h->RunFrames(30);
+            UIHomeManager::Ins()->shop->Owner()->SetActive(false);
+            h->RunFrames(kind == 3 ? 400 : 30);
+        }
         if (kind != 0) UIHomeManager::Ins()->shop->Owner()->SetActive(true);
+        if (kind == 5) h->RunFrames(60);
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         h->RunFrames(1);
@@ -89,13 +99,17 @@ void BM_ShopFrame(benchmark::State& state)
         h.reset();
         state.ResumeTiming();
     }
-    const char* labels[] = {"steady home frame", "shop opens, cold glyphs", "shop opens after the bar"};
+    const char* labels[] = {"steady home frame",       "shop opens, cold glyphs", "shop opens after the bar",
+                            "reopen after 400 frames", "reopen after 30 frames",  "steady shop frame"};
     state.SetLabel(labels[kind]);
 }
 BENCHMARK(BM_ShopFrame)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
