@@ -29,6 +29,12 @@
 #include "ui/PanelHome.h"
 #include "ui/UIHomeManager.h"
 
+#if __has_include("challenge/ChangllengeLevelBuild.h")
+#include "challenge/ChangllengeLevel.h"
+#include "challenge/ChangllengeLevelBuild.h"
+#define CATJAR_HAS_LEVEL_LIST 1
+#endif
+
 #include <algorithm>
 
 using namespace platform;
@@ -117,6 +123,7 @@ Tab BuildTab(GameObject* bar, const char* name, float x, const char* glyph, cons
     return Tab{button, highlight};
 }
 
+#ifndef CATJAR_HAS_LEVEL_LIST
 // PLACEHOLDER until the level select lands: the Challenge tab's panel with an empty list.
 GameObject* BuildChallengePlaceholder(GameObject* root, RectTransform** content)
 {
@@ -133,6 +140,7 @@ GameObject* BuildChallengePlaceholder(GameObject* root, RectTransform** content)
     panel->Owner()->SetActive(false);
     return panel->Owner();
 }
+#endif
 } // namespace
 
 void BuildHomeScene(Scene&)
@@ -215,7 +223,21 @@ void BuildHomeScene(Scene&)
 
     // --- the level list (Challenge tab)
     RectTransform* levelContent = nullptr;
+#ifdef CATJAR_HAS_LEVEL_LIST
+    challengeui::LevelListDef levels;
+    levels.rect = ui::RectDef{{0, 0}, {1, 1}, {0, 60}, {-80, -440}, {0.5f, 0.5f}};
+    levels.popupSetting = []
+    {
+        UIHomeManager* d = UIHomeManager::Ins();
+        return d ? d->popupSetting.Get() : nullptr;
+    };
+    challengeui::LevelListParts list = challengeui::BuildChangllengeLevel(root, root, levels);
+    GameObject* challenge = list.panel->Owner();
+    levelContent = list.content;
+    directory->levelList = list.panel;
+#else
     GameObject* challenge = BuildChallengePlaceholder(root, &levelContent);
+#endif
 
     // --- the shop, under the bottom bar
     Shop* shop = BuildShop(root, 20);

@@ -12,6 +12,12 @@
 #include "tutorial/TutStore.h"
 #include "ui/PanelHome.h"
 #include "ui/PopupBuild.h"
+#include "ui/UIHomeManager.h"
+
+#if __has_include("challenge/ChangllengeLevel.h")
+#include "challenge/ChangllengeLevel.h"
+#define CATJAR_HAS_LEVEL_LIST 1
+#endif
 
 using namespace platform;
 using platform::ui::Anchored;
@@ -144,6 +150,35 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home)
     GameObject* note = Note(panel, "Note", {0, -520}, "New: Challenge levels!");
     note->SetActive(true);
     tours->handBtnChallenge = Hand(panel, "handBtnChallenge", {360, -650}, "👇", {0, -30});
+#ifdef CATJAR_HAS_LEVEL_LIST
+    // The second step points at level 1 of the list.
+    UIHomeManager* directory = UIHomeManager::Ins();
+    ChangllengeLevel* list = directory ? directory->levelList.Get() : nullptr;
+    if (list && !list->listLevel.empty())
+        if (ButtonLevel* first = list->listLevel.front().Get())
+        {
+            tours->canvasBtnLevel = LiftOf(first->Owner());
+            Image* hand = ui::CreateImage("handBtnLevel", first->Owner(), Centered({60, -90}, {120, 120}),
+                                          Sprite::Emoji("👆", 120));
+            hand->SetRaycastTarget(false);
+            hand->Owner()->AddComponent<TourNudge>()->by = {0, 30};
+            hand->Owner()->SetActive(false);
+            tours->handBtnLevel = hand->Owner();
+            if (Button* b = first->btnSelf.Get())
+            {
+                Handle<TutStore> self(tours);
+                b->onClick.AddListener(
+                    [self]
+                    {
+                        if (TutStore* t = self.Get()) t->OnLevelChosen();
+                    });
+            }
+            if (GameObject* content = first->Owner()->Parent())
+                if (GameObject* viewport = content->Parent())
+                    if (GameObject* view = viewport->Parent())
+                        tours->scrollRect = view->GetComponent<ScrollRect>();
+        }
+#endif
 }
 
 } // namespace scenes

@@ -111,6 +111,11 @@ void TutStore::OnFrame()
     }
 }
 
+void TutStore::OnLevelChosen()
+{
+    if (m_tour == Tour::Challenge && m_step == 2) DoneTutChallenge1();
+}
+
 void TutStore::ActiveTut1()
 {
     Show(handTut1, true);

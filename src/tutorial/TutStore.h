@@ -53,6 +53,8 @@ public:
     void DoneTutChallenge0();
     void ActiveTutChallenge1();
     void DoneTutChallenge1();
+    // The first level's button was tapped: the Challenge tour's last step is done.
+    void OnLevelChosen();
 
     // Which tour this home screen runs (decided on its first frame).
     enum class Tour

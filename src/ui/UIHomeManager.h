@@ -9,6 +9,7 @@
 class PanelHome;
 class Shop;
 class DailyRewardPopUp;
+class ChangllengeLevel;
 
 class UIHomeManager : public platform::Component
 {
@@ -17,8 +18,10 @@ public:
     platform::Handle<PanelHome> home;
     platform::Handle<Shop> shop;
     platform::Handle<DailyRewardPopUp> dailyRewardPopUp;
-    // The level list's panel. PLACEHOLDER: an empty list panel until the level select lands.
+    // The level list's panel (an empty PLACEHOLDER panel while the level select is not built).
     platform::Handle<platform::GameObject> changllengeLevel;
+    // The level select on that panel, when it is built.
+    platform::Handle<ChangllengeLevel> levelList;
 
     static UIHomeManager* Ins();
 
