@@ -1,5 +1,6 @@
 // Start-up (splash, loading panel, first screen) and the home screen with its tabs.
 #include "ads/AdsManager.h"
+#include "daily/DailyRewardPopUp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
@@ -16,7 +17,6 @@
 #include "state/UserData.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
-#include "daily/DailyRewardPopUp.h"
 #include "tutorial/TutController.h"
 #include "ui/PanelHome.h"
 #include "ui/PanelLoading.h"
@@ -219,7 +219,8 @@ TEST_F(HomeTest, TabsSwitchWithTheirPlacementsAndTheOpenTabRefuses)
     EXPECT_EQ(Events("Click_btn_Challenge"), 1u);
     go("btnHome", StatsPanelHome::Home);
     EXPECT_TRUE(Visible(home->btnPlayModeCore));
-    EXPECT_FALSE(UIHomeManager::Ins()->IsChallengeActive());
+    EXPECT_TRUE(h->RunUntil([] { return !UIHomeManager::Ins()->IsChallengeActive(); }, 1.0))
+        << "the list closes";
 
     std::vector<std::string> placements;
     for (const auto& r : SdkSystem::Current()->Sink().Records())

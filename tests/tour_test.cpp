@@ -100,7 +100,19 @@ TEST_F(TourTest, TheChallengeTourComesOnALaterHomeScreen)
     EXPECT_TRUE(TutStore::isTutChallenge);
     EXPECT_FALSE(test::ClickButton(*h, "btnShop"));
     ASSERT_TRUE(test::ClickButton(*h, "btnChallenge"));
-    ASSERT_TRUE(h->RunUntil([] { return Saves().Load<bool>(UltillityString::TutChallenge, false); }, 40.0));
+    ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 2; }, 40.0));
+    // Then level 1, lifted over the dim; the list is frozen meanwhile.
+    ASSERT_TRUE(tours->canvasBtnLevel);
+    EXPECT_TRUE(Shown(tours->handBtnLevel));
+    EXPECT_FALSE(tours->scrollRect->IsEnabled());
+    EXPECT_FALSE(Saves().Load<bool>(UltillityString::TutChallenge, false));
+    h->RunSeconds(0.5);
+    GameObject* level = tours->canvasBtnLevel->Owner()->FindChild("btnSelf");
+    ASSERT_NE(level, nullptr);
+    test::Tap(*h, test::CanvasCentre(*level));
+    h->RunFrames(2);
+    EXPECT_TRUE(Saves().Load<bool>(UltillityString::TutChallenge, false));
+    EXPECT_TRUE(tours->scrollRect->IsEnabled());
     EXPECT_FALSE(TutStore::isTutChallenge);
     EXPECT_FALSE(Shown(tours->tutChallengePanel));
 }

@@ -275,7 +275,7 @@ void BuildHomeScene(Scene&)
     directory->shop = shop;
     directory->dailyRewardPopUp = BuildDailyPopup(root, coinCanvas, coinIcon->Owner());
     directory->popupSetting = popupui::BuildSetting(root, false);
-    BuildTours(root, shop, home);
+    BuildTours(root, shop, home, *directory);
     directory->changllengeLevel = challenge;
     BuildHomeCheat(root, play->Owner());
 }

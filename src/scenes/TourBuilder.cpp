@@ -106,7 +106,7 @@ GameObject* Glow(GameObject* around)
 }
 } // namespace
 
-void BuildTours(GameObject* root, Shop* shop, PanelHome* home)
+void BuildTours(GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& directory)
 {
     Canvas* canvas = ui::CreateCanvas("Tours", kDimOrder, root);
     GameObject* o = canvas->Owner();
@@ -152,8 +152,7 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home)
     tours->handBtnChallenge = Hand(panel, "handBtnChallenge", {360, -650}, "👇", {0, -30});
 #ifdef CATJAR_HAS_LEVEL_LIST
     // The second step points at level 1 of the list.
-    UIHomeManager* directory = UIHomeManager::Ins();
-    ChangllengeLevel* list = directory ? directory->levelList.Get() : nullptr;
+    ChangllengeLevel* list = directory.levelList.Get();
     if (list && !list->listLevel.empty())
         if (ButtonLevel* first = list->listLevel.front().Get())
         {

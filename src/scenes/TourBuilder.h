@@ -3,6 +3,7 @@
 
 class PanelHome;
 class Shop;
+class UIHomeManager;
 
 namespace platform
 {
@@ -12,6 +13,7 @@ class GameObject;
 namespace scenes
 {
 
-void BuildTours(platform::GameObject* root, Shop* shop, PanelHome* home);
+// directory: the scene's UIHomeManager (not registered yet while the scene is being built).
+void BuildTours(platform::GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& directory);
 
 } // namespace scenes
