@@ -22,8 +22,9 @@ namespace scenes
 namespace
 {
 constexpr Color kPanelInk = Color::Hex(0x5A3A22);
-constexpr Vec2 kPanelPos{0.0f, 830.0f}; // the score pill's place in the top card
-constexpr Vec2 kPanelSize{520.0f, 112.0f};
+// The score pill's place in the top card, clear of the best-score badge at its right.
+constexpr Vec2 kPanelPos{-40.0f, 830.0f};
+constexpr Vec2 kPanelSize{440.0f, 112.0f};
 constexpr int kPanelSorting = 11; // over the in-game panel's card
 
 ParticleEffect* Burst(GameObject* o, SpriteRef sprite, int count, float speed, float size, int sorting)
@@ -64,9 +65,11 @@ TargetElementUI* BuildTile(GameObject* layout, float x, float width)
                                   "0", width >= 150.0f ? 70.0f : 56.0f, Color::White());
     amount->SetStyle(FontStyle::Bold);
     amount->SetOutline(Color{0.2f, 0.1f, 0.05f, 1.0f}, 4.0f);
+    // Once met, the count gives way to a tick beside the piece.
+    const float tickSize = std::min(64.0f, std::max(40.0f, width - disc));
     Image* tick =
         Decor("gOdone", tile,
-              Centered(Vec2{iconX + disc * 0.5f + (width - disc) * 0.5f - 4.0f, 0.0f}, Vec2{64, 64}),
+              Centered(Vec2{iconX + disc * 0.5f + tickSize * 0.45f, 0.0f}, Vec2{tickSize, tickSize}),
               Sprite::Emoji("✅", 64));
     tick->Owner()->SetActive(false);
     e->icon = icon;
@@ -96,7 +99,7 @@ TargetChallenge* BuildTargetPanel(GameObject* jar, const Vec2& pos)
                                                      &panel->targetElementsThree, &panel->targetElementsFour};
     Handle<GameObject>* layouts[] = {&panel->targetOne, &panel->targetTwo, &panel->targetThree,
                                      &panel->targetFour};
-    const float inner = kPanelSize.x - 40.0f;
+    const float inner = kPanelSize.x - 30.0f;
     for (int n = 1; n <= 4; ++n)
     {
         GameObject* layout = ui::CreateRect("Layout" + std::to_string(n), o, ui::Stretch())->Owner();
