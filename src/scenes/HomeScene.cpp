@@ -29,11 +29,8 @@
 #include "ui/PanelHome.h"
 #include "ui/UIHomeManager.h"
 
-#if __has_include("challenge/ChangllengeLevelBuild.h")
 #include "challenge/ChangllengeLevel.h"
 #include "challenge/ChangllengeLevelBuild.h"
-#define CATJAR_HAS_LEVEL_LIST 1
-#endif
 
 #include <algorithm>
 
@@ -123,24 +120,6 @@ Tab BuildTab(GameObject* bar, const char* name, float x, const char* glyph, cons
     return Tab{button, highlight};
 }
 
-#ifndef CATJAR_HAS_LEVEL_LIST
-// PLACEHOLDER until the level select lands: the Challenge tab's panel with an empty list.
-GameObject* BuildChallengePlaceholder(GameObject* root, RectTransform** content)
-{
-    RectTransform* panel = ui::CreateRect("ChangllengeLevel", root,
-                                          ui::RectDef{{0, 0}, {1, 1}, {0, 60}, {-80, -440}, {0.5f, 0.5f}});
-    Decor("Card", panel, Stretch(), Sprite::RoundedRect(Color{1, 1, 1, 0.82f}, 48, kCreamBorder, 6));
-    Text* title =
-        ui::CreateText("Title", panel, Anchored({0.5f, 1}, {0, -40}, {900, 120}), "Challenge", 96, kInk);
-    title->SetStyle(FontStyle::Bold);
-    ScrollRect* scroll =
-        ui::CreateScrollView("Levels", panel, ui::RectDef{{0, 0}, {1, 1}, {0, -60}, {-60, -240}});
-    *content = scroll->content.Get();
-    ui::CreateText("Empty", panel, Centered({0, 0}, {860, 200}), "No levels yet", 60, Color::Hex(0x8A6A7A));
-    panel->Owner()->SetActive(false);
-    return panel->Owner();
-}
-#endif
 } // namespace
 
 void BuildHomeScene(Scene&)
@@ -223,21 +202,18 @@ void BuildHomeScene(Scene&)
 
     // --- the level list (Challenge tab)
     RectTransform* levelContent = nullptr;
-#ifdef CATJAR_HAS_LEVEL_LIST
     challengeui::LevelListDef levels;
     levels.rect = ui::RectDef{{0, 0}, {1, 1}, {0, 60}, {-80, -440}, {0.5f, 0.5f}};
-    levels.popupSetting = []
+    Handle<UIHomeManager> directoryHandle(directory);
+    levels.popupSetting = [directoryHandle]
     {
-        UIHomeManager* d = UIHomeManager::Ins();
+        UIHomeManager* d = directoryHandle.Get();
         return d ? d->popupSetting.Get() : nullptr;
     };
     challengeui::LevelListParts list = challengeui::BuildChangllengeLevel(root, root, levels);
     GameObject* challenge = list.panel->Owner();
     levelContent = list.content;
     directory->levelList = list.panel;
-#else
-    GameObject* challenge = BuildChallengePlaceholder(root, &levelContent);
-#endif
 
     // --- the shop, under the bottom bar
     Shop* shop = BuildShop(root, 20);

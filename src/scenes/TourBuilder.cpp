@@ -14,10 +14,7 @@
 #include "ui/PopupBuild.h"
 #include "ui/UIHomeManager.h"
 
-#if __has_include("challenge/ChangllengeLevel.h")
 #include "challenge/ChangllengeLevel.h"
-#define CATJAR_HAS_LEVEL_LIST 1
-#endif
 
 using namespace platform;
 using platform::ui::Anchored;
@@ -150,7 +147,6 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& di
     GameObject* note = Note(panel, "Note", {0, -520}, "New: Challenge levels!");
     note->SetActive(true);
     tours->handBtnChallenge = Hand(panel, "handBtnChallenge", {360, -650}, "👇", {0, -30});
-#ifdef CATJAR_HAS_LEVEL_LIST
     // The second step points at level 1 of the list.
     ChangllengeLevel* list = directory.levelList.Get();
     if (list && !list->listLevel.empty())
@@ -177,7 +173,6 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& di
                     if (GameObject* view = viewport->Parent())
                         tours->scrollRect = view->GetComponent<ScrollRect>();
         }
-#endif
 }
 
 } // namespace scenes

@@ -5,10 +5,7 @@
 #include "platform/object/GameObject.h"
 #include "ui/PanelHome.h"
 
-#if __has_include("challenge/ChangllengeLevel.h")
 #include "challenge/ChangllengeLevel.h"
-#define CATJAR_HAS_LEVEL_LIST 1
-#endif
 
 using namespace platform;
 
@@ -45,13 +42,11 @@ void UIHomeManager::OpenChallenge()
 
 void UIHomeManager::CloseChallenge(std::function<void()> call)
 {
-#ifdef CATJAR_HAS_LEVEL_LIST
     if (ChangllengeLevel* list = levelList.Get())
     {
         list->Close(std::move(call));
         return;
     }
-#endif
     if (GameObject* panel = changllengeLevel.Get()) panel->SetActive(false);
     if (call) call();
 }

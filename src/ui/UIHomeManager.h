@@ -18,9 +18,9 @@ public:
     platform::Handle<PanelHome> home;
     platform::Handle<Shop> shop;
     platform::Handle<DailyRewardPopUp> dailyRewardPopUp;
-    // The level list's panel (an empty PLACEHOLDER panel while the level select is not built).
+    // The level list's panel (the Challenge tab).
     platform::Handle<platform::GameObject> changllengeLevel;
-    // The level select on that panel, when it is built.
+    // The level select on that panel.
     platform::Handle<ChangllengeLevel> levelList;
 
     static UIHomeManager* Ins();
