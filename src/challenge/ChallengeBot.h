@@ -1,5 +1,6 @@
-// The Challenge side of --autoplay: answers what would stop a player who takes no ad (Next Level
-// on a win, give up on an overflow), and keeps the record the headless summary prints.
+// The Challenge side of --autoplay: the record the headless summary prints, and the end of a
+// headless run once its levels are cleared or lost. The popups' answers are theirs
+// (AutoplayAnswer: Next Level on a win, give up on an overflow).
 #pragma once
 
 #include "platform/object/Component.h"
@@ -32,7 +33,4 @@ public:
 
 protected:
     void OnFrame() override;
-
-private:
-    int m_waitFrames = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/routine/Routine.h"
 #include "platform/store/Stores.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "state/DataManager.h"
@@ -170,6 +171,11 @@ void LevelChallengeComplete::OnDisabled()
     if (!isMrecShow) HideMrec();
 }
 
+Button* LevelChallengeComplete::AutoplayAnswer()
+{
+    return btnNextLevel.Get();
+}
+
 void LevelChallengeComplete::OnClickBtnNextLevel()
 {
     if (m_clicked) return;
@@ -225,6 +231,11 @@ void LevelChallengeFail::OnEnabled()
     SetUp(challengeMode.Get());
     Sfx(SoundType::Limit);
     ChallengeRecord::Get().lost = true;
+}
+
+Button* LevelChallengeFail::AutoplayAnswer()
+{
+    return nullptr;
 }
 
 void LevelChallengeFail::OnClickBtnRytry()
@@ -300,6 +311,11 @@ void PopupConfirmChallange::OnClickedBtnPlayon()
             popup->isPlayon = true;
             popup->BeforeOuttro();
         });
+}
+
+Button* PopupConfirmChallange::AutoplayAnswer()
+{
+    return btnGiveup.Get();
 }
 
 void PopupConfirmChallange::AfterOuttroPopup()

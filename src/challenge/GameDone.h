@@ -64,6 +64,7 @@ public:
 
     void OnClickBtnNextLevel();
     void OnClickedBtnHome();
+    platform::Button* AutoplayAnswer() override; // the bot goes on to the next level
 
 protected:
     void OnCreated() override;
@@ -82,6 +83,7 @@ public:
     bool isClicked = false;
 
     void OnClickBtnRytry();
+    platform::Button* AutoplayAnswer() override; // none: a lost level ends the bot's run
 
 protected:
     void OnCreated() override;
@@ -99,6 +101,7 @@ public:
     void OnClickedBtnGiveup();
     void OnClickedBtnPlayon();
     void AfterOuttroPopup() override;
+    platform::Button* AutoplayAnswer() override; // the bot takes no ad: it gives up
 
 protected:
     void OnCreated() override;
