@@ -21,6 +21,9 @@ int main(int argc, char** argv)
     if (options.help)
     {
         std::printf("%s", platform::OptionsHelp().c_str());
+        std::printf("\nSubcommand:\n  catjar sim [options]          seeded bot games headless, JSON lines "
+                    "and a summary"
+                    " (catjar sim --help)\n");
         return 0;
     }
     if (options.version)
