@@ -4,6 +4,10 @@
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -27,6 +31,14 @@ App::App(Options options) : m_options(std::move(options))
     assert(!g_app && "App: only one app may exist at a time");
     g_app = this;
     m_wallStart = NowSeconds();
+#ifdef __GLIBC__
+    // Mesa's software GL frees and takes back a frame-sized buffer on every present. Past glibc's
+    // mmap threshold each is a new mapping whose pages fault in again, and heap trimming does
+    // the same to buffers at the top of the heap: milliseconds a frame, varying run to run.
+    // Fixed thresholds keep such buffers in the heap; the renderer hands free pages back itself.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     if (m_options.headless && m_options.renderer == "auto")
         m_options.renderer = m_options.screenshot.empty() ? "none" : "software";
     m_paths = Paths::Resolve(m_options.saveDir);

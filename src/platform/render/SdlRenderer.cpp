@@ -287,13 +287,24 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
         float sx = 1.0f, sy = 1.0f;
         SDL_RenderGetScale(r, &sx, &sy);
         m_outScale = std::max(std::min(sx, sy), 0.05f);
-        // Letterbox bars black, the canvas in the clear colour.
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
-        SDL_RenderFillRect(r, nullptr);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        // Letterbox bars black, the canvas in the clear colour. A window of the canvas's own
+        // shape has no bars: one clear does, without a second pass over every pixel.
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        if (static_cast<long long>(ow) * kFrameHeight == static_cast<long long>(oh) * kFrameWidth)
+        {
+            SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+            SDL_RenderClear(r);
+        }
+        else
+        {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+            SDL_RenderFillRect(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        }
     }
     else
     {
@@ -348,14 +359,9 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
     }
 #ifdef __GLIBC__
     // Dropped textures and pictures leave free pages inside the heap (Mesa's software GL keeps
-    // texture memory there too) that glibc keeps mapped; hand them back now and then so the
-    // memory of a long game stays flat.
-    if (m_frame % kTrimEveryFrames == 0)
-    {
-        const std::uint64_t dropped = m_text.Stats().evicted + m_sprites.Stats().evicted;
-        if (dropped != m_droppedAtTrim) malloc_trim(0);
-        m_droppedAtTrim = dropped;
-    }
+    // texture memory there too), and the app keeps glibc from trimming on its own: hand them
+    // back now and then so the memory of a long game stays flat.
+    if (m_frame % kTrimEveryFrames == 0) malloc_trim(0);
 #endif
 }
 
