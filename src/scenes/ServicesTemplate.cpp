@@ -9,6 +9,7 @@
 #include "ads/NativeBannerController.h"
 #include "boosters/GamePanel.h"
 #include "connectivity/PanelNoInternet.h"
+#include "notifications/NotificationManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
@@ -157,6 +158,8 @@ GameObject* BuildServicesTemplate(bool withScreen)
     BuildIntersFake(adsObject, ads);
     BuildSecondaryAds(root);
     BuildNoInternet(root);
+    GameObject::Create("NotificationHelper", root)->AddComponent<NotificationHelper>();
+    GameObject::Create("NotificationManager", root)->AddComponent<NotificationManager>();
 
     // After the ad service: it starts the ads, and the ad service must be there by then.
     AdsConsentController* consent =

@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 
 namespace platform::sdk
 {
@@ -51,6 +52,8 @@ SdkSystem::SdkSystem(App& app)
     m_window = !app.GetOptions().headless;
     // Headless runs (and tests) start nothing on the desktop: links are only recorded.
     m_links.SetRecording(app.GetOptions().headless);
+    // Headless runs talk to no desktop: reminders that come due are logged.
+    m_notifications.Start(app.GetPaths().stateDir, app.GetOptions().openFromNotification, m_window);
     assert(!g_current && "SdkSystem: only one may exist at a time");
     g_current = this;
     m_context.sink = &m_sink;
@@ -85,6 +88,7 @@ void SdkSystem::OnUpdate()
     if (m_shutDown) return;
     if (m_window && Input::GetKeyDown(Key::F8)) SetOffline(!Offline());
     m_links.Reap();
+    m_notifications.Update(WallClock::Now());
     m_context.dispatcher->Pump();
     m_presenter.Update(Time::RealTime());
 }
@@ -102,6 +106,7 @@ void SdkSystem::OnShutdown()
     m_presenter.Abandon();
     m_mediation.Shutdown();
     m_nativeOverlay.Shutdown();
+    m_notifications.Shutdown();
     m_sink.Close();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/sdk/AnalyticsSink.h"
 #include "platform/sdk/FullScreenAdPresenter.h"
 #include "platform/sdk/LinkOpener.h"
+#include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/SandboxAnalytics.h"
 #include "platform/sdk/SandboxAttribution.h"
 #include "platform/sdk/SandboxConfig.h"
@@ -57,6 +58,7 @@ public:
     NativeOverlayPlugin& NativeOverlay() { return m_nativeOverlay; }
     StoreReviewSdk& Review() { return m_review; }
     LinkOpener& Links() { return m_links; }
+    LocalNotifications& Notifications() { return m_notifications; }
     const SdkSettings& Settings() const { return m_context.settings; }
 
     // True from the moment a full-screen ad of either network covers the game until it has closed.
@@ -102,6 +104,7 @@ private:
     SandboxNativeOverlay m_nativeOverlay;
     SandboxStoreReview m_review;
     LinkOpener m_links;
+    LocalNotifications m_notifications;
     bool m_window = false;
     bool m_shutDown = false;
 };
