@@ -16,7 +16,7 @@
 namespace platform
 {
 class GameObject;
-class Sprite;
+struct Sprite;
 } // namespace platform
 
 namespace platform::sdk
