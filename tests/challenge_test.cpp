@@ -760,3 +760,22 @@ TEST_F(ChallengeGame, EnablingLogsTheLevelEvent)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ChallengeResults, QuittingWhileTheGiveUpOfferShowsDeletesTheBoard)
+{
+    Start();
+    Piece(5, Vec2{0.0f, -6.5f});
+    game->SaveChallenge();
+    ASSERT_EQ(StoredCount(), 1);
+    game->ShowPopupLimitBoxReached();
+    UIGameManager::Show(Ui()->popupConfirmChallange, "popupConfirmChallange");
+    h->RunFrames(3);
+    h->Quit();
+    SaveStore store(h->SaveDir() + "/save.db");
+    EXPECT_EQ(store.Load<int>(SaveString::AmountEmojiSaved, -99), 0);
+}
+
+} // namespace
