@@ -535,6 +535,9 @@ TEST_F(ChallengeGame, EveryPieceFallsIntoTheNewJar)
             Piece(c.level, Vec2{-4.3f + r + (2 * r + 0.05f) * (i % perRow),
                                 -7.5f + r + (2 * r + 0.1f) * (i / perRow)});
         game->isGameComplete = true; // no merges during the set-up
+        // Big pieces that meet in the fall may merge: no new-piece popup must wait for a tap.
+        for (int level = 0; level < 12; ++level)
+            cat->typeAppear.push_back(static_cast<TYPEEINMOJI>(level));
         h->RunSeconds(1.0);
         game->isGameComplete = false;
         const long long mass = Mass();

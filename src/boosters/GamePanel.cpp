@@ -1,5 +1,9 @@
 #include "boosters/GamePanel.h"
 
+#include "boosters/ManagerLasser.h"
+#include "boosters/OptionSp.h"
+#include "services/AnalyticsManager.h"
+
 #include "shop/PopupGiveSkin.h"
 
 #include "audio/SoundController.h"
@@ -218,6 +222,18 @@ void GamePanel::ActivatePopup(GameObject* popup, const char* what)
         LogDebug(Str("GamePanel: the ", what, " popup is not in this build yet"));
 }
 
+void GamePanel::OpenBoosterOffer(std::function<void()> use, const std::string& text, bool laser)
+{
+    GameObject* dialog = optionSp.Get();
+    if (!dialog)
+    {
+        LogDebug("GamePanel: no booster offer in this scene");
+        return;
+    }
+    dialog->SetActive(true);
+    if (OptionSp* offer = dialog->GetComponent<OptionSp>()) offer->Setup(std::move(use), text, laser, true);
+}
+
 void GamePanel::OnClickedBtnSpRemoveEmoji()
 {
     if (GlobalConfig::Ins()->isCheatGame)
@@ -227,10 +243,13 @@ void GamePanel::OnClickedBtnSpRemoveEmoji()
     }
     if (!CanUseScreenButtons()) return;
     SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
-    if (openBoosterOffer)
-        openBoosterOffer([this] { UseSpEmojiLaser(); }, "Randomly destroy 4 objects", true);
-    else
-        ActivatePopup(optionSp.Get(), "booster offer");
+    Handle<GamePanel> self(this);
+    OpenBoosterOffer(
+        [self]
+        {
+            if (GamePanel* panel = self.Get()) panel->UseSpEmojiLaser();
+        },
+        "Randomly destroy 4 objects", true);
 }
 
 void GamePanel::OnClickedBtnSpEmojiMix()
@@ -242,26 +261,41 @@ void GamePanel::OnClickedBtnSpEmojiMix()
     }
     if (!CanUseScreenButtons()) return;
     SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
-    if (openBoosterOffer)
-        openBoosterOffer([this] { UseSpEmojiShuffle(); }, "Shuffle all objects", false);
-    else
-        ActivatePopup(optionSp.Get(), "booster offer");
+    Handle<GamePanel> self(this);
+    OpenBoosterOffer(
+        [self]
+        {
+            if (GamePanel* panel = self.Get()) panel->UseSpEmojiShuffle();
+        },
+        "Shuffle all objects", false);
 }
 
 void GamePanel::UseSpEmojiLaser()
 {
-    if (useLaser)
-        useLaser();
-    else
-        LogDebug("GamePanel: the laser booster is not in this build yet");
+    CatController* cat = CatController::Ins();
+    if (cat->usingSpItem) return;
+    SoundController::Ins()->PlayOneShot(SoundType::SFXButton);
+    cat->PlayVFXLaser();
+    ModeCoreControll::Ins()->RemoveEmojiRandom(4);
+    UpdateUISp();
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get())
+        analytics->LogEvent("Click_Clear_item");
 }
 
 void GamePanel::UseSpEmojiShuffle()
 {
-    if (useShuffle)
-        useShuffle();
-    else
-        LogDebug("GamePanel: the shuffle booster is not in this build yet");
+    CatController* cat = CatController::Ins();
+    if (cat->usingSpItem || ModeCoreControll::Ins()->isGameComplete) return;
+    SoundController* sound = SoundController::Ins();
+    sound->PlayOneShot(SoundType::SFXButton);
+    cat->PlayVFXShuffle();
+    sound->PlayOneShot(SoundType::SFXCatShuffle);
+    // The pending calls go, the best-score badge's among them: the next score change shows it.
+    if (IsInvoking("ActiveImageTopScore")) m_topShown = false;
+    CancelInvoke();
+    Invoke("MixItem", 0.5f, [this] { MixItem(); });
+    UpdateUISp();
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get()) analytics->LogEvent("Click_Suffle");
 }
 
 void GamePanel::MixItem()

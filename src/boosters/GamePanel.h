@@ -8,6 +8,8 @@
 #include "platform/routine/Routine.h"
 #include "platform/ui/Graphic.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace platform
@@ -66,15 +68,10 @@ public:
     void OnClickedBtnDoc();
     void OnClickedBtnRanking();
 
-    // Hooks that the booster, popup and ad layers set when they exist; until then the buttons
-    // log what they would open and the game goes on.
-    static inline std::function<void(std::function<void()> use, const std::string& text, bool laser)>
-        openBoosterOffer;
+    // The ad layer's interstitial, set when the services start (the panel may run without them).
     static inline std::function<void(std::function<void()> done, const std::string& placement,
                                      bool ignoreCapping)>
         showInterstitial;
-    static inline std::function<void()> useLaser;
-    static inline std::function<void()> useShuffle;
 
 protected:
     void OnCreated() override;
@@ -83,6 +80,8 @@ protected:
 
 private:
     bool CanUseScreenButtons() const;
+    // Opens the booster offer dialog for one booster.
+    void OpenBoosterOffer(std::function<void()> use, const std::string& text, bool laser);
     void ActivatePopup(platform::GameObject* popup, const char* what);
     bool m_topShown = false;
 };

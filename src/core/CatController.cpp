@@ -1,5 +1,7 @@
 #include "core/CatController.h"
+
 #include "state/Cheat.h"
+#include "ui/PopupNewEmoji.h"
 
 #include "audio/SoundController.h"
 #include "boosters/GamePanel.h"
@@ -310,7 +312,9 @@ void CatController::CheckNewObject(int type, bool isSpawnFromSaved)
         // Only a popup that is there resumes the voices when it closes.
         if (ui && ui->popupNewEmoji) SoundController::Ins()->PauseAllSoundInGameFx();
         if (ui) UIGameManager::Show(ui->popupNewEmoji, "popupNewEmoji");
-        NewEmojiPopupHook::SetUp(ToInt(EquippedSkinSet()), type);
+        if (PopupNewEmoji* popup =
+                ui && ui->popupNewEmoji ? ui->popupNewEmoji->GetComponent<PopupNewEmoji>() : nullptr)
+            popup->SetUp(ToInt(EquippedSkinSet()), type);
     }
 }
 

@@ -132,9 +132,16 @@ bool LoadPhysics(const std::string& path, DesignData& out, std::string* error)
     p.dropSpeed = static_cast<float>(r.NumberOr(*json, "", "dropSpeed", 0, 100, 1.0));
     p.overflowLineHeight = static_cast<float>(r.Number(*json, "", "overflowLineHeight", 0, 100));
     p.timeCheck = static_cast<float>(r.Number(*json, "", "timeCheck", 0.1, 60));
+    p.dangerLineHeight = static_cast<float>(r.NumberOr(*json, "", "dangerLineHeight", 0, 100, 9.8));
+    p.shuffleLineHeight = static_cast<float>(r.NumberOr(*json, "", "shuffleLineHeight", 0, 100, 7.2));
+    p.shuffleTimeCheck = static_cast<float>(r.NumberOr(*json, "", "shuffleTimeCheck", 0.1, 60, 3.0));
     p.forceScale = static_cast<float>(r.NumberOr(*json, "", "forceScale", 0, 1000, 1.0));
     if (r.Ok() && p.overflowLineHeight >= p.jarHeight)
         r.Fail("", "overflowLineHeight", "must be below the jar height");
+    if (r.Ok() && p.dangerLineHeight >= p.overflowLineHeight)
+        r.Fail("", "dangerLineHeight", "must be below the overflow line");
+    if (r.Ok() && p.shuffleLineHeight >= p.dangerLineHeight)
+        r.Fail("", "shuffleLineHeight", "must be below the danger line");
     if (!r.Ok()) *error = r.Error();
     return r.Ok();
 }

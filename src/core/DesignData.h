@@ -53,6 +53,9 @@ struct PhysicsData
     float dropSpeed = 1.0f;
     float overflowLineHeight = 10.8f;
     float timeCheck = 3.0f;
+    float dangerLineHeight = 9.8f;  // m above the floor: the laser suggestion's line
+    float shuffleLineHeight = 7.2f; // m above the floor: the shuffle suggestion's line
+    float shuffleTimeCheck = 3.0f;  // s a crowded shuffle line waits before the suggestion
     float forceScale = 1.0f;
 };
 

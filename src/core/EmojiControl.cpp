@@ -1,5 +1,7 @@
 #include "core/EmojiControl.h"
 
+#include "boosters/ManagerLasser.h"
+
 #include "audio/SoundController.h"
 #include "core/CatController.h"
 #include "core/DesignData.h"
@@ -69,6 +71,7 @@ void EmojiControl::OnCreated()
 
 void EmojiControl::OnEnabled()
 {
+    ++m_life;
     m_activatedStep = Time::InFixedStep() ? Time::GameTime() : -1.0;
     // Found, not made: a piece shown outside a game scene has no game to count it.
     if (ModeCoreControll* controller = Singleton<ModeCoreControll>::Find())
@@ -341,7 +344,7 @@ void EmojiControl::FinishEmoji(Vec3 pos)
 void EmojiControl::RemoveEmoji()
 {
     PlayEffect(effTarget);
-    LaserHook::AddListAimLaser(*this);
+    if (ManagerLasser* laser = ManagerLasser::Ins()) laser->AddListAimLaser(*this);
 }
 
 void EmojiControl::RemoveA()

@@ -53,6 +53,9 @@ public:
     int Level() const { return static_cast<int>(type.typeInEmoji); }
 
     void OnCat();
+    // Counts the piece's lives: one more each time the pool hands it out again. A reference taken
+    // with its life tells a piece still in play from the same object reused as another piece.
+    unsigned Life() const { return m_life; }
     void Drop();
     void ActiveDropCol();
     void Appear(bool isUpgrade);
@@ -88,6 +91,7 @@ private:
     // Game time of the physics step in which the piece became active (-1: outside a step).
     // Contacts reported in that same step belong to its previous life in the pool.
     double m_activatedStep = -1.0;
+    unsigned m_life = 0;
 };
 
 // The burst that replaces two merged top-level pieces; it scores once and hides.

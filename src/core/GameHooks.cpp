@@ -143,10 +143,6 @@ bool ChallengeHook::DeferWin(std::function<void()> showWin)
     return true;
 }
 
-void LaserHook::ClearListTargetLaser() {}
-void LaserHook::AddListAimLaser(EmojiControl&) {}
-void LaserHook::ShootLaser() {}
-
 void BoardSaveHook::ClearSave()
 {
     SystemSave::Ins()->ClearSave();
@@ -164,11 +160,6 @@ void BoardSaveHook::SaveStats()
 void BoardSaveHook::DeleteAllSave()
 {
     SystemSave::Ins()->DeleteAllSave();
-}
-
-void NewEmojiPopupHook::SetUp(int skin, int level)
-{
-    LogDebug(Str("PopupNewEmoji.SetUp skin ", skin, " level ", level));
 }
 
 std::optional<Vec2> ChallengeLockHook::TargetSize()

@@ -1,8 +1,8 @@
 // The game core's calls into other subsystems: the first tutorial, the rating prompt, the
-// Challenge controller, the laser, the Challenge board save, the new-piece popup, the developer
-// cheats and the remote variables. A hook of a subsystem not built yet does what the game needs
-// while it is absent (the safe default named on it); once the subsystem lands, the hook body
-// forwards to it and the call sites stay as they are.
+// Challenge controller, the Challenge board save, the developer cheats and the remote variables. A
+// hook of a subsystem not built yet does what the game needs while it is absent (the safe default
+// named on it); once the subsystem lands, the hook body forwards to it and the call sites stay as
+// they are.
 #pragma once
 
 #include "platform/math/Math.h"
@@ -51,14 +51,6 @@ struct ChallengeHook
     static bool DeferWin(std::function<void()> showWin);
 };
 
-// ManagerLasser. Absent: no beams, nothing targeted.
-struct LaserHook
-{
-    static void ClearListTargetLaser();
-    static void AddListAimLaser(EmojiControl& emoji);
-    static void ShootLaser();
-};
-
 // The Challenge board save: forwards to SystemSave.
 struct BoardSaveHook
 {
@@ -66,12 +58,6 @@ struct BoardSaveHook
     static void AddSave(EmojiControl& emoji);
     static void SaveStats();
     static void DeleteAllSave();
-};
-
-// PopupNewEmoji. Absent: the popup object is activated and the step logged.
-struct NewEmojiPopupHook
-{
-    static void SetUp(int skin, int level);
 };
 
 // The Challenge side of the lock flight: forwards to ChallengeMode.

@@ -1,5 +1,7 @@
 #include "core/ModeCoreControll.h"
 
+#include "boosters/ManagerLasser.h"
+
 #include "audio/SoundController.h"
 #include "boosters/GamePanel.h"
 #include "core/BarCheckGame.h"
@@ -322,10 +324,11 @@ void ModeCoreControll::RemoveEmojiRandom(int amount)
 
 void ModeCoreControll::RemoveEmoji()
 {
-    LaserHook::ClearListTargetLaser();
+    ManagerLasser* laser = ManagerLasser::Ins();
+    if (laser) laser->ClearListTargetLaser();
     for (auto& handle : listRemove)
         if (EmojiControl* piece = handle.Get()) piece->RemoveEmoji();
-    LaserHook::ShootLaser();
+    if (laser) laser->ShootLaser();
 }
 
 void ModeCoreControll::RemoveEmojiRandomNoAnim(int amount)
@@ -336,7 +339,7 @@ void ModeCoreControll::RemoveEmojiRandomNoAnim(int amount)
 
 void ModeCoreControll::RemoveEmojiNoAnim()
 {
-    LaserHook::ClearListTargetLaser();
+    if (ManagerLasser* laser = ManagerLasser::Ins()) laser->ClearListTargetLaser();
     for (auto& handle : listRemove)
         if (EmojiControl* piece = handle.Get()) piece->RemoveEmojiNoAnim();
 }

@@ -3,6 +3,7 @@
 #include "ads/MrecBannerController.h"
 #include "scenes/GameHelpers.h"
 
+#include "boosters/BoosterBuilder.h"
 #include "boosters/GamePanel.h"
 #include "challenge/ChallengeBot.h"
 #include "challenge/ChallengePopupsBuild.h"
@@ -472,6 +473,7 @@ void BuildGameScene(Scene& scene)
     cat->challengeMode = challengeRoot->Owner();
     cat->canvasMain = canvas->Owner()->Rect();
     cat->lineRed = bar->Owner()->Rect();
+    BuildBoosters(lineRoot, playRoot, *cat, jar.floorY, jar.halfWidth, physics, LayerBit(kLayerEmoji));
 
     Canvas* effects = ui::CreateCanvas("EmojiFinishs", 6, root);
     EmojiFinish* finish = BuildFinishTemplate(effects->Owner());

@@ -1,5 +1,7 @@
 #include "ui/GamePopups.h"
 
+#include "boosters/GamePanel.h"
+#include "boosters/OptionSp.h"
 #include "core/UIGameManager.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
@@ -13,13 +15,18 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
+#include "shop/DataSkinInfo.h"
+#include "state/GlobalConfig.h"
 #include "ui/ButtonEffect.h"
 #include "ui/PauseKey.h"
 #include "ui/PopupAutoAnswer.h"
 #include "ui/PopupBuild.h"
 #include "ui/PopupComplete.h"
+#include "ui/PopupDocs.h"
+#include "ui/PopupNewEmoji.h"
 #include "ui/PopupRank.h"
 #include "ui/PopupSetting.h"
+#include "ui/PopupSuggest.h"
 #include "ui/PopupWarning.h"
 
 #include <memory>
@@ -56,11 +63,36 @@ protected:
             {"levelChallengeComplete", &ui->levelChallengeComplete},
             {"levelChallengeFail", &ui->levelChallengeFail},
             {"popupConfirmChallange", &ui->popupConfirmChallange},
+            {"docs", &ui->popupDocs},
+            {"newemoji", &ui->popupNewEmoji},
+            {"suggest-laser", &ui->popupSuggest},
+            {"suggest-shuffle", &ui->popupSuggest},
         };
+        if (name == "option-laser" || name == "option-shuffle")
+        {
+            GamePanel* panel = Singleton<GamePanel>::Find();
+            GameObject* dialog = panel ? panel->optionSp.Get() : nullptr;
+            if (!dialog) return;
+            dialog->SetActive(true);
+            const bool laser = name == "option-laser";
+            if (OptionSp* offer = dialog->GetComponent<OptionSp>())
+                offer->Setup({}, laser ? "Randomly destroy 4 objects" : "Shuffle all objects", laser, true);
+            return;
+        }
+        if (name.rfind("suggest-", 0) == 0)
+            if (PopupSuggest* suggest = ui->popupSuggest->GetComponent<PopupSuggest>())
+            {
+                const bool laser = name == "suggest-laser";
+                suggest->ShowSuggest([suggest, laser]
+                                     { laser ? suggest->ShowPanelLaser() : suggest->ShowPanelShuffle(); });
+            }
         for (auto& [key, handle] : popups)
             if (name == key)
             {
                 UIGameManager::Show(*handle, key);
+                if (name == "newemoji")
+                    if (PopupNewEmoji* popup = ui->popupNewEmoji->GetComponent<PopupNewEmoji>())
+                        popup->SetUp(static_cast<int>(EquippedSkinSet()), 5);
                 return;
             }
         LogWarning(Str("--open-popup: no game popup named \"", name, "\""));
@@ -74,6 +106,7 @@ private:
 constexpr int kOrderWarning = 40;
 constexpr int kOrderResult = 50;
 constexpr int kOrderRank = 45;
+constexpr int kOrderOffer = 42; // booster offer, suggestion, new piece, help
 constexpr int kOrderSetting = 60;
 
 SpriteRef SwitchSprite(Color fill, Color border)
@@ -347,6 +380,146 @@ GameObject* BuildComplete(GameObject* parent)
                                 ButtonLook::Quiet, 44.0f);
     return f.root;
 }
+// Everything above canvas y 0 in the popups that carry the MREC.
+constexpr Vec2 kMrecCard{0.0f, 440.0f};
+
+GameObject* BuildOption(GameObject* parent)
+{
+    PopupFrame f = BeginPopup("optionSp", parent, kOrderOffer, kMrecCard, Vec2{820.0f, 720.0f}, "Laser");
+    OptionSp* popup = f.root->AddComponent<OptionSp>();
+    Attach(f, *popup);
+    popup->txtTitle = f.title;
+    Image* halo = ui::CreateImage("Halo", f.card, Centered(Vec2{0.0f, 92.0f}, Vec2{200.0f, 200.0f}),
+                                  Sprite::Circle(look::kWell));
+    halo->SetRaycastTarget(false);
+    Image* laser = ui::CreateImage("iconLaser", halo, Stretch(30.0f), Sprite::Emoji("🎯", 180.0f));
+    laser->SetRaycastTarget(false);
+    Image* shuffle = ui::CreateImage("iconShuffle", halo, Stretch(30.0f), Sprite::Emoji("🌀", 180.0f));
+    shuffle->SetRaycastTarget(false);
+    popup->iconLaser = laser->Owner();
+    popup->iconShuffle = shuffle->Owner();
+    popup->txtDes = Label("txtDes", f.card, Centered(Vec2{0.0f, -52.0f}, Vec2{720.0f, 80.0f}), "", 48.0f,
+                          look::kInk, true);
+    Button* confirm = MainButton("btnConfirm", f.card, Centered(Vec2{0.0f, -170.0f}, Vec2{560.0f, 124.0f}),
+                                 "Use it", ButtonLook::Primary, 56.0f, true);
+    popup->iconAds = AdMark("iconAds", confirm);
+    popup->btnConfirm = confirm;
+    popup->btnCancel = MainButton("btnCancel", f.card, Centered(Vec2{0.0f, -292.0f}, Vec2{320.0f, 92.0f}),
+                                  "Cancel", ButtonLook::Quiet, 44.0f);
+    return f.root;
+}
+
+// One booster's variant of the suggestion: its picture, its words, its paid and free buttons.
+GameObject* SuggestPanel(GameObject* card, const std::string& name, const std::string& glyph,
+                         const std::string& text, const std::string& action, Handle<Button>* paid,
+                         Handle<Button>* free)
+{
+    RectTransform* panel = ui::CreateRect(name, card, Stretch());
+    Image* halo = ui::CreateImage("Halo", panel, Centered(Vec2{0.0f, 92.0f}, Vec2{200.0f, 200.0f}),
+                                  Sprite::Circle(look::kWell));
+    halo->SetRaycastTarget(false);
+    ui::CreateImage("Icon", halo, Stretch(30.0f), Sprite::Emoji(glyph, 170.0f))->SetRaycastTarget(false);
+    Label("txtDes", panel, Centered(Vec2{0.0f, -50.0f}, Vec2{740.0f, 90.0f}), text, 42.0f, look::kInk, true);
+    Button* withAd = MainButton("btn" + action, panel, Centered(Vec2{0.0f, -165.0f}, Vec2{560.0f, 120.0f}),
+                                "Use " + action, ButtonLook::Primary, 54.0f, true);
+    AdMark("iconAds", withAd);
+    Button* noAds =
+        MainButton("btn" + action + "NoAds", panel, Centered(Vec2{0.0f, -165.0f}, Vec2{560.0f, 120.0f}),
+                   "Free " + action, ButtonLook::Primary, 54.0f, true);
+    Label("txtFree", noAds, Anchored(Vec2{1.0f, 1.0f}, Vec2{10.0f, 22.0f}, Vec2{120.0f, 50.0f}), "FREE",
+          30.0f, Color::Hex(0xD9480F), true)
+        ->SetOutline(Color::White(), 4.0f);
+    *paid = withAd;
+    *free = noAds;
+    return panel->Owner();
+}
+
+GameObject* BuildSuggest(GameObject* parent)
+{
+    PopupFrame f =
+        BeginPopup("popupSuggest", parent, kOrderOffer, kMrecCard, Vec2{820.0f, 720.0f}, "Need a hand?");
+    PopupSuggest* popup = f.root->AddComponent<PopupSuggest>();
+    Attach(f, *popup);
+    popup->panelLaser = SuggestPanel(f.card, "panelLaser", "🎯", "The jar is nearly full: zap 4 pieces away!",
+                                     "laser", &popup->btnLaser, &popup->btnLaserNoAds);
+    popup->panelShuffle =
+        SuggestPanel(f.card, "panelShuffle", "🌀", "Stuck? Shake every piece into a new place!", "shuffle",
+                     &popup->btnShuffle, &popup->btnShuffleNoAds);
+    popup->panelShuffle->SetActive(false);
+    popup->btnNothanks = MainButton("btnNothanks", f.card, Centered(Vec2{0.0f, -290.0f}, Vec2{320.0f, 92.0f}),
+                                    "No thanks", ButtonLook::Quiet, 42.0f);
+    return f.root;
+}
+
+GameObject* BuildNewEmoji(GameObject* parent)
+{
+    PopupFrame f =
+        BeginPopup("popupNewEmoji", parent, kOrderOffer, kMrecCard, Vec2{820.0f, 740.0f}, "New piece!");
+    PopupNewEmoji* popup = f.root->AddComponent<PopupNewEmoji>();
+    Attach(f, *popup);
+    Image* glow =
+        ui::CreateImage("Glow", f.card, Centered(Vec2{0.0f, 100.0f}, Vec2{290.0f, 290.0f}),
+                        Sprite::RadialGradient(Color::Hex(0xFFE9A8), Color{1.0f, 0.95f, 0.8f, 0.0f}));
+    glow->SetRaycastTarget(false);
+    Image* preview =
+        ui::CreateImage("previewIcon", f.card, Centered(Vec2{0.0f, 110.0f}, Vec2{210.0f, 210.0f}));
+    preview->SetRaycastTarget(false);
+    preview->SetPreserveAspect(true);
+    popup->previewIcon = preview;
+    popup->txtNameEmoji = Label("txtNameEmoji", f.card, Centered(Vec2{0.0f, -50.0f}, Vec2{740.0f, 80.0f}), "",
+                                56.0f, look::kInk, true);
+    Button* take = MainButton("btnGetEmoji", f.card, Centered(Vec2{0.0f, -170.0f}, Vec2{560.0f, 120.0f}),
+                              "Next piece", ButtonLook::Primary, 54.0f, true);
+    popup->goIconAds = AdMark("goIconAds", take);
+    popup->btnGetEmoji = take;
+    Image* hand =
+        ui::CreateImage("imageHandTut", f.card, Centered(Vec2{250.0f, -230.0f}, Vec2{110.0f, 110.0f}),
+                        Sprite::Emoji("👆", 110.0f));
+    hand->SetRaycastTarget(false);
+    popup->imageHandTut = hand->Owner();
+    popup->btnContinue = MainButton("btnContinue", f.card, Centered(Vec2{0.0f, -295.0f}, Vec2{320.0f, 92.0f}),
+                                    "Continue", ButtonLook::Quiet, 44.0f);
+    return f.root;
+}
+
+GameObject* BuildDocs(GameObject* parent)
+{
+    PopupFrame f =
+        BeginPopup("popupDocs", parent, kOrderOffer, Vec2{0.0f, 20.0f}, Vec2{900.0f, 1320.0f}, "How to play");
+    PopupDocs* popup = f.root->AddComponent<PopupDocs>();
+    Attach(f, *popup);
+    popup->window = f.card;
+    Label("txtHow", f.card, Centered(Vec2{0.0f, 430.0f}, Vec2{800.0f, 140.0f}),
+          "Aim with the cat and drop. Two equal pieces merge into the next one. Keep the pile under the red "
+          "line!",
+          40.0f, look::kSoftInk);
+    Image* well = ui::CreateImage("Ladder", f.card, Centered(Vec2{0.0f, -20.0f}, Vec2{820.0f, 700.0f}),
+                                  Sprite::RoundedRect(look::kWell, 36.0f));
+    well->SetRaycastTarget(false);
+    for (int i = 0; i < 12; ++i)
+    {
+        const float x = -300.0f + (i % 4) * 200.0f;
+        const float y = 230.0f - (i / 4) * 230.0f;
+        RectTransform* cell =
+            ui::CreateRect("Level" + std::to_string(i + 1), well, Centered(Vec2{x, y}, Vec2{190.0f, 210.0f}));
+        Image* icon = ui::CreateImage("icon", cell, Centered(Vec2{0.0f, 20.0f}, Vec2{140.0f, 140.0f}));
+        icon->SetRaycastTarget(false);
+        icon->SetPreserveAspect(true);
+        Image* badge = ui::CreateImage("Badge", cell, Centered(Vec2{0.0f, -78.0f}, Vec2{64.0f, 44.0f}),
+                                       Sprite::RoundedRect(look::kInk, 22.0f));
+        badge->SetRaycastTarget(false);
+        Label("Level", badge, Stretch(), std::to_string(i + 1), 30.0f, Color::White(), true);
+        if (i % 4 != 3)
+            ui::CreateImage("Arrow", cell, Centered(Vec2{100.0f, 20.0f}, Vec2{36.0f, 36.0f}),
+                            Sprite::Emoji("▶️", 36.0f))
+                ->SetRaycastTarget(false);
+        popup->listsEmoji.emplace_back(icon);
+    }
+    popup->btnOkay = MainButton("btnOkay", f.card, Centered(Vec2{0.0f, -520.0f}, Vec2{440.0f, 124.0f}),
+                                "Okay", ButtonLook::Primary, 56.0f);
+    popup->btnClose = CloseButton("btnClose", f.card);
+    return f.root;
+}
 } // namespace
 
 void BuildGamePopups(GameObject* canvasRoot, UIGameManager& registry)
@@ -357,6 +530,11 @@ void BuildGamePopups(GameObject* canvasRoot, UIGameManager& registry)
     registry.rank = BuildRank(popups->Owner());
     registry.popupWarning = BuildWarning(popups->Owner());
     registry.popupComplete = BuildComplete(popups->Owner());
+    registry.popupSuggest = BuildSuggest(popups->Owner());
+    registry.popupNewEmoji = BuildNewEmoji(popups->Owner());
+    registry.popupDocs = BuildDocs(popups->Owner());
+    GameObject* option = BuildOption(popups->Owner());
+    if (GamePanel* panel = canvasRoot->GetComponentInChildren<GamePanel>(true)) panel->optionSp = option;
     App* app = App::Current();
     if (app && app->GetOptions().autoplay && !Singleton<PopupAutoAnswer>::Find())
         GameObject::CreateIn(Engine::Current().PersistentScene(), "PopupAutoAnswer")

@@ -5,6 +5,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Singleton.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
