@@ -156,7 +156,9 @@ void RateManager::ShowPopup()
         if (RectTransform* box = container.Get())
             box->SetAnchoredPosition({box->AnchoredPosition().x, -panelHeight});
         sequence1.Kill();
+        // Real time: the prompt may come up over a popup that holds the game's time at 0.
         sequence1 = Tweens::NewSequence();
+        sequence1.SetUpdate(true);
         Handle<CanvasGroup> group = canvasGroup;
         sequence1.Append(Tweens::Value(0.0f, 1.0f, effectTime,
                                        [group](float a)
@@ -206,6 +208,7 @@ void RateManager::HidePopup()
     if (Button* backdrop = btnBackdrop.Get()) backdrop->onClick.RemoveAllListeners();
     sequence1.Kill();
     sequence1 = Tweens::NewSequence();
+    sequence1.SetUpdate(true);
     if (RectTransform* box = container.Get())
         sequence1.Append(DoAnchorPosY(box, -panelHeight, effectTime).SetEase(Ease::Linear));
     Handle<CanvasGroup> group = canvasGroup;
@@ -265,6 +268,7 @@ void RateManager::ShowFeedback()
     if (GameObject* title = titleObject.Get()) title->SetActive(false);
     sequence2.Kill();
     sequence2 = Tweens::NewSequence();
+    sequence2.SetUpdate(true);
     RectTransform* row = starRow.Get();
     RectTransform* top = topPoint.Get();
     if (row && top)

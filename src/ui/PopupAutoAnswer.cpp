@@ -8,17 +8,30 @@
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "rating/RateManager.h"
 #include "state/GameEnums.h"
 #include "ui/PanelHome.h"
 #include "ui/PopupBase.h"
 
 #include <cstdio>
+#include <optional>
 
 using namespace platform;
 
 namespace
 {
+// A point of the screen where a tap reaches `target` first, or none.
+std::optional<Vec2> FreeSpotOn(const GameObject& target)
+{
+    for (float y : {9.0f, 8.0f, 6.5f, -6.5f, -9.0f})
+    {
+        auto hits = EventSystem::RaycastAll(Input::WorldToScreen(Vec2{0.0f, y}));
+        if (!hits.empty() && hits.front().object == &target) return Vec2{0.0f, y};
+    }
+    return std::nullopt;
+}
 // World centre of the button's rect, whatever its pivot.
 Vec2 Centre(const Button& button)
 {
@@ -50,6 +63,25 @@ void PopupAutoAnswer::OnFrame()
         m_sceneSince = Time::RealTime();
         m_playTapped = false;
     }
+    // The rating prompt sits over everything: it is declined with a tap on its backdrop, above
+    // its panel.
+    // The rating prompt sits over everything: it is declined with a tap on its backdrop.
+    auto* rate = Singleton<Zeph::Rate::RateManager>::Find();
+    Button* backdrop = rate ? rate->btnBackdrop.Get() : nullptr;
+    if (backdrop && backdrop->Owner()->ActiveInHierarchy() && !rate->IsHiding())
+    {
+        if (m_rateSince < 0.0) m_rateSince = Time::RealTime();
+        if (Time::RealTime() - m_rateSince < kAnswerDelay || Time::RealTime() - m_rateTapped < kRetryDelay)
+            return;
+        m_rateTapped = Time::RealTime();
+        if (std::optional<Vec2> spot = FreeSpotOn(*backdrop->Owner()))
+        {
+            LogDebug("Autoplay: rating -> backdrop");
+            Tap(*spot);
+            return;
+        }
+    }
+    m_rateSince = -1.0;
     PopupBase* top = PopupBase::Topmost();
     // A screen built on the popup base with nothing to answer (the home screen's shop tab) is no
     // popup to wait for.

@@ -33,4 +33,6 @@ private:
     const void* m_scene = nullptr; // the active scene last seen, and since when
     double m_sceneSince = 0.0;
     bool m_playTapped = false;
+    double m_rateSince = -1.0; // real time the rating prompt was first seen showing
+    double m_rateTapped = -100.0;
 };
