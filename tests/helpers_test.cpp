@@ -47,7 +47,7 @@ struct GameRun
         ASSERT_TRUE(h->RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
     }
     CheckUserInteration& Idle() { return *Singleton<CheckUserInteration>::Find(); }
-    bool Paused() { return Idle().panelPause->ActiveSelf(); }
+    bool Paused() { return Idle().IsPauseShown(); }
 };
 
 } // namespace
@@ -67,7 +67,8 @@ TEST(CheckUserInteration, TwentyFiveIdleSecondsPauseTheGameAndTheTapGoesThroughT
     EXPECT_FALSE(Physics2D::AutoSimulation());
     EXPECT_EQ(config->popupOpening, PopupOpening::Pause);
 
-    ASSERT_TRUE(test::ClickButton(*run.h, "btnTapToContinue"));
+    run.h->RunFrames(2);
+    test::Tap(*run.h, {540, 900}); // anywhere on the panel
     run.h->RunUntil([&] { return !run.Paused(); }, 10.0);
     EXPECT_FALSE(run.Paused());
     EXPECT_TRUE(Physics2D::AutoSimulation());

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "state/GlobalConfig.h"
+#include "ui/PanelPaused.h"
 
 using namespace platform;
 
@@ -66,7 +67,17 @@ void CheckUserInteration::OnFrame()
         return;
     }
     if (config && config->popupOpening == PopupOpening::None) config->popupOpening = PopupOpening::Pause;
-    if (GameObject* panel = panelPause.Get()) panel->SetActive(true);
+    if (PanelPaused* shared = pausedPanel.Get())
+    {
+        Handle<CheckUserInteration> self(this);
+        shared->Show(
+            [self]
+            {
+                if (CheckUserInteration* c = self.Get()) c->OnClickedBtnTapToContinue();
+            });
+    }
+    else if (GameObject* panel = panelPause.Get())
+        panel->SetActive(true);
     Physics2D::SetAutoSimulation(false);
     isCheckInteraction = true;
 }
@@ -87,8 +98,16 @@ void CheckUserInteration::OnClickedBtnTapToContinue()
         resume();
 }
 
+bool CheckUserInteration::IsPauseShown() const
+{
+    if (PanelPaused* shared = pausedPanel.Get()) return shared->IsShowing();
+    GameObject* panel = panelPause.Get();
+    return panel && panel->ActiveSelf();
+}
+
 void CheckUserInteration::Hide()
 {
+    if (PanelPaused* shared = pausedPanel.Get()) shared->Hide();
     if (GameObject* panel = panelPause.Get()) panel->SetActive(false);
     timeSinceLastInput = 0.0f;
     isCheckInteraction = false;

@@ -16,6 +16,8 @@ class RectTransform;
 class Transform;
 } // namespace platform
 
+class PanelPaused;
+
 // After maxIdleTime without a key, a held pointer or a gamepad button, the game pauses behind the
 // "Paused" panel until the player taps to continue.
 class CheckUserInteration : public platform::Component
@@ -26,6 +28,10 @@ public:
     platform::Handle<platform::Button> btnTapToContinue;
     bool isCheckInteraction = false; // the pause panel is up because of idling
     platform::Handle<platform::GameObject> panelPause;
+    // The game's shared "Paused" panel, used instead of panelPause when set: any tap continues.
+    platform::Handle<PanelPaused> pausedPanel;
+
+    bool IsPauseShown() const;
 
     static CheckUserInteration* Ins();
 

@@ -12,6 +12,7 @@
 #include "scenes/PiecePrefabs.h"
 #include "state/Cheat.h"
 #include "state/GlobalConfig.h"
+#include "ui/PanelPaused.h"
 #include "ui/PopupBuild.h"
 
 using namespace platform;
@@ -43,25 +44,9 @@ void BuildGameHelpers(GameObject* canvasRoot, GameObject* uiGo)
 {
     GameObject* helpers = GameObject::Create("GameHelpers", canvasRoot);
 
-    // --- idle pause: the game waits behind it until a tap goes on
-    Canvas* pauseCanvas = ui::CreateCanvas("PanelPause", kPauseSorting, canvasRoot);
-    Image* dim = ui::CreateImage("Dim", pauseCanvas, Stretch(), nullptr, Color{0.06f, 0.03f, 0.10f, 0.72f});
-    dim->SetRaycastTarget(true);
-    Image* card =
-        ui::CreateImage("Card", pauseCanvas, Centered({0, 60}, {720, 600}),
-                        Sprite::RoundedRect(popupui::look::kCard, 48.0f, popupui::look::kCardBorder, 8.0f));
-    ui::CreateText("Icon", card, Anchored({0.5f, 1}, {0, -60}, {200, 160}), "\xF0\x9F\x98\xB4", 120.0f)
-        ->SetFont("Emoji");
-    popupui::Label("Title", card, Anchored({0.5f, 1}, {0, -250}, {640, 100}), "Paused", 80.0f,
-                   popupui::look::kTitle, true);
-    popupui::Label("Hint", card, Anchored({0.5f, 1}, {0, -345}, {640, 60}), "The jar waits for you", 38.0f,
-                   popupui::look::kSoftInk);
-    Button* tap = popupui::MainButton("btnTapToContinue", card, Anchored({0.5f, 0}, {0, 50}, {520, 120}),
-                                      "Tap to continue", popupui::ButtonLook::Primary, 50.0f, true);
-    pauseCanvas->Owner()->SetActive(false);
+    // --- idle pause: behind the game's shared "Paused" panel, a tap goes on
     CheckUserInteration* idle = helpers->AddComponent<CheckUserInteration>();
-    idle->panelPause = pauseCanvas->Owner();
-    idle->btnTapToContinue = tap;
+    idle->pausedPanel = InstallFocusPause();
 
     // --- the ad break: "3", "3 2", "3 2 1", then the interstitial
     Canvas* breakCanvas = ui::CreateCanvas("PopupAdsBreak", kPauseSorting + 1, canvasRoot);
