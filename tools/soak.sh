@@ -54,6 +54,8 @@ while kill -0 "$pid" 2>/dev/null; do
 done
 status=0
 wait "$pid" || status=$?
+last_done=$(grep -c '"kind":"game"' "$out/games.jsonl" 2>/dev/null || true)
+last_done=${last_done:-0}
 
 fail=0
 if grep -Eq 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer' "$out/stderr.log"; then
