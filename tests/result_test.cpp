@@ -137,6 +137,25 @@ TEST_F(GameEnd, GivingUpLeadsToTheResultPopupAfterTheIntro)
     EXPECT_FALSE(Physics2D::AutoSimulation()) << "the result popup holds the physics too";
 }
 
+TEST_F(GameEnd, ThePauseMenuHoldsTheOverflowCountdown)
+{
+    Start();
+    BarCheckGame* bar = game->barCheckGame.Get();
+    const float lineY = bar->posCheck->Position().y;
+    GameObject* shelf = GameObject::Create("TestShelf");
+    shelf->SetPosition(Vec3{0.0f, lineY - 0.4f, 0.0f});
+    shelf->AddComponent<BoxCollider2D>()->SetSize(Vec2{2.0f, 0.2f});
+    cat->SpawnEmojiSaved(0, Vec3{0.0f, lineY + 0.4f, 0.0f}, true);
+    ASSERT_TRUE(h->RunUntil([&] { return bar->timeCAl <= 0.2f; }, bar->timeCheck + 3.0));
+    ui->popupSetting->SetActive(true);
+    const float left = bar->timeCAl;
+    h->RunSeconds(2.0);
+    EXPECT_FLOAT_EQ(bar->timeCAl, left) << "held while the menu is open";
+    EXPECT_FALSE(game->isGameOver);
+    ASSERT_TRUE(test::ClickButton(*h, "btnResume"));
+    ASSERT_TRUE(h->RunUntil([&] { return game->isGameOver; }, 1.0)) << "it goes on from where it stood";
+}
+
 TEST_F(GameEnd, PlayingOnRemovesHalfAndASecondOverflowReopens)
 {
     Start();

@@ -366,7 +366,7 @@ GameObject* BuildComplete(GameObject* parent)
     Button* xcoin = MainButton("btnXCoin", claim, Stretch(), "", ButtonLook::Primary, 60.0f, true);
     Label("txtClaim", xcoin, Centered(Vec2{-110.0f, 0.0f}, Vec2{200.0f, 100.0f}), "Claim", 60.0f,
           Color::White(), true);
-    Text* btnCoin = Label("txtBtnCoin", xcoin, Centered(Vec2{95.0f, 0.0f}, Vec2{180.0f, 100.0f}), "0", 66.0f,
+    Text* btnCoin = Label("txtBtnCoin", xcoin, Centered(Vec2{78.0f, 0.0f}, Vec2{180.0f, 100.0f}), "0", 66.0f,
                           Color::Hex(0xFFF3B0), true);
     btnCoin->SetOutline(Color::Hex(0x2F8A3C), 4.0f);
     btnCoin->SetAlignment(TextAlign::Right);
@@ -440,11 +440,10 @@ GameObject* BuildSuggest(GameObject* parent)
         BeginPopup("popupSuggest", parent, kOrderOffer, kMrecCard, Vec2{820.0f, 720.0f}, "Need a hand?");
     PopupSuggest* popup = f.root->AddComponent<PopupSuggest>();
     Attach(f, *popup);
-    popup->panelLaser = SuggestPanel(f.card, "panelLaser", "🎯", "The jar is nearly full: zap 4 pieces away!",
+    popup->panelLaser = SuggestPanel(f.card, "panelLaser", "🎯", "Jar nearly full? Zap 4 pieces away!",
                                      "laser", &popup->btnLaser, &popup->btnLaserNoAds);
-    popup->panelShuffle =
-        SuggestPanel(f.card, "panelShuffle", "🌀", "Stuck? Shake every piece into a new place!", "shuffle",
-                     &popup->btnShuffle, &popup->btnShuffleNoAds);
+    popup->panelShuffle = SuggestPanel(f.card, "panelShuffle", "🌀", "Stuck? Shake every piece up!", "shuffle",
+                                       &popup->btnShuffle, &popup->btnShuffleNoAds);
     popup->panelShuffle->SetActive(false);
     popup->btnNothanks = MainButton("btnNothanks", f.card, Centered(Vec2{0.0f, -290.0f}, Vec2{320.0f, 92.0f}),
                                     "No thanks", ButtonLook::Quiet, 42.0f);

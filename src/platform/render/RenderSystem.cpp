@@ -150,6 +150,8 @@ void RenderSystem::OnRender()
     const bool pending = !m_config.screenshot.empty() && !m_screenshotDone;
     const bool timed = m_config.screenshotAt >= 0;
     const bool due = pending && timed && Time::RealTime() >= m_config.screenshotAt - 1e-6;
+    // Offscreen with --at nobody sees the frames: only the one written is drawn.
+    if (m_backend == RenderBackend::Offscreen && timed && !due) return;
     // Without --at any frame may be the last, so each one goes through the frame texture.
     DrawFrame(pending && (!timed || due));
     if (due)
