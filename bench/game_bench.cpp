@@ -2,7 +2,8 @@
 // play, against one bare Box2D step of the same bodies (same shapes, masses, materials, jar and
 // settled positions). Counters: "ratio" (game frame over bare step) and "budget", the game frame
 // over the target of 1.5 x bare + 0.2 ms (at most 1 meets it).
-// And a 600 s autoplay game, headless: "speed" is game seconds per wall second.
+// And a 600 s autoplay game, headless: "speed" is game seconds per wall second; and the frame of a
+// shuffle's push on 120 settled pieces.
 //
 // The settled pile is held as a finished game (isGameComplete): the merge check still runs on
 // every contact but ends at once, so the piece count stays what is measured.
@@ -200,6 +201,20 @@ void Pieces(benchmark::internal::Benchmark* b)
     b->Iterations(1200); // twenty seconds of play on the settled pile
 }
 
+// The frame in which the shuffle pushes every piece of a settled pile of 120 (MixEmoji, then the
+// game frame that steps the pushed bodies); each iteration pushes the pile again.
+void BM_ShufflePushFrame(benchmark::State& state)
+{
+    GameJar jar(static_cast<int>(state.range(0)));
+    ModeCoreControll* game = Singleton<ModeCoreControll>::Find();
+    state.counters["pieces"] = static_cast<double>(game->AmountItemActive());
+    for (auto _ : state)
+    {
+        game->MixEmoji();
+        jar.Frame();
+    }
+}
+
 // A whole autoplay game of 600 game seconds, as `catjar --headless --autoplay --seconds 600` runs it.
 void BM_AutoplayGame(benchmark::State& state)
 {
@@ -224,6 +239,7 @@ void BM_AutoplayGame(benchmark::State& state)
 
 BENCHMARK(BM_GameFrame)->Apply(Pieces);
 BENCHMARK(BM_BareStep)->Apply(Pieces);
+BENCHMARK(BM_ShufflePushFrame)->Arg(120)->ArgName("pieces")->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_AutoplayGame)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();
