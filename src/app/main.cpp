@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     }
     if (!options.replay.empty()) return replay::Run(options);
     platform::App app(options);
+    app.SetExitFast(true);
     replay::Install(app);
     scenes::RegisterGame(app);
     return app.Run();

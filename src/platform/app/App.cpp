@@ -1,5 +1,7 @@
 #include "platform/app/App.h"
 
+#include <cstdlib>
+
 #include "platform/app/Systems.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
@@ -139,6 +141,20 @@ int App::Run()
                 if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
         }
+    }
+    if (m_host && m_exitFast)
+    {
+        // Closing the window ends the game at once: the stores are flushed and checkpointed, the
+        // rest is the operating system's to reclaim.
+        m_engine->QuitForExit();
+        for (auto& report : m_exitReports)
+        {
+            std::string line = report();
+            if (!line.empty()) std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+        LogShutdown();
+        std::_Exit(0);
     }
     m_engine->Shutdown();
     for (auto& report : m_exitReports)

@@ -41,6 +41,9 @@ public:
     const Paths& GetPaths() const { return m_paths; }
 
     void SetHost(std::unique_ptr<AppHost> host) { m_host = std::move(host); }
+    // The game's own process: a windowed Run ends the process once the stores are written
+    // (std::_Exit), without closing the audio device, the renderer and SDL one by one.
+    void SetExitFast(bool on) { m_exitFast = on; }
     AppHost* Host() const { return m_host.get(); }
 
     // Loads the start scene (the --scene option, else the lowest registered build index).
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<AppHost> m_host;
     std::vector<std::function<std::string()>> m_exitReports;
     std::vector<std::function<void(App&)>> m_startHooks;
+    bool m_exitFast = false;
     double m_wallStart = 0.0;
     bool m_started = false;
 };

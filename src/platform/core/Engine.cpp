@@ -759,6 +759,21 @@ void Engine::SetAppPaused(bool paused)
         s->OnAppPause(paused);
 }
 
+void Engine::QuitForExit()
+{
+    if (m_shutDown) return;
+    ForEachLiveComponent(
+        [](Component* c)
+        {
+            if (c->m_enabledCalled) c->OnAppQuit();
+        });
+    for (auto& s : m_systems)
+        s->OnAppQuit();
+    for (auto it = m_systems.rbegin(); it != m_systems.rend(); ++it)
+        (*it)->OnExit();
+    m_shutDown = true;
+}
+
 void Engine::Shutdown()
 {
     if (m_shutDown) return;

@@ -46,6 +46,9 @@ public:
     bool QuitRequested() const { return m_quitRequested; }
     // Sends OnAppQuit to components and systems (once), then unloads everything.
     void Shutdown();
+    // For a process about to end: OnAppQuit to components and systems, then OnExit to the systems,
+    // and nothing torn down. The engine must not run frames afterwards.
+    void QuitForExit();
 
     // --- holds on game time: while any hold is set, scaled game time, fixed steps (physics), timed
     // calls, game-time waits and scaled tweens stand still; real time, real-time waits, unscaled

@@ -30,6 +30,9 @@ public:
     virtual void OnAppQuit() {}
     // Before the engine is torn down, in reverse registration order.
     virtual void OnShutdown() {}
+    // At a fast exit (the process ends without tearing anything down): only what must reach the
+    // disk is done here, after OnAppQuit.
+    virtual void OnExit() {}
 };
 
 } // namespace platform

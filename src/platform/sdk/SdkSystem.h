@@ -90,6 +90,7 @@ public:
     void OnUpdate() override;
     void OnAppQuit() override;
     void OnShutdown() override;
+    void OnExit() override { m_sink.Close(); }
 
 private:
     SandboxContext m_context;

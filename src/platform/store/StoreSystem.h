@@ -42,6 +42,7 @@ public:
     void OnAppPause(bool paused) override;
     void OnAppQuit() override;
     void OnShutdown() override;
+    void OnExit() override { OnShutdown(); }
 
     // The system whose stores Saves() and Settings() return; null when none exists.
     static StoreSystem* Current();
