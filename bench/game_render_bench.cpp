@@ -16,6 +16,7 @@
 #include "core/CatController.h"
 #include "core/EmojiControl.h"
 #include "core/ModeCoreControll.h"
+#include "core/UIGameManager.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
@@ -323,6 +324,47 @@ void RunGameFrames(benchmark::State& state, Kind kind)
         state.counters["drawn"] = static_cast<double>(jar->Render()->Stats().drawn);
         state.SetLabel(jar->Render()->DriverName());
     }
+}
+
+// The same jar with the result popup open over it (dim backdrop, card, twelve rows, the moving
+// arrow); "vsGame" is its frame over the plain game frame of the same renderer measured before.
+void RunResultPopupFrames(benchmark::State& state, Kind kind)
+{
+    if (kind == Kind::Accelerated && !DisplayAvailable())
+    {
+        state.SkipWithError("no display (run under Xvfb with DISPLAY set)");
+        return;
+    }
+    GameJar* jar = JarOf(kind);
+    ModeCoreControll* game = Singleton<ModeCoreControll>::Find();
+    UIGameManager* ui = game ? game->uIManager.Get() : nullptr;
+    if (!jar->Ready() || !jar->Rendering() || !ui || !ui->popupComplete)
+    {
+        state.SkipWithError("the game scene did not start with a renderer");
+        return;
+    }
+    if (!ui->popupComplete->ActiveSelf())
+    {
+        ui->popupComplete->SetActive(true);
+        jar->Step(60); // past the intro and the counters
+    }
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        jar->Frame();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto plain = g_gameSeconds.find(kind);
+    if (state.iterations() > 0 && plain != g_gameSeconds.end() && !plain->second.empty())
+        state.counters["vsGame"] = seconds / static_cast<double>(state.iterations()) / plain->second.back();
+    state.counters["drawn"] = static_cast<double>(jar->Render()->Stats().drawn);
+}
+
+void BM_ResultPopupFrameSoftware(benchmark::State& state)
+{
+    RunResultPopupFrames(state, Kind::Software);
+}
+void BM_ResultPopupFrameAccelerated(benchmark::State& state)
+{
+    RunResultPopupFrames(state, Kind::Accelerated);
 }
 
 void BM_GameFrameUnrendered(benchmark::State& state)
@@ -705,8 +747,10 @@ void BM_BareSdlAccelerated(benchmark::State& state)
 
 BENCHMARK(BM_GameFrameUnrendered)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameFrameSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultPopupFrameSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareSdlSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameFrameAccelerated)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultPopupFrameAccelerated)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareSdlAccelerated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -675,6 +675,27 @@ void SdlRenderer::DrawImage(const DrawItem& item)
     const bool radial = image.Filled() && image.GetFillMethod() == FillMethod::Radial360;
     if (image.Filled() && image.FillAmount() <= 0.0f) return;
 
+    // A plain colour over an upright rectangle (a popup's full-screen dim) is one blended fill:
+    // the software renderer blends a fill far faster than a texture stretched over the screen.
+    const bool plain =
+        kind == SpriteKind::None ||
+        (kind == SpriteKind::RoundedRect && sprite->cornerRadius <= 0.0f && sprite->borderWidth <= 0.0f);
+    if (plain && q.axisAligned && !image.Filled())
+    {
+        Color c = sprite ? sprite->fill : Color::White();
+        c = Color{c.r * item.color.r, c.g * item.color.g, c.b * item.color.b, c.a * item.color.a};
+        SDL_Renderer* r = m_renderer.get();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, static_cast<Uint8>(std::lround(math::Clamp01(c.r) * 255.0f)),
+                               static_cast<Uint8>(std::lround(math::Clamp01(c.g) * 255.0f)),
+                               static_cast<Uint8>(std::lround(math::Clamp01(c.b) * 255.0f)),
+                               static_cast<Uint8>(std::lround(math::Clamp01(c.a) * 255.0f)));
+        SDL_FRect rect{q.tl.x, q.tl.y, q.w, q.h};
+        SDL_RenderFillRectF(r, &rect);
+        ++m_drawn;
+        return;
+    }
+
     // Content rectangle: the whole quad, or the sprite's aspect fitted inside it.
     Rect content{0, 0, q.w, q.h};
     auto fitAspect = [&](float aspect)
