@@ -21,9 +21,13 @@ namespace
 {
 AudioSystem* g_active = nullptr;
 
+// Every channel and the music play at most this loud: SDL_mixer sums the channels and clips at full
+// scale, and a burst of merges over the music stacks several loud clips at once.
+constexpr float kHeadroom = 0.6f; // -4.4 dB
+
 int MixerVolume(float volume)
 {
-    return static_cast<int>(std::lround(math::Clamp01(volume) * MIX_MAX_VOLUME));
+    return static_cast<int>(std::lround(math::Clamp01(volume) * kHeadroom * MIX_MAX_VOLUME));
 }
 } // namespace
 
