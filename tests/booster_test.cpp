@@ -23,6 +23,7 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "tutorial/TutController.h"
 #include "ui/PopupNewEmoji.h"
 #include "ui/PopupSuggest.h"
 
@@ -307,6 +308,84 @@ TEST_F(Boosters, TheFirstNewPieceInCoreIsAFreeTakeOfTheNextPiece)
         EXPECT_EQ(Saves().Load<int>(UltillityString::TimesFreeGetEmojiNew, 0), 1);
         EXPECT_EQ(Time::Scale(), 1.0f);
         EXPECT_EQ(Slot(), PopupOpening::None);
+    }
+}
+
+TEST_F(Boosters, TheFirstNewPiecePopupLeadsATourOfTheShuffleOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool tourDone;
+    };
+    TutController::runHeadless = true;
+    struct Reset
+    {
+        ~Reset() { TutController::runHeadless = false; }
+    } reset;
+    auto shown = [](const Handle<GameObject>& o) { return o && o->ActiveInHierarchy(); };
+    for (const Case& c : {Case{"first", false}, Case{"already toured", true}})
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TutController* tut = TutController::Ins();
+        ASSERT_NE(tut, nullptr);
+        Saves().Save<bool>(UltillityString::TutNewEmoji, c.tourDone);
+        Saves().Save<int>(UltillityString::TimesFreeGetEmojiNew, 1);
+        auto newPiece = [&](int level)
+        {
+            cat->isCheckRated = true; // the rating question stays out of it
+            cat->AdInAppeared(cat->SpawnEmojiSaved(level, Vec3{0.0f, -7.0f, 0.0f}, true), false);
+            ASSERT_TRUE(ui->popupNewEmoji->ActiveSelf());
+            EXPECT_EQ(tut->TourStep(), 0) << "not while the popup shows";
+            h->RunSeconds(0.5);
+            ASSERT_TRUE(test::ClickButton(*h, "btnContinue"));
+            ASSERT_TRUE(h->RunUntil([&] { return !ui->popupNewEmoji->ActiveSelf(); }, 10.0));
+        };
+        newPiece(5);
+        if (c.tourDone)
+        {
+            EXPECT_EQ(tut->TourStep(), 0);
+            EXPECT_FALSE(shown(tut->panelTutNewEmoji));
+            EXPECT_EQ(Time::Scale(), 1.0f);
+            EXPECT_TRUE(Physics2D::AutoSimulation());
+            continue;
+        }
+        // The shuffle button, lifted over the dim; the game held.
+        ASSERT_EQ(tut->TourStep(), 1);
+        EXPECT_TRUE(shown(tut->panelTutNewEmoji));
+        EXPECT_TRUE(shown(tut->handTutBtnShuffle));
+        EXPECT_TRUE(tut->isPlayingTut);
+        h->RunSeconds(1.0);
+        EXPECT_EQ(Time::Scale(), 0.0f);
+        EXPECT_FALSE(Physics2D::AutoSimulation());
+        EXPECT_FALSE(test::ClickButton(*h, "btnSpRemoveEmojiRandom")) << "only the lifted control takes taps";
+        EXPECT_FALSE(test::ClickButton(*h, "btnSetting"));
+        ASSERT_TRUE(test::ClickButton(*h, "btnSpEmojiMix"));
+
+        // Then the offer dialog, its confirm button pointed at once the intro ends.
+        EXPECT_EQ(tut->TourStep(), 2);
+        EXPECT_FALSE(shown(tut->panelTutNewEmoji));
+        EXPECT_FALSE(tut->isPlayingTut);
+        ASSERT_TRUE(panel->optionSp->ActiveSelf());
+        h->RunSeconds(0.6);
+        EXPECT_TRUE(shown(tut->panelBgOption));
+        EXPECT_TRUE(shown(tut->imageInBgOption));
+        EXPECT_EQ(Time::Scale(), 0.0f);
+        EXPECT_FALSE(Saves().Load<bool>(UltillityString::TutNewEmoji, false));
+        ASSERT_TRUE(test::ClickButton(*h, "btnCancel"));
+        ASSERT_TRUE(h->RunUntil([&] { return !panel->optionSp->ActiveSelf(); }, 10.0));
+        h->RunFrames(2);
+        EXPECT_TRUE(Saves().Load<bool>(UltillityString::TutNewEmoji, false));
+        EXPECT_EQ(tut->TourStep(), 0);
+        EXPECT_EQ(Time::Scale(), 1.0f) << "the game released";
+        EXPECT_TRUE(Physics2D::AutoSimulation());
+        EXPECT_FALSE(shown(tut->panelBgOption));
+
+        // A later new piece: no tour again.
+        newPiece(6);
+        EXPECT_EQ(tut->TourStep(), 0);
+        EXPECT_EQ(Time::Scale(), 1.0f);
     }
 }
 

@@ -1,10 +1,16 @@
 #include "tutorial/TutController.h"
 
+#include "boosters/GamePanel.h"
+#include "boosters/OptionSp.h"
 #include "core/CatController.h"
 #include "core/ModeCoreControll.h"
+#include "platform/app/App.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Button.h"
+#include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 
 using namespace platform;
@@ -14,6 +20,12 @@ namespace
 void Show(const Handle<GameObject>& o, bool on)
 {
     if (GameObject* g = o.Get()) g->SetActive(on);
+}
+OptionSp* Offer()
+{
+    GamePanel* panel = Singleton<GamePanel>::Find();
+    GameObject* dialog = panel ? panel->optionSp.Get() : nullptr;
+    return dialog ? dialog->GetComponent<OptionSp>() : nullptr;
 }
 } // namespace
 
@@ -30,7 +42,63 @@ void TutController::OnCreated()
 
 void TutController::OnDestroyed()
 {
+    if (m_tourStep != 0)
+        if (OptionSp* offer = Offer()) offer->callShowTut = nullptr;
     Singleton<TutController>::Unregister(this);
+}
+
+void TutController::OnNewEmojiPopupClosed()
+{
+    if (m_tourStep != 0 || Saves().Load<bool>(UltillityString::TutNewEmoji, false) ||
+        !Saves().Load<bool>(UltillityString::TutDone, false))
+        return;
+    // Tours are for a player at a window: headless runs (bots, recordings and their replays,
+    // screenshots) leave them out, so a recorded run replays the same.
+    if (App* app = App::Current(); app && app->GetOptions().headless && !runHeadless) return;
+    // The booster buttons refuse taps here (a Challenge level being left): nothing to show.
+    if (GamePanel* panel = Singleton<GamePanel>::Find(); !panel || !btnShuffle) return;
+    m_tourStep = 1;
+    HoldGame(true);
+    // The dialog's intro ends on the second step; set now, it cannot miss an intro that ends at
+    // once.
+    if (OptionSp* offer = Offer())
+    {
+        Handle<TutController> self(this);
+        offer->callShowTut = [self]
+        {
+            if (TutController* tut = self.Get(); tut && tut->m_tourStep == 2) tut->Step1TutNewEmoji();
+        };
+    }
+    ActiveStartTutNewEmoji();
+}
+
+void TutController::OnShuffleTapped()
+{
+    if (m_tourStep != 1) return;
+    DoneStep0TutNewEmoji();
+    m_tourStep = 2;
+}
+
+void TutController::OnFrame()
+{
+    if (m_tourStep == 0) return;
+    OptionSp* offer = Offer();
+    if (m_tourStep == 2 && (!offer || !offer->Owner()->ActiveSelf()))
+    {
+        DoneStep1TutNewEmoji();
+        if (offer) offer->callShowTut = nullptr;
+        m_tourStep = 0;
+        HoldGame(false);
+        return;
+    }
+    // Another popup (settings through the keyboard) gives time back when it closes: hold again.
+    if (m_tourStep == 1 && Time::Scale() != 0.0f && !PopupBase::AnyOpen()) HoldGame(true);
+}
+
+void TutController::HoldGame(bool held)
+{
+    Time::SetScale(held ? 0.0f : 1.0f);
+    GlobalConfig::Ins()->SetPhysic(!held);
 }
 
 bool TutController::IsHand2On() const

@@ -28,6 +28,8 @@ public:
     platform::Handle<platform::GameObject> panelBgOption;
     platform::Handle<platform::GameObject> imageInBgOption;
     bool isPlayingTut = false;
+    // Tests turn this on to run the new-piece tour in a headless app.
+    static inline bool runHeadless = false;
 
     static TutController* Ins();
 
@@ -43,11 +45,21 @@ public:
     void Step1TutNewEmoji();
     void DoneStep1TutNewEmoji();
 
+    // The new-piece popup has closed: the new-piece tour starts once per install.
+    void OnNewEmojiPopupClosed();
+    // The shuffle button was tapped: on to the offer dialog.
+    void OnShuffleTapped();
+    // 0: no tour; 1: the shuffle button; 2: the offer dialog.
+    int TourStep() const { return m_tourStep; }
+
 protected:
     void OnCreated() override;
+    void OnFrame() override;
     void OnDestroyed() override;
 
 private:
+    void HoldGame(bool held);
+    int m_tourStep = 0;
     void CatToCentre();
     void Say(const char* text);
 };

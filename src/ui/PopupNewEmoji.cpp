@@ -11,6 +11,7 @@
 #include "shop/DataSkinInfo.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
+#include "tutorial/TutController.h"
 
 #include <string>
 
@@ -115,6 +116,12 @@ void PopupNewEmoji::AfterIntroPopup()
 {
     isCanClick = true;
     PopupBase::AfterIntroPopup();
+}
+
+void PopupNewEmoji::AfterOuttroPopup()
+{
+    PopupBase::AfterOuttroPopup();
+    if (TutController* tut = TutController::Ins()) tut->OnNewEmojiPopupClosed();
 }
 
 Button* PopupNewEmoji::AutoplayAnswer()

@@ -36,6 +36,7 @@ public:
     void OnClicekdBtnGetEmoji();
 
     void AfterIntroPopup() override;
+    void AfterOuttroPopup() override;
     platform::Button* AutoplayAnswer() override;
 
 protected:
