@@ -13,6 +13,7 @@
 #include "platform/time/Time.h"
 #include "platform/time/WallClock.h"
 #include "scenes/GameScenes.h"
+#include "sim/ScratchDir.h"
 #include "sim/SimBot.h"
 #include "state/GameEnums.h"
 #include "state/UltillityString.h"
@@ -29,26 +30,6 @@ using namespace platform;
 
 namespace
 {
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "catjar-adsim-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 enum class AdKind
 {
     Interstitial,
@@ -115,7 +96,7 @@ bool RunAdPolicy(const AdPolicySpec& spec, AdPolicyReport* out, std::string* err
         *error = "unknown bot '" + spec.bot + "'";
         return false;
     }
-    ScratchDir dir;
+    ScratchDir dir("catjar-adsim");
     if (dir.Path().empty())
     {
         *error = "cannot make a temporary save directory";

@@ -12,6 +12,7 @@
 #include "platform/time/Time.h"
 #include "scenes/GameScenes.h"
 #include "sim/BoardHash.h"
+#include "sim/ScratchDir.h"
 #include "sim/SimBot.h"
 #include "state/GameEnums.h"
 #include "state/UltillityString.h"
@@ -26,29 +27,6 @@ using namespace platform;
 
 namespace
 {
-// A fresh save directory for one game, removed with everything in it afterwards.
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "catjar-sim-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 // To the nearest 1/perUnit, printed without float noise.
 double Rounded(double value, double perUnit)
 {
@@ -144,7 +122,7 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
         *error = "unknown mode '" + spec.mode + "'";
         return false;
     }
-    ScratchDir dir;
+    ScratchDir dir("catjar-sim");
     if (dir.Path().empty())
     {
         *error = "cannot make a temporary save directory";
