@@ -9,6 +9,7 @@
 #include "platform/ui/UiBuild.h"
 #include "shop/Shop.h"
 #include "shop/ShopItems.h"
+#include "tutorial/HandNudge.h"
 #include "tutorial/TutStore.h"
 #include "ui/PanelHome.h"
 #include "ui/PopupBuild.h"
@@ -28,33 +29,6 @@ namespace
 {
 constexpr int kDimOrder = 80;
 constexpr int kLiftOrder = 90;
-
-class TourNudge : public Component
-{
-public:
-    Vec2 by{0.0f, -30.0f};
-
-protected:
-    void OnEnabled() override
-    {
-        RectTransform* rect = Owner()->Rect();
-        if (!m_baseSet)
-        {
-            m_base = rect->AnchoredPosition();
-            m_baseSet = true;
-        }
-        rect->SetAnchoredPosition(m_base);
-        DoAnchorPos(rect, m_base + by, 0.45f)
-            .SetEase(Ease::InOutSine)
-            .SetLoops(-1, LoopType::Yoyo)
-            .SetUpdate(true);
-    }
-    void OnDisabled() override { Tweens::Kill(Owner()->Rect()); }
-
-private:
-    Vec2 m_base{};
-    bool m_baseSet = false;
-};
 
 Canvas* LiftOf(GameObject* o)
 {
@@ -88,7 +62,7 @@ GameObject* Hand(GameObject* parent, const char* name, Vec2 at, const char* glyp
 {
     Image* hand = ui::CreateImage(name, parent, Centered(at, {140, 140}), Sprite::Emoji(glyph, 140));
     hand->SetRaycastTarget(false);
-    hand->Owner()->AddComponent<TourNudge>()->by = nudge;
+    hand->Owner()->AddComponent<HandNudge>()->by = nudge;
     hand->Owner()->SetActive(false);
     return hand->Owner();
 }
@@ -156,7 +130,7 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& di
             Image* hand = ui::CreateImage("handBtnLevel", first->Owner(), Centered({60, -90}, {120, 120}),
                                           Sprite::Emoji("👆", 120));
             hand->SetRaycastTarget(false);
-            hand->Owner()->AddComponent<TourNudge>()->by = {0, 30};
+            hand->Owner()->AddComponent<HandNudge>()->by = {0, 30};
             hand->Owner()->SetActive(false);
             tours->handBtnLevel = hand->Owner();
             if (Button* b = first->btnSelf.Get())

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuild.h"
+#include "tutorial/HandNudge.h"
 #include "tutorial/TutController.h"
 #include "ui/PopupBuild.h"
 
@@ -22,38 +23,11 @@ namespace scenes
 namespace
 {
 // Nods its object towards what it points at while it is shown.
-class TutNudge : public Component
-{
-public:
-    Vec2 by{0.0f, 30.0f};
-
-protected:
-    void OnEnabled() override
-    {
-        RectTransform* rect = Owner()->Rect();
-        if (!m_baseSet)
-        {
-            m_base = rect->AnchoredPosition();
-            m_baseSet = true;
-        }
-        rect->SetAnchoredPosition(m_base);
-        DoAnchorPos(rect, m_base + by, 0.45f)
-            .SetEase(Ease::InOutSine)
-            .SetLoops(-1, LoopType::Yoyo)
-            .SetUpdate(true);
-    }
-    void OnDisabled() override { Tweens::Kill(Owner()->Rect()); }
-
-private:
-    Vec2 m_base{};
-    bool m_baseSet = false;
-};
-
 GameObject* Hand(GameObject* parent, const char* name, Vec2 at, const char* glyph, Vec2 nudge)
 {
     Image* hand = ui::CreateImage(name, parent, Centered(at, {150, 150}), Sprite::Emoji(glyph, 150));
     hand->SetRaycastTarget(false);
-    hand->Owner()->AddComponent<TutNudge>()->by = nudge;
+    hand->Owner()->AddComponent<HandNudge>()->by = nudge;
     hand->Owner()->SetActive(false);
     return hand->Owner();
 }
