@@ -75,7 +75,7 @@ void BuildNewEmojiTour(GameObject* layer, TutController& tut, GamePanel* panel)
     glow->SetRaycastTarget(false);
     glow->Owner()->SetActive(false);
     tut.panelBgOption = glow->Owner();
-    tut.imageInBgOption = Hand(confirm->Owner(), "imageInBgOption", {330, -40}, "👈", {-30, 0});
+    tut.imageInBgOption = Hand(confirm->Owner(), "imageInBgOption", {305, -40}, "👈", {-30, 0});
 }
 } // namespace
 
