@@ -6,7 +6,10 @@
 set(CATJAR_FUZZ_HARNESSES json data_skins data_spawn data_physics data_backgrounds data_remote_variables
     remote_config sandbox_override options replay)
 set(CATJAR_FUZZ_RUNS 1000 CACHE STRING "Inputs each fuzz harness runs in ctest (beyond its seeds)")
-set(CATJAR_FUZZ_JOBS 2 CACHE STRING "Parallel compile jobs of the clang fuzz tree")
+# As many jobs as the machine has cores: the tree is a single step of the main build, so a small
+# fixed number leaves a large machine idle for minutes while it compiles.
+cmake_host_system_information(RESULT catjar_cores QUERY NUMBER_OF_LOGICAL_CORES)
+set(CATJAR_FUZZ_JOBS ${catjar_cores} CACHE STRING "Parallel compile jobs of the clang fuzz tree")
 
 function(catjar_add_fuzzers)
     find_program(CATJAR_CLANGXX NAMES clang++ clang++-19 clang++-16 clang++-15 clang++-14)
