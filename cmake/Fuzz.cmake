@@ -10,6 +10,9 @@ set(CATJAR_FUZZ_RUNS 1000 CACHE STRING "Inputs each fuzz harness runs in ctest (
 # fixed number leaves a large machine idle for minutes while it compiles.
 cmake_host_system_information(RESULT catjar_cores QUERY NUMBER_OF_LOGICAL_CORES)
 set(CATJAR_FUZZ_JOBS ${catjar_cores} CACHE STRING "Parallel compile jobs of the clang fuzz tree")
+# The short runs of ./test need no optimiser, and without it the instrumented tree compiles in half
+# the time; long runs (tools/fuzz.sh NAME SECONDS) go two to three times faster with -O2.
+set(CATJAR_FUZZ_OPT "-O0" CACHE STRING "Optimisation of the clang fuzz tree (-O2 for long fuzz runs)")
 
 function(catjar_add_fuzzers)
     find_program(CATJAR_CLANGXX NAMES clang++ clang++-19 clang++-16 clang++-15 clang++-14)
@@ -32,7 +35,9 @@ function(catjar_add_fuzzers)
 
     include(ExternalProject)
     set(fuzz_dir ${CMAKE_BINARY_DIR}/fuzz)
-    set(args -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATJAR_FUZZ=ON
+    set(args -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+             "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${CATJAR_FUZZ_OPT} -gline-tables-only -DNDEBUG"
+             "-DCMAKE_C_FLAGS_RELWITHDEBINFO=${CATJAR_FUZZ_OPT} -gline-tables-only -DNDEBUG" -DCATJAR_FUZZ=ON
              -DCATJAR_TESTS=OFF -DCATJAR_BENCH=OFF
              -DCMAKE_C_COMPILER=${CATJAR_CLANG} -DCMAKE_CXX_COMPILER=${CATJAR_CLANGXX})
     if(CMAKE_CXX_COMPILER_LAUNCHER)
