@@ -9,10 +9,7 @@
 //
 //   build/release/bench/play_bench [game seconds, default 300] [seed, default 7]
 
-// The counting operator new below hands out malloc memory; GCC then flags every inlined delete of
-// it as mismatched, wrongly.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
+#include "CountingNew.h"
 #include "core/CatController.h"
 #include "core/ModeCoreControll.h"
 #include "platform/core/Singleton.h"
@@ -27,29 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace platform;
 
@@ -134,12 +110,12 @@ int main(int argc, char** argv)
     while (Time::GameTime() < start + seconds - 1e-9)
     {
         const double stepBefore = physics->StepSeconds();
-        const long long allocBefore = g_allocations.load(std::memory_order_relaxed);
+        const long long allocBefore = AllocationCount();
         const auto t0 = std::chrono::steady_clock::now();
         harness.RunFrames(1);
         const auto t1 = std::chrono::steady_clock::now();
         Sample s{std::chrono::duration<double>(t1 - t0).count(), physics->StepSeconds() - stepBefore,
-                 g_allocations.load(std::memory_order_relaxed) - allocBefore};
+                 AllocationCount() - allocBefore};
         window.push_back(s);
         all.push_back(s);
         if (Time::GameTime() >= windowEnd - 1e-9)
@@ -163,11 +139,10 @@ int main(int argc, char** argv)
     if (game) game->isGameComplete = true;
     harness.RunFrames(600);
     constexpr int kStillFrames = 600;
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = AllocationCount();
     for (int i = 0; i < kStillFrames; ++i)
         test::MouseMove(harness, {i % 2 ? -120.0f : 120.0f, -200.0f});
     std::printf("still phase: %.2f allocations per frame over %d frames\n",
-                static_cast<double>(g_allocations.load(std::memory_order_relaxed) - before) / kStillFrames,
-                kStillFrames);
+                static_cast<double>(AllocationCount() - before) / kStillFrames, kStillFrames);
     return 0;
 }

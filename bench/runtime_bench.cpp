@@ -2,10 +2,7 @@
 // trivial OnFrame, running tweens, both, and tween churn (tweens made and ended every frame).
 // Also counts heap allocations per frame (allocs/frame) to show the steady state allocates nothing.
 
-// The counting operator new below hands out malloc memory; GCC then flags every inlined delete of
-// it as mismatched, wrongly.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
+#include "CountingNew.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/tween/Tween.h"
@@ -13,31 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-// Counting every allocation of the process; the figure read is the difference across the timed loop.
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace platform;
 
@@ -86,14 +60,14 @@ struct Runtime
 
 void ReportAllocations(benchmark::State& state, long long before)
 {
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(AllocationCount() - before) /
                                                         static_cast<double>(state.iterations()));
 }
 
 void BM_Frame(benchmark::State& state)
 {
     Runtime runtime(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state)
         runtime.engine.Frame(kFrame);
     ReportAllocations(state, before);
@@ -123,7 +97,7 @@ void BM_TweenChurn(benchmark::State& state)
     };
     for (int i = 0; i < 30; ++i)
         frame();
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state)
         frame();
     ReportAllocations(state, before);
