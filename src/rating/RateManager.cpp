@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "platform/app/App.h"
+#include "platform/core/Singleton.h"
 #include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Physics.h"
@@ -98,7 +99,9 @@ void RunCallBackHide()
 
 bool RateManager::IsCallShowRate()
 {
-    return Settings().GetInt(kIsCallShowRate, 0) != 0;
+    // Read every frame by the ad break: a key made once, not a string per call.
+    static const std::string key = kIsCallShowRate;
+    return Settings().GetInt(key, 0) != 0;
 }
 void RateManager::IsCallShowRate(bool value)
 {
@@ -115,6 +118,8 @@ void RateManager::IsRated(bool value)
 
 void RateManager::OnCreated()
 {
+    // Found every frame by the autoplay's answerer: registered, not searched for.
+    platform::Singleton<RateManager>::Register(this);
     // Per run: nothing of an earlier game's prompt may linger.
     IsShowing = false;
     CallBackHide = nullptr;
@@ -126,6 +131,7 @@ void RateManager::OnStarted() {}
 
 void RateManager::OnDestroyed()
 {
+    platform::Singleton<RateManager>::Unregister(this);
     // The prompt goes with its scene: the next game must not find it showing.
     IsShowing = false;
     CallBackHide = nullptr;

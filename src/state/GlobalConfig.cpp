@@ -55,7 +55,8 @@ void GlobalConfig::IsFirstOpenGame(bool value)
 }
 int GlobalConfig::TimesCalledShowRateFirst()
 {
-    return Saves().Load<int>("TimesCalledShowRateFirst", 0);
+    static const std::string key = "TimesCalledShowRateFirst"; // read every frame by the ad break
+    return Saves().Load<int>(key, 0);
 }
 void GlobalConfig::TimesCalledShowRateFirst(int value)
 {

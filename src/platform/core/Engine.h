@@ -203,25 +203,32 @@ template <class T> T* Engine::GetSystem() const
 
 namespace detail
 {
-template <class T>
-void CollectOfType(GameObject* o, bool includeInactive, std::vector<T*>& out, bool firstOnly)
+template <class T> void CollectOfType(GameObject* o, bool includeInactive, std::vector<T*>& out)
 {
     if (!includeInactive && !o->ActiveInHierarchy()) return;
     for (size_t i = 0; i < o->ComponentCount(); ++i)
     {
         Component* c = o->ComponentAt(i);
         if (c->IsDestroyPending()) continue;
-        if (T* t = dynamic_cast<T*>(c))
-        {
-            out.push_back(t);
-            if (firstOnly) return;
-        }
+        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
     for (size_t i = 0; i < o->ChildCount(); ++i)
+        CollectOfType(o->Child(i), includeInactive, out);
+}
+
+// The first match in depth-first order, without the list (singletons look things up per frame).
+template <class T> T* FirstOfType(GameObject* o, bool includeInactive)
+{
+    if (!includeInactive && !o->ActiveInHierarchy()) return nullptr;
+    for (size_t i = 0; i < o->ComponentCount(); ++i)
     {
-        CollectOfType(o->Child(i), includeInactive, out, firstOnly);
-        if (firstOnly && !out.empty()) return;
+        Component* c = o->ComponentAt(i);
+        if (c->IsDestroyPending()) continue;
+        if (T* t = dynamic_cast<T*>(c)) return t;
     }
+    for (size_t i = 0; i < o->ChildCount(); ++i)
+        if (T* t = FirstOfType<T>(o->Child(i), includeInactive)) return t;
+    return nullptr;
 }
 } // namespace detail
 
@@ -230,17 +237,16 @@ template <class T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactiv
     std::vector<T*> out;
     for (Scene* scene : {m_activeScene.get(), m_persistentScene.get()})
         for (size_t i = 0; i < scene->RootCount(); ++i)
-            detail::CollectOfType<T>(scene->RootAt(i), includeInactive, out, false);
+            detail::CollectOfType<T>(scene->RootAt(i), includeInactive, out);
     return out;
 }
 
 template <class T> T* Engine::FindObjectOfType(bool includeInactive) const
 {
-    std::vector<T*> out;
     for (Scene* scene : {m_activeScene.get(), m_persistentScene.get()})
-        for (size_t i = 0; i < scene->RootCount() && out.empty(); ++i)
-            detail::CollectOfType<T>(scene->RootAt(i), includeInactive, out, true);
-    return out.empty() ? nullptr : out.front();
+        for (size_t i = 0; i < scene->RootCount(); ++i)
+            if (T* t = detail::FirstOfType<T>(scene->RootAt(i), includeInactive)) return t;
+    return nullptr;
 }
 
 } // namespace platform
