@@ -8,8 +8,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${1:?usage: tools/kill_loop.sh N [SEED]}
 build=${BUILD:-$ROOT/build/release}
-cmake --build "$build" -j"${JOBS:-4}" --target killgame_test >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target catjar_tests >/dev/null
 start=$(date +%s)
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy CATJAR_KILL_ROUNDS="$rounds" CATJAR_KILL_SEED="${2:-1}" \
-    "$build/tests/killgame_test" --gtest_brief=1
+    "$build/tests/catjar_tests" --gtest_filter="KillGame.*" --gtest_brief=1
 echo "kill_loop: $rounds rounds passed in $(( $(date +%s) - start )) s"
