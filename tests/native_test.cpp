@@ -6,15 +6,25 @@
 #include "ads/AdmobManager.h"
 #include "ads/AdsManager.h"
 #include "ads/MrecBannerController.h"
+#include "ads/NativeAdsUI.h"
 #include "ads/NativeBannerController.h"
+#include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "rating/RateManager.h"
 #include "scenes/ServicesTemplate.h"
 #include "services/AppsFlyerManager.h"
+#include "services/RemoteConfigControl.h"
+#include "shop/Shop.h"
+#include "state/GameEnums.h"
+#include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+#include "support/InputDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -311,4 +321,140 @@ TEST(MrecBannerController, TheZoneWaitsForTheRatingPromptAndClosesByItselfOnReal
     EXPECT_FALSE(zoneObject->ActiveSelf());
     run.h->RunSeconds(40.0);
     EXPECT_FALSE(zoneObject->ActiveSelf());
+}
+
+// --- the shop's in-canvas native ad
+
+namespace
+{
+struct ShopNative
+{
+    std::unique_ptr<test::Harness> h;
+    NativeAdsUI* panel = nullptr;
+
+    // The home scene with the remote values fetched, then the shop opened.
+    void Open(nlohmann::json remote = {}, bool adsRemoved = false,
+              const std::string& ads = "fill=1,latency=0.3")
+    {
+        h = std::make_unique<test::Harness>(test::HarnessConfig{.game = true, .args = {"--ads", ads}});
+        Sdk().SandboxRemoteConfigSdk().SetServerValues(remote);
+        Saves().Save<bool>(UltillityString::TutDone, true);
+        Saves().Save<bool>(AdsManager::kIsRemoveAds, adsRemoved);
+        GlobalConfig::Ins()->isDayNew(false);
+        int fetches = 0;
+        SdkConnection counting = RemoteConfigControl::OnFetchDone.Connect([&fetches] { ++fetches; });
+        ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneHome));
+        ASSERT_TRUE(h->RunUntil([&] { return fetches > 0 && Time::Scale() > 0.0f; }, 40.0));
+        ASSERT_FALSE(RemoteConfigControl::GetString(EnumRemoteVarible::NATIVE_AD_UNIT_ID).empty());
+        ASSERT_NO_FATAL_FAILURE(OpenShop());
+        panel = h->Get<NativeAdsUI>();
+        ASSERT_NE(panel, nullptr);
+    }
+    void OpenShop()
+    {
+        ASSERT_TRUE(test::ClickButton(*h, "btnShop"));
+        ASSERT_TRUE(h->RunUntil([] { return Shop::Ins() && Shop::Ins()->Owner()->ActiveSelf(); }, 40.0));
+    }
+    void CloseShop()
+    {
+        ASSERT_TRUE(test::ClickButton(*h, "btnHome"));
+        ASSERT_TRUE(h->RunUntil([] { return !Shop::Ins()->Owner()->ActiveSelf(); }, 40.0));
+    }
+    size_t Requests() const { return Sdk().SandboxSecondaryAdSdk().RequestCount("native"); }
+    bool Shown(const Handle<GameObject>& o) const { return o && o->ActiveInHierarchy(); }
+};
+} // namespace
+
+TEST(NativeAdsUI, SaysLoadingUntilTheFrameAfterTheAdArrivesThenTracksTapsWhileTheShopAllowsThem)
+{
+    ShopNative run;
+    ASSERT_NO_FATAL_FAILURE(run.Open());
+    NativeAdsUI& panel = *run.panel;
+    EXPECT_TRUE(run.Shown(panel._loading));
+    EXPECT_FALSE(run.Shown(panel._content));
+    ASSERT_EQ(run.Requests(), 1u);
+    EXPECT_EQ(Sdk().SandboxSecondaryAdSdk().Requests().back().adUnitId,
+              RemoteConfigControl::GetString(EnumRemoteVarible::NATIVE_AD_UNIT_ID));
+
+    // The load callback only raises the flag; the panel is filled by the next frame.
+    ASSERT_TRUE(run.h->RunUntil([&] { return panel.nativeAdLoaded; }, 5.0));
+    EXPECT_FALSE(run.Shown(panel._content));
+    EXPECT_TRUE(panel._adHeadline->GetText().empty());
+    run.h->RunFrames(1);
+    EXPECT_FALSE(panel.nativeAdLoaded);
+    ASSERT_TRUE(run.Shown(panel._content));
+    EXPECT_FALSE(run.Shown(panel._loading));
+    SecondaryNativeAd& ad = *panel.nativeAd;
+    EXPECT_EQ(panel._adHeadline->GetText(), ad.GetHeadlineText());
+    EXPECT_EQ(panel._adCallToAction->GetText(), ad.GetCallToActionText());
+    EXPECT_EQ(panel._adAdvertiser->GetText(), ad.GetAdvertiserText());
+    EXPECT_NE(panel._icon->GetSprite(), nullptr);
+    EXPECT_NE(panel._adChoices->GetSprite(), nullptr);
+
+    int clicks = 0;
+    SdkConnection counting = ad.onAdClicked.Connect([&clicks] { ++clicks; });
+    const Vec2 icon = test::CanvasCentre(*panel._icon->Owner());
+    const Vec2 cta = test::CanvasCentre(*panel._adCallToAction->Owner());
+    test::Tap(*run.h, icon);
+    test::Tap(*run.h, cta);
+    EXPECT_EQ(clicks, 2) << "the icon and the call to action are tracked";
+
+    // Another panel over the shop: the icon and headline take no touches, their colliders are off.
+    Shop::Ins()->HideInteracNative();
+    EXPECT_FALSE(panel._icon->RaycastTarget());
+    EXPECT_FALSE(panel._adHeadline->RaycastTarget());
+    EXPECT_FALSE(panel._col->IsEnabled());
+    EXPECT_FALSE(panel.adHeadLine->IsEnabled());
+    test::Tap(*run.h, icon);
+    EXPECT_EQ(clicks, 2);
+    Shop::Ins()->ShowInteracNative();
+    EXPECT_TRUE(panel._col->IsEnabled() && panel.adHeadLine->IsEnabled());
+    test::Tap(*run.h, icon);
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST(NativeAdsUI, ATrueSwitchHidesThePanelYetStillAsksAndRemovedAdsAskNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool switchOn; // native_ad_on_off
+        bool adsRemoved;
+        bool shown;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"switch off", false, false, true, 1},
+        {"switch on: hidden, the opposite of the other switches", true, false, false, 1},
+        {"ads removed", false, true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShopNative run;
+        ASSERT_NO_FATAL_FAILURE(run.Open({{"native_ad_on_off", c.switchOn}}, c.adsRemoved));
+        run.h->RunSeconds(1.0);
+        EXPECT_EQ(run.panel->Owner()->ActiveSelf(), c.shown);
+        EXPECT_EQ(run.Requests(), c.requests);
+    }
+}
+
+TEST(NativeAdsUI, ANoFillKeepsLoadingAndTheNextOpeningAsksAgain)
+{
+    ShopNative run;
+    ASSERT_NO_FATAL_FAILURE(run.Open({}, false, "fill=1,latency=0.3,secondary.native.fill=0"));
+    run.h->RunSeconds(1.0);
+    EXPECT_EQ(run.Requests(), 1u);
+    EXPECT_TRUE(run.Shown(run.panel->_loading));
+    EXPECT_EQ(run.panel->nativeAd, nullptr);
+
+    // Still open: nothing more is asked. Closed and opened again: asked again, and now it fills.
+    run.h->RunSeconds(5.0);
+    EXPECT_EQ(run.Requests(), 1u);
+    Sdk().Config().secondary.native.fill = 1.0;
+    ASSERT_NO_FATAL_FAILURE(run.CloseShop());
+    ASSERT_NO_FATAL_FAILURE(run.OpenShop());
+    EXPECT_EQ(run.Requests(), 2u);
+    ASSERT_TRUE(run.h->RunUntil([&] { return run.Shown(run.panel->_content); }, 5.0));
+    EXPECT_FALSE(run.Shown(run.panel->_loading));
 }

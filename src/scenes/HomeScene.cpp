@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
+#include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
@@ -49,6 +50,22 @@ constexpr Color kCream = Color::Hex(0xFFF8EE);
 constexpr Color kCreamBorder = Color::Hex(0xE2B78A);
 constexpr Color kButton = Color::Hex(0xFFD27A);
 constexpr Color kButtonBorder = Color::Hex(0xC98A2E);
+
+// --open-popup shop: opens the shop tab once the screen runs, for layout checks.
+class HomeOpener : public Component
+{
+protected:
+    void OnFrame() override
+    {
+        // The ad consent step holds the game clock at 0 until it has an answer.
+        if (++m_frames < 3 || Time::Scale() <= 0.0f) return;
+        SetEnabled(false);
+        if (PanelHome* home = Owner()->GetComponentInChildren<PanelHome>(true)) home->OnClickedBtnShop();
+    }
+
+private:
+    int m_frames = 0;
+};
 
 // Bobs its object up and down while it is active.
 class HomeBob : public Component
@@ -254,6 +271,8 @@ void BuildHomeScene(Scene&)
     BuildTours(root, shop, home, *directory);
     directory->changllengeLevel = challenge;
     BuildHomeCheat(root, play->Owner());
+    if (App* app = App::Current(); app && app->GetOptions().openPopup == "shop")
+        root->AddComponent<HomeOpener>();
 }
 
 void RegisterHomeScene(App& app)

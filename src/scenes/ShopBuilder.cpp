@@ -1,5 +1,7 @@
 #include "scenes/ShopBuilder.h"
 
+#include "scenes/NativeAdsBuilder.h"
+
 #include "core/DesignData.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleEffect.h"
@@ -87,10 +89,10 @@ Button* RoundButton(const char* name, GameObject* parent, const ui::RectDef& def
     return button;
 }
 
-// A scroll view over the page area with a two-column grid content.
+// A scroll view over the page area, under the native ad card, with a two-column grid content.
 RectTransform* Page(const char* name, GameObject* parent, int items)
 {
-    ScrollRect* scroll = ui::CreateScrollView(name, parent, Centered({0, -60}, {1040, 1300}));
+    ScrollRect* scroll = ui::CreateScrollView(name, parent, Centered({0, -150}, {1040, 1120}));
     RectTransform* content = scroll->content.Get();
     GridLayoutGroup* grid = content->Owner()->AddComponent<GridLayoutGroup>();
     grid->cellSize = kCell;
@@ -337,6 +339,9 @@ Shop* BuildShop(GameObject* root, int sortingOrder)
     GameObject* bgHide = nullptr;
     Button* skinTab = TabButton("btnSkin", w, -250, "🎨 Skins", &skinHide);
     Button* bgTab = TabButton("btnBG", w, 250, "🖼️ Backgrounds", &bgHide);
+
+    // --- the native ad card between the tabs and the pages
+    BuildNativeAdsUI(w, Centered({0, 532}, {1020, 156}));
 
     // --- pages
     RectTransform* skinContent = Page("panelSkin", w, kSkinSetCount);
