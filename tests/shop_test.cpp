@@ -1,6 +1,8 @@
 // The shop tab through the home scene: buying, refusing, equipping, the tabs and the gift glow.
+#include "audio/SoundController.h"
 #include "boosters/GamePanel.h"
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/sdk/SdkSystem.h"
@@ -171,17 +173,23 @@ TEST_F(ShopTest, OwnershipAndEquipAsTheItemsShowThem)
     EXPECT_EQ(EquippedSkinSet(), TYPEEMOJI::Emojis);
 }
 
-TEST_F(ShopTest, TheOpenTabAsksForNoAdAndTheOtherDoes)
+TEST_F(ShopTest, TheOpenTabAsksForNoAdAndPlaysNoSoundAndTheOtherDoesBoth)
 {
     Open(0, [] { Settings().SetInt("RateManager_IsCallShowRate", 1); });
     EXPECT_EQ(shop->typeCurr, TypeShop::ShopSkill);
+    AudioSource* ui = SoundController::Ins()->soundSource.Get();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(h->RunUntil([&] { return !ui->IsPlaying(); }, 10.0)) << "the opening sounds end";
     const size_t before = Events("inters_call_show");
     ASSERT_TRUE(test::ClickButton(*h, "btnSkin"));
+    EXPECT_FALSE(ui->IsPlaying());
     h->RunFrames(2);
     EXPECT_EQ(Events("inters_call_show"), before);
+    EXPECT_FALSE(ui->IsPlaying());
     ASSERT_TRUE(test::ClickButton(*h, "btnBG"));
     ASSERT_TRUE(h->RunUntil([&] { return shop->typeCurr == TypeShop::ShopBG; }, 40.0));
     EXPECT_EQ(Events("inters_call_show"), before + 1);
+    EXPECT_TRUE(ui->IsPlaying()) << "the page that opens clicks";
     EXPECT_TRUE(Shown(shop->panelBg));
     EXPECT_FALSE(Shown(shop->panelSkin));
     EXPECT_TRUE(Shown(shop->btnSkinHide));
