@@ -1181,3 +1181,124 @@ TEST(Render, RoundedShapesHaveNoSeamsBetweenTheirSlices)
             EXPECT_TRUE(Near(f.At(x, 960), inside, 0.02f)) << "column " << x;
     }
 }
+
+TEST(Render, GradientsRunFromTopToBottomColourOverWhatIsUnder)
+{
+    const Color top = Color::Hex(0x2060E0), bottom = Color::Hex(0xF0C040);
+    struct Case
+    {
+        const char* name;
+        Vec2 pos, size;
+        float alpha; // the gradient image's colour alpha: under 1 the clear colour shows through
+    };
+    const Case cases[] = {
+        {"the whole frame", {0, 0}, {1080, 1920}, 1.0f},
+        {"a panel at fractional places", {100.4f, -200.6f}, {600.3f, 800.7f}, 1.0f},
+        {"see-through", {0, 0}, {600, 800}, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        s.Picture(s.Canvas("canvas", 0), c.pos, c.size, Sprite::VerticalGradient(top, bottom),
+                  Color{1, 1, 1, c.alpha});
+        FrameCapture f = s.Capture();
+        auto want = [&](float t) { return Color::Lerp(kClear, Color::Lerp(top, bottom, t), c.alpha); };
+        const float x = c.pos.x, y0 = c.pos.y + c.size.y * 0.5f, h = c.size.y;
+        EXPECT_TRUE(ColorAt(f, {x, y0 - 2}, want(0.0f)));
+        EXPECT_TRUE(ColorAt(f, {x, y0 - h * 0.25f}, want(0.25f)));
+        EXPECT_TRUE(ColorAt(f, {x, y0 - h * 0.5f}, want(0.5f)));
+        EXPECT_TRUE(ColorAt(f, {x, y0 - h + 2}, want(1.0f)));
+        // No row left out or painted twice between runs of one colour: rows change by a step at most.
+        Px p = At({x, 0});
+        const int first = std::max(0, At({x, y0}).y), last = std::min(1919, At({x, y0 - h}).y - 1);
+        for (int y = first + 1; y <= last; ++y)
+            ASSERT_TRUE(Near(f.At(p.x, y), f.At(p.x, y - 1), 0.012f)) << "row " << y;
+        if (c.size.x < 1080)
+        {
+            EXPECT_TRUE(ColorAt(f, {c.pos.x - c.size.x * 0.5f - 3, c.pos.y}, kClear)) << "nothing beside it";
+        }
+    }
+}
+
+// A page over the whole frame hides what is under it, which then costs no painting but keeps its
+// textures, so the screen under a page shows again at once. Anything that lets the screen show
+// through is no such cover.
+TEST(Render, OnlyAnOpaqueUprightPictureOverTheWholeFrameCoversWhatIsUnder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Image&)> make; // the cover, an opaque white frame before this
+        bool covers;
+    };
+    const Case cases[] = {
+        {"opaque colour", [](Image&) {}, true},
+        {"opaque gradient",
+         [](Image& i) { i.SetSprite(Sprite::VerticalGradient(Color::White(), Color::Hex(0xEEEEEE))); }, true},
+        {"square opaque panel", [](Image& i) { i.SetSprite(Sprite::RoundedRect(Color::White(), 0.0f)); },
+         true},
+        {"translucent colour",
+         [](Image& i) {
+             i.SetColor(Color{1, 1, 1, 0.9f});
+         },
+         false},
+        {"fading with its group", [](Image& i) { i.Owner()->AddComponent<CanvasGroup>()->SetAlpha(0.9f); },
+         false},
+        {"gradient to a clear bottom",
+         [](Image& i) {
+             i.SetSprite(Sprite::VerticalGradient(Color::White(), Color{1, 1, 1, 0.0f}));
+         },
+         false},
+        {"rounded corners", [](Image& i) { i.SetSprite(Sprite::RoundedRect(Color::White(), 60.0f)); }, false},
+        {"smaller than the frame",
+         [](Image& i) {
+             i.Owner()->Rect()->SetSize({1080, 1800});
+         },
+         false},
+        {"scaled down",
+         [](Image& i) {
+             i.Owner()->SetLocalScale({0.95f, 0.95f, 1.0f});
+         },
+         false},
+        {"turned",
+         [](Image& i) {
+             i.Owner()->SetLocalEuler({0.0f, 0.0f, 3.0f});
+         },
+         false},
+        {"half filled",
+         [](Image& i)
+         {
+             i.SetFilled(true);
+             i.SetFillMethod(FillMethod::Horizontal);
+             i.SetFillAmount(0.5f);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        GameObject* canvas = s.Canvas("canvas", 0);
+        s.Picture(canvas, {0, 0}, {1080, 1920}, nullptr, Color::Red());
+        Text* label = s.Label(canvas, {0, 700}, {600, 200}, "Under");
+        Image* cover = s.Picture(s.Canvas("page", 5), {0, 0}, {1080, 1920}, nullptr, Color::White());
+        c.make(*cover);
+        FrameCapture f = s.Capture();
+        // The red under it shows through somewhere (corners, edges, a cut fill) unless it is covered.
+        bool redShows = false;
+        for (Px p : {Px{3, 3}, Px{1076, 3}, Px{3, 960}, Px{1000, 960}, Px{540, 1100}, Px{1076, 1916}})
+            redShows = redShows || f.At(p.x, p.y).r - f.At(p.x, p.y).g > 0.05f;
+        EXPECT_EQ(redShows, !c.covers);
+        if (!c.covers) continue;
+        EXPECT_TRUE(ColorAt(f, {0, 0}, Color::White()));
+        // The label under the page keeps its texture past the time an unused one goes.
+        const std::uint64_t built = s.render->Stats().text.created;
+        s.h.RunFrames(700);
+        cover->Owner()->SetActive(false);
+        EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, Color::Red()));
+        EXPECT_EQ(s.render->Stats().text.created, built) << "shown again without building it";
+        EXPECT_EQ(s.render->Stats().text.evicted, 0u);
+        EXPECT_NE(label, nullptr);
+    }
+}

@@ -315,8 +315,19 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
     m_drawn = 0;
     bool clipping = false;
     SDL_Rect clip{};
-    for (const DrawItem& item : items)
+    // A full-screen page paints over everything before it: those items only keep their textures
+    // warm, so closing the page shows them again at once.
+    size_t firstPainted = 0;
+    for (size_t i = items.size(); i-- > 0;)
+        if (CoversFrame(items[i]))
+        {
+            firstPainted = i;
+            break;
+        }
+    for (size_t index = 0; index < items.size(); ++index)
     {
+        const DrawItem& item = items[index];
+        m_covered = index < firstPainted;
         if (item.color.a <= 0.0f) continue;
         if (item.clipped)
         {
@@ -339,11 +350,14 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
             DrawImage(item);
         else if (item.text)
             DrawText(item);
+        else if (m_covered)
+            continue;
         else if (item.line)
             DrawLine(item);
         else if (item.effect)
             DrawParticles(item);
     }
+    m_covered = false;
     if (clipping) SDL_RenderSetClipRect(r, nullptr);
 
     if (m_frame % kSweepEveryFrames == 0)
@@ -682,16 +696,27 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         (kind == SpriteKind::RoundedRect && sprite->cornerRadius <= 0.0f && sprite->borderWidth <= 0.0f);
     if (plain && q.axisAligned && !image.Filled())
     {
+        if (m_covered) return;
         Color c = sprite ? sprite->fill : Color::White();
         c = Color{c.r * item.color.r, c.g * item.color.g, c.b * item.color.b, c.a * item.color.a};
         SDL_Renderer* r = m_renderer.get();
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        const Uint8 alpha = static_cast<Uint8>(std::lround(math::Clamp01(c.a) * 255.0f));
+        SDL_SetRenderDrawBlendMode(r, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, static_cast<Uint8>(std::lround(math::Clamp01(c.r) * 255.0f)),
                                static_cast<Uint8>(std::lround(math::Clamp01(c.g) * 255.0f)),
-                               static_cast<Uint8>(std::lround(math::Clamp01(c.b) * 255.0f)),
-                               static_cast<Uint8>(std::lround(math::Clamp01(c.a) * 255.0f)));
+                               static_cast<Uint8>(std::lround(math::Clamp01(c.b) * 255.0f)), alpha);
         SDL_FRect rect{q.tl.x, q.tl.y, q.w, q.h};
         SDL_RenderFillRectF(r, &rect);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        ++m_drawn;
+        return;
+    }
+    // A screen's gradient backdrop: a texture stretched over the screen costs the software
+    // renderer several times what a few dozen fills do, and gives the same colours.
+    if (kind == SpriteKind::VerticalGradient && q.axisAligned && !image.Filled())
+    {
+        if (m_covered) return;
+        DrawGradientBands(q, sprite->fill, sprite->fill2, item.color);
         ++m_drawn;
         return;
     }
@@ -838,7 +863,7 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         break;
     }
     }
-    if (!tex || !tex->texture) return;
+    if (!tex || !tex->texture || m_covered) return;
 
     if (radial && image.FillAmount() < 1.0f)
     {
@@ -882,8 +907,101 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         }
         std::erase_if(m_pieces, [&](Piece& p) { return !ClipPiece(clip, p.src, p.dst); });
     }
+    // The middle of an upright nine-slice panel is its plain fill colour: filled, not stretched
+    // from two texels, on the same whole-pixel edges as the slices around it.
+    if (tex->corner > 0 && q.axisAligned && !image.Filled() && m_pieces.size() == 9)
+    {
+        const Rect middle = m_pieces[4].dst;
+        m_pieces.erase(m_pieces.begin() + 4);
+        int x0 = static_cast<int>(std::lround(q.tl.x + middle.x));
+        int y0 = static_cast<int>(std::lround(q.tl.y + middle.y));
+        int x1 = static_cast<int>(std::lround(q.tl.x + middle.x + middle.width));
+        int y1 = static_cast<int>(std::lround(q.tl.y + middle.y + middle.height));
+        const Color f = sprite->fill;
+        if (x1 > x0 && y1 > y0)
+            Fill({x0, y0, x1 - x0, y1 - y0},
+                 {f.r * item.color.r, f.g * item.color.g, f.b * item.color.b, f.a * item.color.a});
+    }
     DrawPieces(*tex, m_pieces, q, item.color);
     ++m_drawn;
+}
+
+void SdlRenderer::Fill(const SDL_Rect& rect, Color color)
+{
+    const Uint8 alpha = ToByte(color.a);
+    if (alpha == 0) return;
+    SDL_Renderer* r = m_renderer.get();
+    SDL_SetRenderDrawBlendMode(r, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, ToByte(color.r), ToByte(color.g), ToByte(color.b), alpha);
+    SDL_RenderFillRect(r, &rect);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND); // textureless geometry blends by it
+}
+
+void SdlRenderer::DrawGradientBands(const Quad& q, Color top, Color bottom, Color tint)
+{
+    const int x0 = std::max(0, static_cast<int>(std::lround(q.tl.x)));
+    const int x1 = std::min(kFrameWidth, static_cast<int>(std::lround(q.tl.x + q.w)));
+    const int y0 = std::max(0, static_cast<int>(std::lround(q.tl.y)));
+    const int y1 = std::min(kFrameHeight, static_cast<int>(std::lround(q.tl.y + q.h)));
+    if (x1 <= x0 || y1 <= y0) return;
+    // Mixed with premultiplied alpha, as the texture's texels were; each row takes its centre's colour.
+    auto rowColour = [&](int y)
+    {
+        const float t = math::Clamp01((static_cast<float>(y) + 0.5f - q.tl.y) / q.h);
+        const float a = math::Lerp(top.a, bottom.a, t);
+        Color c{0, 0, 0, a * tint.a};
+        if (a > 0.0f)
+        {
+            c.r = math::Lerp(top.r * top.a, bottom.r * bottom.a, t) / a * tint.r;
+            c.g = math::Lerp(top.g * top.a, bottom.g * bottom.a, t) / a * tint.g;
+            c.b = math::Lerp(top.b * top.a, bottom.b * bottom.a, t) / a * tint.b;
+        }
+        return c;
+    };
+    auto bytes = [](Color c)
+    {
+        return static_cast<Uint32>(ToByte(c.a)) << 24 | static_cast<Uint32>(ToByte(c.r)) << 16 |
+               static_cast<Uint32>(ToByte(c.g)) << 8 | ToByte(c.b);
+    };
+    int bandStart = y0;
+    Color band = rowColour(y0);
+    Uint32 bandBytes = bytes(band);
+    for (int y = y0 + 1; y <= y1; ++y)
+    {
+        Color c = y < y1 ? rowColour(y) : Color{};
+        Uint32 b = y < y1 ? bytes(c) : ~bandBytes;
+        if (b == bandBytes) continue;
+        Fill({x0, bandStart, x1 - x0, y - bandStart}, band);
+        bandStart = y;
+        band = c;
+        bandBytes = b;
+    }
+}
+
+bool SdlRenderer::CoversFrame(const DrawItem& item)
+{
+    if (!item.image || item.clipped || ToByte(item.color.a) != 255 || item.image->Filled()) return false;
+    const std::shared_ptr<const Sprite> sprite = item.image->GetSprite();
+    auto opaque = [](Color c) { return ToByte(c.a) == 255; };
+    bool solid = false;
+    switch (sprite ? sprite->kind : SpriteKind::None)
+    {
+    case SpriteKind::None:
+        solid = true;
+        break;
+    case SpriteKind::RoundedRect:
+        solid = sprite->cornerRadius <= 0.0f && sprite->borderWidth <= 0.0f && opaque(sprite->fill);
+        break;
+    case SpriteKind::VerticalGradient:
+        solid = opaque(sprite->fill) && opaque(sprite->fill2);
+        break;
+    default:
+        break;
+    }
+    if (!solid) return false;
+    const Quad q = MakeQuad(item.corners);
+    return q.axisAligned && q.tl.x <= 0.5f && q.tl.y <= 0.5f && q.tl.x + q.w >= kFrameWidth - 0.5f &&
+           q.tl.y + q.h >= kFrameHeight - 0.5f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -921,7 +1039,7 @@ void SdlRenderer::DrawText(const DrawItem& item)
                       "|" + Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
     CachedTexture* tex = m_text.Find(key, m_frame);
     if (!tex) tex = m_text.Insert(key, Upload(LayoutText(*m_fonts, *m_emoji, text.GetText(), def)), m_frame);
-    if (!tex->texture) return;
+    if (!tex->texture || m_covered) return;
 
     // The texture back in canvas pixels, placed in the rect by the alignment; it may overflow.
     Quad q = MakeQuad(item.corners);

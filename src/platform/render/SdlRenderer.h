@@ -90,6 +90,12 @@ private:
     void DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q, Color color);
     void DrawPie(const CachedTexture& tex, Rect content, float amount, int origin, bool clockwise,
                  const Quad& q, Color color);
+    // One colour over whole pixels; an opaque one is copied, not blended.
+    void Fill(const SDL_Rect& rect, Color color);
+    // A top-to-bottom gradient over an upright quad as one fill per run of rows of one colour.
+    void DrawGradientBands(const Quad& q, Color top, Color bottom, Color tint);
+    // An opaque upright picture over the whole frame: nothing before it shows.
+    static bool CoversFrame(const DrawItem& item);
 
     // The cached texture for key, built by build() (returning a CachedTexture) on a miss.
     template <class Build> CachedTexture* SpriteTexture(const std::string& key, Build&& build);
@@ -145,6 +151,9 @@ private:
     std::uint64_t m_frame = 0;
     size_t m_drawn = 0;
     float m_outScale = 1.0f; // output pixels per canvas pixel of the frame being painted
+    // Items under a picture that covers the frame: their cached textures are kept as used, nothing
+    // is painted and nothing missing is built.
+    bool m_covered = false;
     bool m_accelerated = false;
     bool m_vsync = false;
     bool m_videoInit = false;
