@@ -117,7 +117,10 @@ TEST(PopupUI, CloseWithoutTweenFinishesInTheSameFrame)
         h.RunFrames(1);
         popup->Close();
         EXPECT_EQ(closed, 1);
-        if (GameObject* o = object.Get()) EXPECT_FALSE(o->ActiveSelf());
+        if (GameObject* o = object.Get())
+        {
+            EXPECT_FALSE(o->ActiveSelf());
+        }
         h.RunFrames(1);
         EXPECT_EQ(object.Get() == nullptr, c.destroyOnClose);
         EXPECT_EQ(PlainPopup::Ins() != nullptr, !c.destroyOnClose);

@@ -115,11 +115,13 @@ bool LoadPhysics(const std::string& path, DesignData& out, std::string* error)
             d.angularDamping = static_cast<float>(r.Number(e, entry, "angularDamping", 0, 100));
         }
     std::string bullet = r.StringOr(*json, "", "bulletUpToLevel", "FOR");
-    TYPEEINMOJI level;
-    if (r.Ok() && !ParseLevel(bullet, &level))
-        r.Fail("", "bulletUpToLevel", "unknown level \"" + bullet + "\"");
-    else
-        p.bulletUpToLevel = ToInt(level);
+    if (TYPEEINMOJI level{}; r.Ok())
+    {
+        if (ParseLevel(bullet, &level))
+            p.bulletUpToLevel = ToInt(level);
+        else
+            r.Fail("", "bulletUpToLevel", "unknown level \"" + bullet + "\"");
+    }
     if (const Json* jar = r.Object(*json, "", "jar"))
     {
         p.jarWidth = static_cast<float>(r.Number(*jar, "jar", "width", 1, 100));
@@ -231,13 +233,22 @@ bool ParseHexColor(const std::string& text, platform::Color* out)
     return true;
 }
 
+bool DesignData::LoadTable(const std::string& file, const std::string& path, DesignData& into,
+                           std::string* error)
+{
+    if (file == "skins.json") return LoadSkins(path, into, error);
+    if (file == "spawn.json") return LoadSpawn(path, into, error);
+    if (file == "physics.json") return LoadPhysics(path, into, error);
+    if (file == "backgrounds.json") return LoadBackgrounds(path, into, error);
+    if (error) *error = path + ": not a designer table";
+    return false;
+}
+
 std::optional<DesignData> DesignData::Load(const std::string& dataDir, std::string* error)
 {
     DesignData d;
-    if (!LoadSkins(dataDir + "/skins.json", d, error) || !LoadSpawn(dataDir + "/spawn.json", d, error) ||
-        !LoadPhysics(dataDir + "/physics.json", d, error) ||
-        !LoadBackgrounds(dataDir + "/backgrounds.json", d, error))
-        return std::nullopt;
+    for (const char* file : kTables)
+        if (!LoadTable(file, dataDir + "/" + file, d, error)) return std::nullopt;
     return d;
 }
 

@@ -87,6 +87,13 @@ struct DesignData
 
     // Reads every table from dataDir (the data/ folder). Returns nullopt and the first error.
     static std::optional<DesignData> Load(const std::string& dataDir, std::string* error);
+    // The tables, in the order Load reads them.
+    static constexpr std::array<const char*, 4> kTables = {"skins.json", "spawn.json", "physics.json",
+                                                           "backgrounds.json"};
+    // Reads one of kTables from path into `into`, leaving the other tables as they were; false and
+    // the error when it is bad (or not one of kTables).
+    static bool LoadTable(const std::string& file, const std::string& path, DesignData& into,
+                          std::string* error);
 
     // Loaded once per process from the installed data; logs and returns built-in minimal data
     // when the files are bad, so the game still starts and says why.

@@ -24,10 +24,6 @@ void Play(SoundType type)
 {
     if (SoundController* sound = Singleton<SoundController>::Find()) sound->PlayOneShot(type);
 }
-void SetShown(GameObject* o, bool on)
-{
-    if (o) o->SetActive(on);
-}
 template <class T> void SetShown(const Handle<T>& h, bool on)
 {
     if (T* t = h.Get())

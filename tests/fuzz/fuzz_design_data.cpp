@@ -1,5 +1,5 @@
 // The designer data readers, one harness per file (CATJAR_FUZZ_FILE names it): skins, spawn rows,
-// physics, backgrounds and the remote-variable list. The input replaces that file in a copy of the
+// physics, backgrounds and the remote-variable list. The input replaces that table in a copy of the
 // installed data; the loader must accept it or name what is wrong, and what it accepts must hold the
 // invariants the game relies on (growing piece sizes, a positive spawn rate per row, the line below
 // the rim).
@@ -8,28 +8,24 @@
 #include "core/DesignData.h"
 #include "services/RemoteVariableInfo.h"
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 namespace
 {
-constexpr std::array<const char*, 4> kDesignFiles = {"skins.json", "spawn.json", "physics.json",
-                                                     "backgrounds.json"};
-
-const std::string& DataCopy()
+// The installed tables, read once: each input replaces only the harness's own table in a copy, so
+// an input costs the reading of one file, not of all four.
+const DesignData& Installed()
 {
-    static const std::string dir = []
+    static const DesignData data = []
     {
-        std::string d = fuzz::Setup() + "/data";
-        std::filesystem::create_directories(d);
-        for (const char* name : kDesignFiles)
-            std::filesystem::copy_file(std::string(CATJAR_DATA_DIR) + "/data/" + name, d + "/" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return d;
+        fuzz::Setup();
+        std::string error;
+        std::optional<DesignData> d = DesignData::Load(std::string(CATJAR_DATA_DIR) + "/data", &error);
+        if (!d) std::abort(); // the real files must load, or every input tests nothing
+        return *d;
     }();
-    return dir;
+    return data;
 }
 
 // What the game takes for granted once a load succeeded.
@@ -63,7 +59,6 @@ void CheckDesign(const DesignData& d)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& dir = DataCopy();
     const std::string file = CATJAR_FUZZ_FILE;
     std::string error;
     if (file == "remote_variables.json")
@@ -73,12 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!list && error.empty()) std::abort(); // refused without a reason
         return 0;
     }
-    const std::string path = dir + "/" + file;
-    const std::string original = fuzz::ReadFile(path);
+    const std::string path = fuzz::Setup() + "/" + file;
     fuzz::WriteFile(path, data, size);
-    std::optional<DesignData> loaded = DesignData::Load(dir, &error);
-    fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(original.data()), original.size());
-    if (!loaded && error.empty()) std::abort();
-    if (loaded) CheckDesign(*loaded);
+    DesignData loaded = Installed();
+    const bool ok = DesignData::LoadTable(file, path, loaded, &error);
+    if (!ok && error.empty()) std::abort();
+    if (ok) CheckDesign(loaded);
     return 0;
 }
