@@ -80,9 +80,20 @@ ChildResult PlayInChild(const std::string& dir, const std::string& file, double 
         {
             test::LogCapture log;
             test::Harness harness({.game = true, .startScene = 2, .saveDir = dir, .args = {"--autoplay"}});
+            std::string shown;
+            auto play = [&](int frames)
+            {
+                for (int f = 0; f < frames; ++f)
+                {
+                    harness.RunFrames(1);
+                    std::string now = platform::Toast::Current();
+                    if (!now.empty() && now != shown) lines += "NOTICE:" + now + "\n";
+                    shown = now;
+                }
+            };
             if (limitAfterStart)
             {
-                harness.RunSeconds(2.0);
+                play(120);
                 limitFileSize();
                 // Progress made once the disk is full: a coin won, a setting changed, many times.
                 for (int i = 0; i < 50; ++i)
@@ -90,17 +101,11 @@ ChildResult PlayInChild(const std::string& dir, const std::string& file, double 
                     platform::Saves().Save<int>("Coin", 800 + i);
                     platform::Settings().SetInt("Marker", 5000 + i);
                     platform::Settings().Flush();
-                    harness.RunFrames(10);
+                    play(10);
                 }
             }
-            std::string shown;
             for (double end = platform::Time::RealTime() + seconds; platform::Time::RealTime() < end;)
-            {
-                harness.RunFrames(1);
-                std::string now = platform::Toast::Current();
-                if (!now.empty() && now != shown) lines += "NOTICE:" + now + "\n";
-                shown = now;
-            }
+                play(1);
             harness.Quit();
             for (const auto& line : log.All())
                 if (line.level != LogLevel::Debug && line.text.find(file) != std::string::npos)
@@ -184,7 +189,7 @@ TEST(BadStore, GameStartsOnEveryDamagedStoreAndSaysSoOnce)
          },
          true, RLIM_INFINITY, true},
         {"full disk", [](const std::string&, const std::string&) {}, false, 0, true},
-        {"disk fills during the game", [](const std::string&, const std::string&) {}, false, 0, false, true},
+        {"disk fills during the game", [](const std::string&, const std::string&) {}, false, 0, true, true},
     };
     struct Store
     {
@@ -214,10 +219,12 @@ TEST(BadStore, GameStartsOnEveryDamagedStoreAndSaysSoOnce)
                 << "the game did not run to the end: status " << result.status;
             EXPECT_GE(result.storeLines.size(), 1u) << "nothing in the log about " << store.file;
             EXPECT_LE(result.storeLines.size(), 2u) << "the log repeats itself:" << Joined(result.storeLines);
-            // The player is told once at the start; a disk that fills later is only logged.
-            if (!c.limitAfterStart)
+            // The player is told once: at the start, or when the disk fills.
+            EXPECT_EQ(result.notices.size(), 1u) << "notices shown:" << Joined(result.notices);
+            if (c.limitAfterStart && !result.notices.empty())
             {
-                EXPECT_EQ(result.notices.size(), 1u) << "notices shown:" << Joined(result.notices);
+                // A file-size limit is no full disk to SQLite: the line names no cause, only the loss.
+                EXPECT_NE(result.notices[0].find("cannot be saved"), std::string::npos) << result.notices[0];
             }
 
             // The other store keeps what it held (and the damaged one too when only its place is bad).

@@ -8,11 +8,14 @@
 #include "platform/ui/Toast.h"
 #include "state/DataManager.h"
 #include "state/GlobalConfig.h"
+#include "state/StoreNotice.h"
 #include "state/UltillityString.h"
+#include "support/FullDiskVfs.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -389,6 +392,83 @@ TEST(StoreNotice, EveryStoreLossIsLoggedAndToldOnScreen)
         h.RunSeconds(2.5);
         EXPECT_EQ(Toast::Current(), "") << "a short toast goes by itself";
     }
+}
+
+TEST(StoreNotice, ADiskThatFillsDuringPlayIsToldOnceAndTheLastGoodStateStays)
+{
+    test::FullDiskVfs disk; // first: the stores open through it, and it outlives them
+    test::TempDir dir;
+    {
+        test::LogCapture log;
+        test::Harness h({.game = true, .saveDir = dir.Path()});
+        // Each toast once, as it appears, while progress is made: a coin won, a setting changed.
+        std::vector<std::string> notices;
+        std::string shown;
+        auto play = [&](int rounds, int base)
+        {
+            for (int i = 0; i < rounds; ++i)
+            {
+                Saves().Save<int>("Coin", base + i);
+                Settings().SetInt("Marker", base + i);
+                Settings().Flush();
+                for (int f = 0; f < 10; ++f)
+                {
+                    h.RunFrames(1);
+                    if (std::string now = Toast::Current(); !now.empty() && now != shown)
+                        notices.push_back(now);
+                    shown = Toast::Current();
+                }
+            }
+        };
+        play(1, 777);
+        ASSERT_TRUE(notices.empty()) << notices.front();
+
+        disk.SetFull(true);
+        play(50, 1000);
+        ASSERT_GT(disk.RefusedWrites(), 50);
+        ASSERT_EQ(notices.size(), 1u) << "told every write, or never";
+        EXPECT_NE(notices[0].find("disk is full"), std::string::npos) << notices[0];
+        EXPECT_EQ(log.Count(LogLevel::Error, "save.db"), 1) << log.Text();
+        EXPECT_EQ(log.Count(LogLevel::Error, "settings.db"), 1) << log.Text();
+        EXPECT_EQ(Saves().Load<int>("Coin", 0), 777) << "the file keeps its last good value";
+
+        // Space freed: the waiting settings land with the next flush, a save lands at once.
+        disk.SetFull(false);
+        play(1, 2000);
+        EXPECT_EQ(Saves().Load<int>("Coin", 0), 2000);
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {"save.db", "work again"})) << log.Text();
+        // Full again soon after: the player was just told, so only the log hears it.
+        disk.SetFull(true);
+        play(10, 3000);
+        EXPECT_EQ(notices.size(), 1u);
+        disk.SetFull(false);
+        play(1, 4000);
+        // Long after, a new run of failures is told again.
+        h.RunSeconds(StoreWriteWatch::kQuietSeconds);
+        disk.SetFull(true);
+        play(3, 5000);
+        ASSERT_EQ(notices.size(), 2u);
+        EXPECT_EQ(notices[1], notices[0]);
+        disk.SetFull(false);
+        play(1, 6000);
+    }
+    // What landed is in sound files.
+    for (const char* name : {"/save.db", "/settings.db"})
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((dir.Path() + name).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << name;
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+    }
+    SaveStore saves(dir.Path() + "/save.db");
+    EXPECT_EQ(saves.Load<int>("Coin", 0), 6000);
+    SettingsStore settings(dir.Path() + "/settings.db");
+    EXPECT_EQ(settings.GetInt("Marker"), 6000);
 }
 
 TEST(UserData, StoredCountersSaturateAndADamagedCountIsRepaired)

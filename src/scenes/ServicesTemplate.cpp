@@ -160,6 +160,7 @@ GameObject* BuildServicesTemplate(bool withScreen)
     BuildNoInternet(root);
     GameObject::Create("NotificationHelper", root)->AddComponent<NotificationHelper>();
     GameObject::Create("NotificationManager", root)->AddComponent<NotificationManager>();
+    GameObject::Create("StoreWriteWatch", root)->AddComponent<StoreWriteWatch>();
 
     // After the ad service: it starts the ads, and the ad service must be there by then.
     AdsConsentController* consent =

@@ -90,6 +90,9 @@ public:
     const std::string& MovedAsidePath() const { return m_file.MovedAsidePath(); }
     bool InMemory() const { return m_file.InMemory(); }
     const std::string& Path() const { return m_file.Path(); }
+    // Since the last write that reached the file, every one has failed (FailingForSpace: a full disk).
+    bool WritesFailing() const { return m_file.FailureStreak() > 0; }
+    bool FailingForSpace() const { return m_file.FailingForSpace(); }
 
 private:
     template <class T>

@@ -343,7 +343,10 @@ void SqliteFile::LogFailure(const std::string& what) const
     }
     ++m_failureStreak;
     std::string reason = sqlite3_errmsg(m_db);
-    if (int error = sqlite3_system_errno(m_db); error != 0) reason += Str(" (", std::strerror(error), ")");
+    const int error = sqlite3_system_errno(m_db);
+    if (error != 0) reason += Str(" (", std::strerror(error), ")");
+    // SQLite says SQLITE_FULL for a full disk; a quota shows only in the system's error.
+    m_failedForSpace = (sqlite3_errcode(m_db) & 0xff) == SQLITE_FULL || error == ENOSPC || error == EDQUOT;
     if (m_failureStreak == 1)
         LogError(Str(m_def.tag, ": ", what, " failed: ", reason, "; progress in ", m_def.path,
                      " is not being kept until writes work again"));

@@ -55,6 +55,8 @@ public:
     void NoteLanded();
     // Failures since the last commit that landed; callers log their own follow-up only on the first.
     int FailureStreak() const { return m_failureStreak; }
+    // The run of failures was last for want of space (a full disk or quota).
+    bool FailingForSpace() const { return m_failureStreak > 0 && m_failedForSpace; }
     static constexpr int kRepeatLoggedEvery = 100;
 
     void Checkpoint(CheckpointMode mode);
@@ -85,6 +87,7 @@ private:
     std::string m_movedAsidePath;
     bool m_wasReset = false;
     mutable int m_failureStreak = 0;
+    mutable bool m_failedForSpace = false;
     bool m_inMemory = false;
 };
 

@@ -35,6 +35,10 @@ public:
     // True when another running copy of the game holds the directory's lock file ("catjar.lock"):
     // both write the same stores, and the player is told.
     bool SecondCopy() const { return m_secondCopy; }
+    // True while either file refuses writes (a full disk, a directory gone read-only): the game
+    // tells the player, who would otherwise lose progress without knowing.
+    bool WritesFailing() const { return m_saves.WritesFailing() || m_settings.WritesFailing(); }
+    bool FailingForSpace() const { return m_saves.FailingForSpace() || m_settings.FailingForSpace(); }
 
     // Every half second of real time, writes that waited for another process's lock are tried again.
     void OnUpdate() override;
