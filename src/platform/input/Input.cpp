@@ -224,20 +224,4 @@ void Input::InjectText(const std::string& utf8)
     if (InputSystem* s = SysForInjection()) s->QueueText(utf8);
 }
 
-const char* KeyName(Key key)
-{
-    static const char* const kNames[] = {
-        "None",  "Left",      "Right",  "Up",   "Down", "A",   "B",     "C",  "D",     "E",   "F",
-        "G",     "H",         "I",      "J",    "K",    "L",   "M",     "N",  "O",     "P",   "Q",
-        "R",     "S",         "T",      "U",    "V",    "W",   "X",     "Y",  "Z",     "0",   "1",
-        "2",     "3",         "4",      "5",    "6",    "7",   "8",     "9",  "Space", "Tab", "Escape",
-        "Enter", "Backspace", "Delete", "Home", "End",  "F1",  "F2",    "F3", "F4",    "F5",  "F6",
-        "F7",    "F8",        "F9",     "F10",  "F11",  "F12", "Other",
-    };
-    static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count),
-                  "KeyName: table out of step");
-    size_t i = static_cast<size_t>(key);
-    return i < static_cast<size_t>(Key::Count) ? kNames[i] : "?";
-}
-
 } // namespace platform
