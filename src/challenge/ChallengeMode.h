@@ -4,6 +4,7 @@
 #pragma once
 
 #include "challenge/DataChallange.h"
+#include "platform/core/CountedInstances.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
 #include "platform/object/Component.h"
@@ -26,7 +27,7 @@ class Routine;
 class Transform;
 } // namespace platform
 
-class ChallengeMode : public platform::Component
+class ChallengeMode : public platform::Component, public platform::CountedInstances<ChallengeMode>
 {
 public:
     enum class TypeBinh

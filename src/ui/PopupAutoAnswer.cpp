@@ -65,8 +65,8 @@ void PopupAutoAnswer::OnFrame()
     }
     // The rating prompt sits over everything: it is declined with a tap on its backdrop, above
     // its panel.
-    // The rating prompt sits over everything: it is declined with a tap on its backdrop.
-    auto* rate = Singleton<Zeph::Rate::RateManager>::Find();
+    // Registered when the prompt is first shown: no scene search every frame.
+    auto* rate = Singleton<Zeph::Rate::RateManager>::Registered();
     Button* backdrop = rate ? rate->btnBackdrop.Get() : nullptr;
     if (backdrop && backdrop->Owner()->ActiveInHierarchy() && !rate->IsHiding())
     {

@@ -1,10 +1,12 @@
 // The one instance of a component type: registered, else found in the loaded scenes, else made.
 #pragma once
 
+#include "platform/core/CountedInstances.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace platform
@@ -34,7 +36,16 @@ public:
     static T* Find()
     {
         if (T* t = s_instance.Get(); t && !t->IsDestroyPending()) return t;
+        if constexpr (std::is_base_of_v<CountedInstances<T>, T>)
+            if (CountedInstances<T>::Live() == 0) return nullptr;
         return Engine::Current().FindObjectOfType<T>();
+    }
+    // The registered instance, never a search: for a type that registers itself when created
+    // and is looked for every frame.
+    static T* Registered()
+    {
+        T* t = s_instance.Get();
+        return t && !t->IsDestroyPending() ? t : nullptr;
     }
     static void Register(T* instance) { s_instance = instance; }
     static void Unregister(T* instance)
