@@ -1,4 +1,5 @@
 // Objects and components: activation callbacks, destroy, handles, Instantiate, Singleton.
+#include "platform/core/CountedInstances.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
@@ -328,4 +329,115 @@ TEST(GameObject, QuitIsDeliveredOnceBeforeObjectsGo)
         h.Quit();
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"pause", "resume", "quit", "destroyed"}));
+}
+
+namespace
+{
+// Logs its per-frame callbacks as "<label>:frame", ":late", ":step".
+struct Ticker : Component
+{
+    std::string label;
+    std::vector<std::string>* out = nullptr;
+    void OnFrame() override { out->push_back(label + ":frame"); }
+    void OnLateFrame() override { out->push_back(label + ":late"); }
+    void OnStep() override { out->push_back(label + ":step"); }
+};
+struct Quiet : Component
+{
+};
+// Inherits its callbacks from a base that is itself a component.
+struct SubTicker : Ticker
+{
+};
+// Only OnLateFrame.
+struct LateOnly : Component
+{
+    std::vector<std::string>* out = nullptr;
+    void OnLateFrame() override { out->push_back("late-only:late"); }
+};
+} // namespace
+
+TEST(GameObject, PerFrameCallbacksKeepRegistrationOrderAsComponentsWithoutThemComeAndGo)
+{
+    test::Harness h;
+    std::vector<std::string> seen;
+    auto ticker = [&](const char* label) -> Ticker*
+    {
+        auto* t = GameObject::Create(label)->AddComponent<Ticker>();
+        t->label = label;
+        t->out = &seen;
+        return t;
+    };
+    GameObject* quiet1 = GameObject::Create("quiet1");
+    quiet1->AddComponent<Quiet>();
+    ticker("a");
+    GameObject* quiet2 = GameObject::Create("quiet2");
+    quiet2->AddComponent<Quiet>();
+    auto* sub = GameObject::Create("sub")->AddComponent<SubTicker>();
+    sub->label = "sub";
+    sub->out = &seen;
+    GameObject::Create("late")->AddComponent<LateOnly>()->out = &seen;
+    ticker("b");
+    // The quiet components drop out of the lists in the first frames and the lists close up.
+    h.RunFrames(3);
+
+    // Their slots are gone: destroying them must not take the slot of a component that has callbacks.
+    Destroy(quiet1);
+    Destroy(quiet2);
+    h.RunFrames(1);
+    seen.clear();
+    h.RunFrames(1);
+    const std::vector<std::string> oneFrame = {"a:step",         "sub:step", "b:step", "a:frame",
+                                               "sub:frame",      "b:frame",  "a:late", "sub:late",
+                                               "late-only:late", "b:late"};
+    EXPECT_EQ(seen, oneFrame);
+
+    // A component added later comes last; one destroyed later leaves the others in place.
+    ticker("c");
+    h.RunFrames(1);
+    Destroy(sub->Owner());
+    h.RunFrames(1);
+    seen.clear();
+    h.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:step", "b:step", "c:step", "a:frame", "b:frame", "c:frame",
+                                              "a:late", "late-only:late", "b:late", "c:late"}));
+}
+
+namespace
+{
+struct Counted : Component, CountedInstances<Counted>
+{
+};
+struct SelfRegistered : Component
+{
+    void OnCreated() override { Singleton<SelfRegistered>::Register(this); }
+    void OnDestroyed() override { Singleton<SelfRegistered>::Unregister(this); }
+};
+} // namespace
+
+TEST(Singleton, CountedTypesAndRegisteredLookups)
+{
+    test::Harness h;
+    EXPECT_EQ(Singleton<Counted>::Find(), nullptr);
+    GameObject* holder = GameObject::Create("holder");
+    auto* counted = holder->AddComponent<Counted>();
+    EXPECT_EQ(CountedInstances<Counted>::Live(), 1);
+    EXPECT_EQ(Singleton<Counted>::Find(), counted); // there is one: the scene is searched
+    Destroy(holder);
+    h.RunFrames(1);
+    EXPECT_EQ(CountedInstances<Counted>::Live(), 0);
+    EXPECT_EQ(Singleton<Counted>::Find(), nullptr);
+
+    // Registered() never searches: an inactive object's component is not there until it is created.
+    GameObject* hidden = GameObject::Create("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<SelfRegistered>();
+    EXPECT_EQ(Singleton<SelfRegistered>::Registered(), nullptr);
+    hidden->SetActive(true);
+    SelfRegistered* self = Singleton<SelfRegistered>::Registered();
+    ASSERT_NE(self, nullptr);
+    Destroy(hidden);
+    EXPECT_EQ(Singleton<SelfRegistered>::Registered(), nullptr) << "destroy pending";
+    h.RunFrames(1);
+    EXPECT_EQ(Singleton<SelfRegistered>::Registered(), nullptr);
 }

@@ -78,6 +78,7 @@ struct Summary
     std::optional<std::uint64_t> boardHash; // replays end on the same one
 };
 Summary g_summary;
+bool g_hashEachFrame = true;
 
 // Starts the game when the scene has no in-game panel to do it.
 class GameSceneStarter : public Component
@@ -108,7 +109,7 @@ protected:
         for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
             if (cat->amountEmoji[static_cast<size_t>(level)] > 0) highest = level + 1;
         g_summary.highestLevel = highest;
-        g_summary.boardHash = BoardHashValue();
+        if (g_hashEachFrame) g_summary.boardHash = BoardHashValue();
     }
 };
 
@@ -524,9 +525,16 @@ std::string GameSummaryJson()
                ChallengeRecord::Get().active ? "," + ChallengeRecord::Get().Json() : std::string(), "}");
 }
 
+void SetSummaryBoardHash(bool everyFrame)
+{
+    g_hashEachFrame = everyFrame;
+    if (!everyFrame) g_summary.boardHash.reset();
+}
+
 void RegisterGameScene(App& app)
 {
     g_summary = Summary{};
+    g_hashEachFrame = true;
     ChallengeRecord::Get().Reset();
     Engine& engine = app.GetEngine();
     CreateRunObjects(app);

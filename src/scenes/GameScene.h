@@ -26,6 +26,10 @@ platform::SpriteRef BackgroundSpriteFor(int index);
 
 // The headless summary of the current (or last) game scene as one JSON line.
 std::string GameSummaryJson();
+// Whether the summary's board hash follows every frame (on at each registration of the scene). A
+// run that hashes its own final board and never prints this summary (a simulated game) turns it
+// off: hashing the board each frame is a sizeable part of a headless frame.
+void SetSummaryBoardHash(bool everyFrame);
 
 // Canvas-unit layout of the scene, shared with tests and the benchmark.
 struct GameLayout

@@ -12,6 +12,7 @@
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/time/WallClock.h"
+#include "scenes/GameScene.h"
 #include "scenes/GameScenes.h"
 #include "sim/ScratchDir.h"
 #include "sim/SimBot.h"
@@ -132,6 +133,7 @@ bool RunAdPolicy(const AdPolicySpec& spec, AdPolicyReport* out, std::string* err
         Saves().Save<bool>(UltillityString::TutDone, true);
         Settings().SetInt(AdsManager::kRateManagerIsCallShowRate, 1);
         scenes::RegisterGame(app);
+        scenes::SetSummaryBoardHash(false); // nothing here prints the game's summary
         app.LoadStartScene();
         sdk::SdkSystem* sdk = sdk::SdkSystem::Current();
 

@@ -10,6 +10,7 @@
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "scenes/GameScene.h"
 #include "scenes/GameScenes.h"
 #include "sim/BoardHash.h"
 #include "sim/ScratchDir.h"
@@ -148,6 +149,7 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
         // A player who has been through the first game: no tutorial steps in the way.
         Saves().Save<bool>(UltillityString::TutDone, true);
         scenes::RegisterGame(app);
+        scenes::SetSummaryBoardHash(false); // the result hashes the final board itself
         if (challenge && (spec.level < 1 || spec.level > LadderSize()))
         {
             *error =

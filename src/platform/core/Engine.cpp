@@ -138,12 +138,27 @@ void Engine::DeactivateComponent(Component* c)
     }
 }
 
+std::uint8_t Engine::WithoutBit(int list)
+{
+    return list == 0   ? Component::kWithoutFrame
+           : list == 1 ? Component::kWithoutLateFrame
+                       : Component::kWithoutStep;
+}
+
 void Engine::RegisterComponent(Component* c)
 {
     if (c->m_registered) return;
     c->m_registered = true;
     c->m_index = m_components.size();
     m_components.push_back(c);
+    for (int k = 0; k < 3; ++k)
+        if (c->m_without & WithoutBit(k))
+            c->m_callIndex[k] = kNotListed;
+        else
+        {
+            c->m_callIndex[k] = m_callLists[k].size();
+            m_callLists[k].push_back(c);
+        }
 }
 
 void Engine::UnregisterComponent(Component* c)
@@ -151,6 +166,8 @@ void Engine::UnregisterComponent(Component* c)
     if (!c->m_registered) return;
     c->m_registered = false;
     m_components[c->m_index] = nullptr;
+    for (int k = 0; k < 3; ++k)
+        if (c->m_callIndex[k] != kNotListed) m_callLists[k][c->m_callIndex[k]] = nullptr;
     m_componentsDirty = true;
 }
 
@@ -165,7 +182,44 @@ void Engine::CompactComponents()
             m_components[out++] = c;
         }
     m_components.resize(out);
+    for (int k = 0; k < 3; ++k)
+    {
+        std::vector<Component*>& list = m_callLists[k];
+        out = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (Component* c = list[i])
+            {
+                c->m_callIndex[k] = out;
+                list[out++] = c;
+            }
+        list.resize(out);
+    }
     m_componentsDirty = false;
+}
+
+template <int List> void Engine::RunCallbacks()
+{
+    std::vector<Component*>& list = m_callLists[List];
+    // Components registered meanwhile are appended; they have not started, so they are skipped.
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        Component* c = list[i];
+        if (!c || !c->m_started || !c->m_enabledCalled || c->IsDestroyPending()) continue;
+        if constexpr (List == 0)
+            c->OnFrame();
+        else if constexpr (List == 1)
+            c->OnLateFrame();
+        else
+            c->OnStep();
+        // Unless the call freed it (a scene loaded at once unlists it), c is still there. A call
+        // that reached the base: it has none.
+        if (i < list.size() && list[i] == c && (c->m_without & WithoutBit(List)))
+        {
+            list[i] = nullptr;
+            c->m_callIndex[List] = kNotListed;
+            m_componentsDirty = true;
+        }
+    }
 }
 
 size_t Engine::LiveComponentCount() const
@@ -202,16 +256,8 @@ void Engine::Frame(float realDelta)
     FixedSteps();
     RunStarts();
 
-    ForEachLiveComponent(
-        [](Component* c)
-        {
-            if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending()) c->OnFrame();
-        });
-    ForEachLiveComponent(
-        [](Component* c)
-        {
-            if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending()) c->OnLateFrame();
-        });
+    RunCallbacks<0>();
+    RunCallbacks<1>();
 
     RunRoutines(false);
     RunInvokes();
@@ -267,11 +313,7 @@ void Engine::FixedSteps()
         m_fixedAccumulator -= fixed;
         Time::s_fixedTime += fixed;
         Time::s_inFixedStep = true;
-        ForEachLiveComponent(
-            [](Component* c)
-            {
-                if (c->m_started && c->m_enabledCalled && !c->IsDestroyPending()) c->OnStep();
-            });
+        RunCallbacks<2>();
         for (auto& s : m_systems)
             s->OnFixedStep(static_cast<float>(fixed));
         Time::s_inFixedStep = false;

@@ -150,6 +150,11 @@ private:
     void UnregisterComponent(Component* c);
     void CompactComponents();
     template <class Fn> void ForEachLiveComponent(Fn&& fn);
+    // Calls one per-frame callback (list 0 OnFrame, 1 OnLateFrame, 2 OnStep) on the started, enabled
+    // components of that list, in registration order.
+    template <int List> void RunCallbacks();
+    static std::uint8_t WithoutBit(int list);
+    static constexpr size_t kNotListed = static_cast<size_t>(-1);
 
     std::vector<std::unique_ptr<EngineSystem>> m_systems;
     std::unordered_map<std::type_index, EngineSystem*> m_systemByType;
@@ -163,6 +168,9 @@ private:
 
     std::vector<Component*> m_components; // created components in live scenes; null = removed
     bool m_componentsDirty = false;
+    // The created components that may override OnFrame, OnLateFrame, OnStep: the same order as
+    // m_components; one is dropped from a list once its call reaches the base (it has none).
+    std::vector<Component*> m_callLists[3];
     std::vector<Handle<Component>> m_pendingStarts;
 
     std::vector<InvokeEntry> m_invokes;

@@ -57,12 +57,9 @@ protected:
     friend struct ComponentKinds;
 
     // Callbacks, in the order the engine may call them.
-    virtual void OnCreated() {}   // first time the object is active with this component on it
-    virtual void OnEnabled() {}   // each time it becomes active and enabled
-    virtual void OnStarted() {}   // once, before the first OnFrame
-    virtual void OnFrame() {}     // every frame
-    virtual void OnLateFrame() {} // every frame, after every OnFrame
-    virtual void OnStep() {}      // every fixed physics step (1/60 s of game time)
+    virtual void OnCreated() {} // first time the object is active with this component on it
+    virtual void OnEnabled() {} // each time it becomes active and enabled
+    virtual void OnStarted() {} // once, before the first OnFrame
     virtual void OnCollisionEnter(const Collision2D& collision) {} // first contact with another body
     virtual void OnCollisionExit(const Collision2D& collision) {}
     virtual void OnTriggerEnter(Collider2D& other) {}
@@ -73,6 +70,15 @@ protected:
     virtual void OnAppQuit() {}
 
 private:
+    // The per-frame callbacks: every frame, every frame after every OnFrame, every fixed physics
+    // step (1/60 s of game time). Overrides may be public or protected; the base ones are private so
+    // that no override calls them: reaching one tells the engine the component has none, and it
+    // stops visiting the component for that callback.
+    virtual void OnFrame() { m_without |= kWithoutFrame; }
+    virtual void OnLateFrame() { m_without |= kWithoutLateFrame; }
+    virtual void OnStep() { m_without |= kWithoutStep; }
+    static constexpr std::uint8_t kWithoutFrame = 1, kWithoutLateFrame = 2, kWithoutStep = 4;
+
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
     GameObject* m_owner = nullptr;
@@ -83,6 +89,8 @@ private:
     bool m_started = false;
     bool m_registered = false;
     size_t m_index = 0;         // position in the engine's component list
+    size_t m_callIndex[3] = {}; // positions in the engine's frame, late-frame and step lists
+    std::uint8_t m_without = 0; // kWithout* bits: per-frame callbacks it does not override
     mutable uint8_t m_kind = 0; // ui/ComponentKind's cached classification, 0 until first asked
 };
 
