@@ -1,6 +1,7 @@
 // The rating prompt: showing and hiding, the stars and the feedback step, the store review and its
 // fallback page, the stored facts, and a prompt the remote filter turns off.
 #include "support/Harness.h"
+#include "support/InputDriver.h"
 #include "support/LogCapture.h"
 
 #include "ads/AdsManager.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "rating/PanelRating.h"
 #include "rating/RateManager.h"
 #include "services/RemoteConfigControl.h"
 #include "state/GameEnums.h"
@@ -221,4 +223,155 @@ TEST(RateManager, TheLevelConditionHonoursItsInterval)
     }
     RateManager::IsRated(true);
     EXPECT_FALSE(run.rate->ShowPopupWithLevelCondition(l, 0));
+}
+
+// --- the star panel
+
+namespace
+{
+struct StarRun
+{
+    RateRun run;
+    PanelRating* panel = nullptr;
+    int laters = 0;
+
+    void Start(bool requestWorks = false, bool launchWorks = false)
+    {
+        ASSERT_NO_FATAL_FAILURE(run.Start());
+        run.rate->Owner()->SetActive(false);
+        Sdk().SandboxReview().Behaviour().requestSucceeds = requestWorks;
+        Sdk().SandboxReview().Behaviour().launchSucceeds = launchWorks;
+        panel = run.h->Get<PanelRating>();
+        ASSERT_NE(panel, nullptr);
+        panel->callLater = [this] { ++laters; };
+    }
+    test::Harness& H() { return *run.h; }
+    int Gold() const
+    {
+        int n = 0;
+        for (int i = 0; i < 5; ++i)
+            n += panel->IsGold(i) ? 1 : 0;
+        return n;
+    }
+    bool Open() const { return panel->Owner()->ActiveSelf(); }
+};
+} // namespace
+
+TEST(PanelRating, ShowsForAMultipleOfThreeThatIsTheRemoteLevelAndNeverOnceRated)
+{
+    const int l = 6; // the remote level_show_rate of the sandbox
+    struct Case
+    {
+        const char* name;
+        int level; // -1: the overload without a level
+        bool rated;
+        bool immediate;
+        bool returns;
+        bool shown;
+        bool called; // "PanelRating_IsCallShowRate" stored
+    };
+    const Case cases[] = {
+        {"the remote level", l, false, true, true, true, true},
+        {"asked to wait", l, false, false, true, false, true},
+        {"rated", l, true, true, false, false, true},
+        {"a multiple of three, not the level", l + 3, false, true, false, false, false},
+        {"without a level", -1, false, true, true, true, true},
+        {"without a level, rated", -1, true, true, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StarRun star;
+        ASSERT_NO_FATAL_FAILURE(star.Start());
+        ASSERT_EQ(RemoteConfigControl::GetLong(EnumRemoteVarible::level_show_rate), l);
+        star.panel->IsRated(c.rated);
+        const bool returned = c.level < 0 ? star.panel->ShowIfSatisfiedCondition(c.immediate)
+                                          : star.panel->ShowIfSatisfiedCondition(c.level, c.immediate);
+        EXPECT_EQ(returned, c.returns);
+        EXPECT_EQ(star.Open(), c.shown);
+        EXPECT_EQ(PanelRating::IsCalledShowRate(), c.called);
+        if (!c.shown) continue;
+        EXPECT_EQ(GlobalConfig::Ins()->popupOpening, PopupOpening::Rating);
+        EXPECT_FALSE(Physics2D::AutoSimulation());
+        EXPECT_EQ(star.Gold(), 0);
+        EXPECT_FALSE(star.panel->_btnRate->IsInteractable());
+    }
+}
+
+TEST(PanelRating, StarsTurnGoldATenthApartAndFewerThanFourOpenTheFeedbackStep)
+{
+    StarRun star;
+    ASSERT_NO_FATAL_FAILURE(star.Start());
+    star.panel->Show();
+    star.H().RunSeconds(0.5);
+    ASSERT_TRUE(test::ClickButton(star.H(), "Star3"));
+    EXPECT_EQ(star.Gold(), 1);
+    EXPECT_FALSE(star.panel->_btnRate->IsInteractable());
+    star.H().RunSeconds(0.11);
+    EXPECT_EQ(star.Gold(), 2);
+    star.H().RunSeconds(0.11);
+    EXPECT_EQ(star.Gold(), 3);
+    EXPECT_TRUE(star.panel->_btnRate->IsInteractable());
+
+    ASSERT_TRUE(test::ClickButton(star.H(), "_btnRate"));
+    EXPECT_FALSE(star.panel->_step1->ActiveSelf());
+    EXPECT_TRUE(star.panel->_step2->ActiveSelf());
+    EXPECT_TRUE(star.panel->IsRated());
+    star.panel->OnChooseStar(4);
+    star.H().RunSeconds(1.0);
+    EXPECT_EQ(star.Gold(), 3) << "a rated panel's stars stop reacting";
+    EXPECT_EQ(InAppReview::Instance->Requests(), 0);
+
+    ASSERT_TRUE(test::ClickButton(star.H(), "_btnNoThanks"));
+    ASSERT_TRUE(star.H().RunUntil([&] { return !star.Open(); }, 3.0));
+    EXPECT_EQ(star.laters, 1);
+    EXPECT_TRUE(Physics2D::AutoSimulation());
+    EXPECT_EQ(GlobalConfig::Ins()->popupOpening, PopupOpening::None);
+    EXPECT_TRUE(PanelRating::IsCalledShowRateFirst());
+    EXPECT_EQ(star.run.PagesOpened(), 0u);
+}
+
+TEST(PanelRating, FiveStarsAskTheStoreOnceAndCloseAfterNineTenthsAFailureOpensTheStorePage)
+{
+    struct Case
+    {
+        const char* name;
+        bool requestWorks;
+        bool launchWorks;
+        size_t pages;
+    };
+    const Case cases[] = {
+        {"the review shows", true, true, 0},
+        {"no review flow", false, false, 1},
+        {"the launch fails", true, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StarRun star;
+        ASSERT_NO_FATAL_FAILURE(star.Start(c.requestWorks, c.launchWorks));
+        star.panel->Show();
+        star.H().RunSeconds(0.5);
+        ASSERT_TRUE(test::ClickButton(star.H(), "Star5"));
+        star.H().RunSeconds(0.45); // the fifth star lights at 0.4 s and the review is asked
+        EXPECT_EQ(star.Gold(), 5);
+        EXPECT_TRUE(star.panel->IsRated());
+        ASSERT_EQ(InAppReview::Instance->Requests(), 1);
+        // A tap on Rate while the panel waits to close asks nothing more.
+        ASSERT_TRUE(test::ClickButton(star.H(), "_btnRate"));
+        star.H().RunSeconds(0.7);
+        EXPECT_TRUE(star.Open()) << "0.9 s after the review was asked";
+        EXPECT_FALSE(star.panel->IsClosing());
+        star.H().RunSeconds(0.3);
+        EXPECT_TRUE(star.panel->IsClosing());
+        ASSERT_TRUE(star.H().RunUntil([&] { return !star.Open(); }, 3.0));
+        star.H().RunSeconds(1.0); // the store has answered both steps
+        EXPECT_EQ(InAppReview::Instance->Requests(), 1);
+        EXPECT_EQ(star.laters, 1);
+        ASSERT_EQ(star.run.PagesOpened(), c.pages);
+        if (c.pages)
+            EXPECT_EQ(Sdk().Links().Recorded()[0].back(),
+                      StoreLinks::DetailsPage() + Sdk().Settings().applicationId)
+                << "the market link, opened as the store's web page";
+    }
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/IntInputField.h"
 #include "platform/ui/RectTransform.h"
+#include "rating/PanelRating.h"
 #include "rating/RateManager.h"
 #include "scenes/PiecePrefabs.h"
 #include "state/Cheat.h"
@@ -234,6 +235,58 @@ GameObject* BuildRatePopup(GameObject* canvasRoot)
     canvas->SetEnabled(false);
     root->SetActive(false);
     return root;
+}
+
+GameObject* BuildPanelRating(GameObject* canvasRoot)
+{
+    using namespace popupui;
+    PopupFrame f = BeginPopup("panelStarRating", canvasRoot, kRateSorting, {0.0f, 40.0f}, {900.0f, 900.0f},
+                              "Rate CatJar");
+    PanelRating* panel = f.root->AddComponent<PanelRating>();
+    Attach(f, *panel);
+    panel->_goldStar = Sprite::Emoji("\xE2\xAD\x90", 150.0f);
+    panel->_silverStar = panel->_goldStar; // drawn as a soft silhouette (silverColor)
+
+    // --- the stars
+    GameObject* step1 = ui::CreateRect("_step1", f.card, Stretch())->Owner();
+    Label("Ask", step1, Centered({0, 250}, {780, 70}), "Enjoying the game? Tap a star.", 44.0f,
+          look::kSoftInk);
+    for (int i = 0; i < 5; ++i)
+    {
+        const float x = -330.0f + 165.0f * static_cast<float>(i);
+        Button* star = ui::CreateButton("Star" + std::to_string(i + 1), step1, Centered({x, 90}, {150, 150}),
+                                        panel->_silverStar, panel->silverColor);
+        star->Owner()->AddComponent<Zeph::Rate::ButtonScale>();
+        panel->_btnArray.emplace_back(star);
+    }
+    panel->_btnRate =
+        MainButton("_btnRate", step1, Centered({0, -110}, {480, 124}), "Rate", ButtonLook::Primary, 56.0f);
+    panel->_btnLater =
+        MainButton("_btnLater", step1, Centered({-200, -285}, {340, 110}), "Later", ButtonLook::Quiet, 46.0f);
+    panel->_btnNever =
+        MainButton("_btnNever", step1, Centered({200, -285}, {340, 110}), "Never", ButtonLook::Quiet, 46.0f);
+
+    // --- the feedback step
+    GameObject* step2 = ui::CreateRect("_step2", f.card, Stretch())->Owner();
+    ui::CreateImage("Note", step2, Centered({0, 210}, {150, 150}), Sprite::Emoji("\xF0\x9F\x92\x8C", 150.0f))
+        ->SetRaycastTarget(false);
+    Text* sorry =
+        Label("Sorry", step2, Centered({0, 20}, {760, 170}),
+              "Sorry we missed a star! What would make the game better for you?", 44.0f, look::kInk, true);
+    sorry->SetWrap(true);
+    panel->_btnGiveFeedback = MainButton("_btnGiveFeedback", step2, Centered({0, -140}, {520, 124}),
+                                         "Give feedback", ButtonLook::Primary, 52.0f);
+    panel->_btnNoThanks = MainButton("_btnNoThanks", step2, Centered({0, -290}, {400, 110}), "No thanks",
+                                     ButtonLook::Quiet, 46.0f);
+    step2->SetActive(false);
+
+    panel->_btnClose = CloseButton("_btnClose", f.card);
+    panel->_step1 = step1;
+    panel->_step2 = step2;
+
+    // Its review outlives the panel, which closes while the store may still be answering.
+    GameObject::Create("InAppReview", canvasRoot)->AddComponent<InAppReview>();
+    return f.root;
 }
 
 } // namespace scenes

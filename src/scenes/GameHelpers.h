@@ -14,5 +14,7 @@ void BuildGameHelpers(platform::GameObject* canvasRoot, platform::GameObject* ui
 void BuildHomeCheat(platform::GameObject* canvasRoot, platform::GameObject* playButton);
 // The rating prompt, hidden (its canvas off) until shown; returns its object.
 platform::GameObject* BuildRatePopup(platform::GameObject* canvasRoot);
+// The star panel (inactive) and the in-app review it asks through; returns the panel's object.
+platform::GameObject* BuildPanelRating(platform::GameObject* canvasRoot);
 
 } // namespace scenes

@@ -505,6 +505,7 @@ void BuildGameScene(Scene& scene)
     if (scenery.mode) challengeui::BuildChallengePopups(root, *uiManager, scenery.mode);
     BuildTutorial(root, readyY + 50.0f);
     uiManager->panelRating = BuildRatePopup(root);
+    BuildPanelRating(root); // no screen opens it: the dropper asks the prompt above
 }
 
 SpriteRef BackgroundSpriteFor(int index)

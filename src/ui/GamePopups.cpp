@@ -15,6 +15,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
+#include "rating/PanelRating.h"
 #include "shop/DataSkinInfo.h"
 #include "state/GlobalConfig.h"
 #include "ui/ButtonEffect.h"
@@ -77,6 +78,11 @@ protected:
             const bool laser = name == "option-laser";
             if (OptionSp* offer = dialog->GetComponent<OptionSp>())
                 offer->Setup({}, laser ? "Randomly destroy 4 objects" : "Shuffle all objects", laser, true);
+            return;
+        }
+        if (name == "star-panel")
+        {
+            if (PanelRating* panel = Engine::Current().FindObjectOfType<PanelRating>(true)) panel->Show();
             return;
         }
         if (name.rfind("suggest-", 0) == 0)
