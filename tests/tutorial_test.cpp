@@ -1,6 +1,7 @@
 // The first game's tutorial and the guide line, through the game scene.
 #include "core/CatController.h"
 #include "core/EmojiControl.h"
+#include "core/InputHelpers.h"
 #include "core/ModeCoreControll.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace platform;
@@ -128,4 +130,56 @@ TEST_F(TutorialTest, TheGuideLineEndsOnThePieceBelowOrOnTheFloor)
                                                          piece->Owner()->LocalScale().y;
     EXPECT_GT(line->GetPosition(1).y, floorY + 0.2f);
     EXPECT_NEAR(line->GetPosition(1).y, top, 0.1f);
+}
+
+TEST_F(TutorialTest, TheCatsBubbleRidesOnTheCatOnTheSideAwayFromTheNearerEdgeAndReadsForwards)
+{
+    Start(false);
+    TapJar();
+    h->RunSeconds(0.5);
+    ASSERT_TRUE(Shown(tut->conversationCat));
+    CheckOnVisual* visual = tut->conversationCat->GetComponent<CheckOnVisual>();
+    ASSERT_NE(visual, nullptr);
+    RectTransform* bubble = visual->bubleChat.Get();
+    RectTransform* text = visual->txtDes.Get();
+    ASSERT_TRUE(bubble && text);
+    TapCat(); // the second bubble, while the player aims
+    h->RunFrames(2);
+
+    struct Step
+    {
+        float aim; // world x the cat is asked to reach; the jar's edges clamp it
+        bool mirrored;
+    };
+    const Step steps[] = {
+        {0.0f, true},   // shown at the centre: right of the cat, clear of the next piece
+        {10.0f, false}, // near the right edge: to the left
+        {-0.2f, false}, // between the limits: kept
+        {-10.0f, true}, // near the left edge: to the right
+        {0.2f, true},
+    };
+    const float halfWidth = Canvas::kReferenceWidth * 0.5f / kCanvasUnitsPerWorldUnit;
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.aim);
+        cat->AimAt(s.aim);
+        h->RunFrames(2);
+        EXPECT_EQ(bubble->Owner()->LocalScale().x < 0.0f, s.mirrored);
+        EXPECT_GT(text->Owner()->LossyScale().x, 0.0f) << "the text never mirrors";
+        float left = 1e9f, right = -1e9f;
+        for (const Vec3& c : bubble->WorldCorners())
+        {
+            left = std::min(left, c.x);
+            right = std::max(right, c.x);
+        }
+        const float catX = cat->Owner()->Position().x;
+        EXPECT_GE(left, -halfWidth);
+        EXPECT_LE(right, halfWidth);
+        if (s.mirrored)
+            EXPECT_GT(left, catX) << "right of the cat";
+        else
+            EXPECT_LT(right, catX) << "left of the cat";
+        EXPECT_NEAR(text->Owner()->Position().x, (left + right) * 0.5f, 0.05f)
+            << "the text sits on the bubble";
+    }
 }

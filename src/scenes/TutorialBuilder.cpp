@@ -2,6 +2,8 @@
 
 #include "boosters/GamePanel.h"
 #include "boosters/OptionSp.h"
+#include "core/CatController.h"
+#include "core/InputHelpers.h"
 #include "platform/object/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -77,27 +79,77 @@ void BuildNewEmojiTour(GameObject* layer, TutController& tut, GamePanel* panel)
     tut.panelBgOption = glow->Owner();
     tut.imageInBgOption = Hand(confirm->Owner(), "imageInBgOption", {305, -40}, "👈", {-30, 0});
 }
+// The cat's speech bubble rides on the cat and takes the side away from the nearer screen edge
+// (CheckOnVisual): its two places, anchored x 0 and 950 in the holder, lie kBubbleReach either side
+// of the cat, so the holder is scaled by kBubbleReach / 475 and the art drawn at its inverse.
+// Its text is a sibling of the bubble and never mirrors.
+GameObject* BuildCatBubble(GameObject* tutorialLayer, float catY, Text** text)
+{
+    // The side flips when the room beside the cat drops under limit + 203: the bubble reaches
+    // limit + 203 from the cat at most, so it stays on screen on either side.
+    constexpr float kBubbleReach = 300.0f; // canvas units from the cat to the bubble's centre
+    constexpr float kScale = kBubbleReach / (CheckOnVisual::kMirroredX * 0.5f);
+    constexpr Vec2 kSize{2.0f * CheckOnVisual::kBubbleHalf / kScale, 140.0f / kScale}; // holder units
+    const Color fill = Color::Hex(0xFFFDF8);
+    const Color edge = Color::Hex(0x8A4B6A);
+
+    CatController* cat = tutorialLayer->Parent()
+                             ? tutorialLayer->Parent()->GetComponentInChildren<CatController>(true)
+                             : nullptr;
+    RectTransform* holder = nullptr;
+    if (cat)
+        holder = ui::CreateRect("conversationCat", cat->Owner(),
+                                Centered({0, 72}, {CheckOnVisual::kMirroredX, kSize.y}));
+    else // no cat to ride on: beside where it starts
+        holder = ui::CreateRect("conversationCat", tutorialLayer,
+                                Centered({0, catY + 72}, {CheckOnVisual::kMirroredX, kSize.y}));
+    GameObject* o = holder->Owner();
+    o->SetLocalScale({kScale, kScale, 1.0f});
+    // Over the pieces and the in-game panel, like the rest of the tutorial; above the cat it brushes
+    // the top of the next piece's slot and the foot of the level row without hiding either.
+    Canvas* lift = o->AddComponent<Canvas>();
+    lift->SetSortingOrder(30);
+    lift->SetOverrideSorting(true);
+
+    // The bubble's normal side is left of the cat, its tail on its right end pointing at the cat;
+    // the mirror puts it right of the cat with the tail on its left.
+    RectTransform* bubble =
+        ui::CreateRect("Bubble", o, Anchored({0, 0.5f}, {CheckOnVisual::kMirroredX, 0}, kSize, {0.5f, 0.5f}));
+    Image* tail = ui::CreateImage("Tail", bubble, Anchored({1, 0.5f}, {-6, -30}, {80, 80}, {0.5f, 0.5f}),
+                                  Sprite::RoundedRect(fill, 10, edge, 5 / kScale));
+    tail->Owner()->SetLocalEuler({0.0f, 0.0f, 45.0f});
+    tail->SetRaycastTarget(false);
+    ui::CreateImage("Body", bubble, Stretch(), Sprite::RoundedRect(fill, 40 / kScale, edge, 5 / kScale))
+        ->SetRaycastTarget(false);
+    Text* t = ui::CreateText("txtConversationCat", o,
+                             Anchored({0, 0.5f}, {CheckOnVisual::kMirroredX, 0}, kSize, {0.5f, 0.5f}), "",
+                             32 / kScale, Color::Hex(0x5A2E4A));
+    t->Owner()->Rect()->SetSizeDelta(kSize - Vec2{40.0f / kScale, 16.0f / kScale});
+    t->SetWrap(true);
+    t->SetStyle(FontStyle::Bold);
+    t->SetRaycastTarget(false);
+    // It first shows with the cat at the centre, where it keeps its side: right, clear of the next piece.
+    bubble->Owner()->SetLocalScale({-1.0f, 1.0f, 1.0f});
+
+    CheckOnVisual* visual = o->AddComponent<CheckOnVisual>();
+    visual->bubleChat = bubble;
+    visual->txtDes = t->Owner()->Rect();
+    if (GameObject* canvasRoot = tutorialLayer->Parent()) visual->canvas = canvasRoot->Rect();
+    o->SetActive(false);
+    *text = t;
+    return o;
+}
 } // namespace
 
 void BuildTutorial(GameObject* root, float catY)
 {
     Canvas* canvas = ui::CreateCanvas("Tutorial", 30, root);
     GameObject* o = canvas->Owner();
-
-    Image* bubble = ui::CreateImage("conversationCat", o, Centered({322, catY + 30}, {420, 170}),
-                                    Sprite::RoundedRect(Color::Hex(0xFFFDF8), 40, Color::Hex(0x8A4B6A), 5));
-    bubble->SetRaycastTarget(false);
-    // The bubble's tail, pointing at the cat.
-    ui::CreateImage("Tail", bubble, Centered({-212, -30}, {44, 44}), Sprite::Emoji("◀️", 44))
-        ->SetRaycastTarget(false);
-    Text* text = ui::CreateText("txtConversationCat", bubble, Stretch(18), "", 40, Color::Hex(0x5A2E4A));
-    text->SetWrap(true);
-    text->SetStyle(FontStyle::Bold);
-    text->SetRaycastTarget(false);
-    bubble->Owner()->SetActive(false);
+    Text* text = nullptr;
+    GameObject* bubble = BuildCatBubble(o, catY, &text);
 
     TutController* tut = o->AddComponent<TutController>();
-    tut->conversationCat = bubble->Owner();
+    tut->conversationCat = bubble;
     tut->txtConversationCat = text;
     tut->tut1Hand = Hand(o, "tut1Hand", {60, 60}, "👇", {0, -60});
     tut->tut2Hand = Hand(o, "tut2Hand", {110, catY - 150}, "👆", {0, 36});
