@@ -8,6 +8,7 @@
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "scenes/ServicesTemplate.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppsFlyerManager.h"
@@ -422,9 +423,9 @@ TEST(AnalyticsManager, DaysPlayedCountsStartsOnANewDayOfTheMonth)
         }
         ASSERT_FALSE(Saves().HasKey("lastTimePlay") && c.first == never);
         Sdk().Sink().Clear();
-        AnalyticsManager::clock = [&c] { return c.now; };
+        WallClock::SetFixed(c.now);
         AnalyticsManager::Instance->OnFirebaseInitDone();
-        AnalyticsManager::clock = nullptr;
+        WallClock::Set(nullptr);
 
         EXPECT_EQ(UserProperty("days_played"), c.days);
         EXPECT_EQ(UserProperty("retent_type"), c.retent);

@@ -61,14 +61,14 @@ void AdmobAOAManager::LoadAd()
             }
             LogDebug("App open ad loaded with response : " + ad->GetResponseInfo().ToString());
             manager->_appOpenAd = std::move(ad);
-            manager->_expireTime = Now() + TIMEOUT;
+            manager->_expireTime = WallClock::Now() + TIMEOUT;
             manager->RegisterEventHandlers();
         });
 }
 
 void AdmobAOAManager::ShowAd()
 {
-    if (_appOpenAd && _appOpenAd->CanShowAd() && Now() < _expireTime)
+    if (_appOpenAd && _appOpenAd->CanShowAd() && WallClock::Now() < _expireTime)
     {
         LogDebug("Showing app open ad.");
         m_showing = true;
@@ -112,7 +112,7 @@ void AdmobAOAManager::RegisterEventHandlers()
             manager->m_showing = false;
             // Safe inside the event: disconnecting a running handler only stops its next call.
             manager->LoadAd();
-            if (AdsManager* ads = AdsManager::Instance.Get()) ads->TimeCloseAOA = Now();
+            if (AdsManager* ads = AdsManager::Instance.Get()) ads->TimeCloseAOA = WallClock::Now();
         }));
     m_adConnections.Add(ad.onAdFullScreenContentFailed.Connect(
         [self](const sdk::SecondaryAdError& error)

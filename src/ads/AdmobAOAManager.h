@@ -21,7 +21,7 @@ public:
     static inline platform::Handle<AdmobAOAManager> I;
     static constexpr std::chrono::hours TIMEOUT{4}; // lifetime of a loaded ad
 
-    TimePoint _expireTime{}; // load time + TIMEOUT
+    TimePoint _expireTime{}; // load time + TIMEOUT, on the game's WallClock
     std::shared_ptr<platform::sdk::SecondaryAppOpenAd> _appOpenAd;
 
     // Destroys a held ad and asks for a new one for OPEN_AD_UNIT_ID.
@@ -34,9 +34,6 @@ public:
     // From the show request until the ad closed or failed to open: the app's trip to the
     // background in between is the ad's own.
     bool IsShowingAd() const { return m_showing; }
-
-    // The game's wall clock (UTC and local are one instant here).
-    static TimePoint Now() { return platform::WallClock::Now(); }
 
 protected:
     void OnCreated() override;

@@ -9,6 +9,7 @@
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "platform/time/WallClock.h"
 #include "platform/ui/Toast.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppsFlyerManager.h"
@@ -90,7 +91,7 @@ void AdsManager::OnStarted()
 
 void AdsManager::OnAppPause(bool paused)
 {
-    const auto now = AdmobAOAManager::Now();
+    const auto now = platform::WallClock::Now();
     if (paused)
     {
         _timeStartPause = now;
@@ -110,7 +111,8 @@ void AdsManager::ShowAOA(bool isFirstTime)
     if (!isFirstTime)
     {
         const auto since =
-            std::chrono::duration_cast<std::chrono::seconds>(AdmobAOAManager::Now() - TimeCloseAOA).count();
+            std::chrono::duration_cast<std::chrono::seconds>(platform::WallClock::Now() - TimeCloseAOA)
+                .count();
         if (since < RemoteConfigControl::GetLong(EnumRemoteVarible::open_ad_capping_time)) return;
     }
     if (AdmobAOAManager* aoa = AdmobAOAManager::I.Get()) aoa->ShowAd();

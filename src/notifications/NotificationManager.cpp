@@ -129,10 +129,20 @@ std::shared_ptr<const NotificationConfig> NotificationConfig::Installed()
 void NotificationHelper::OnCreated()
 {
     Instance = this;
+    // The player opens the game from a reminder while it runs: the same event as a start from one.
+    if (sdk::LocalNotifications* service = Service())
+        m_clicks.Add(service->onActivated.Connect(
+            [](const std::string& data)
+            {
+                if (data.empty()) return;
+                if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get())
+                    analytics->LogEvent("open_game_by_", "notice_", data);
+            }));
 }
 
 void NotificationHelper::OnDestroyed()
 {
+    m_clicks.Clear();
     if (Instance == this) Instance.Reset();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/object/Component.h"
 #include "platform/routine/Routine.h"
 #include "platform/sdk/LocalNotifications.h"
+#include "services/ServiceConnections.h"
 
 #include <chrono>
 #include <ctime>
@@ -72,6 +73,7 @@ protected:
     void OnDestroyed() override;
 
 private:
+    ServiceConnections m_clicks; // a click on a reminder while the game runs
     platform::Routine WaitPermission(std::function<void(platform::sdk::PermissionStatus)> done);
 };
 

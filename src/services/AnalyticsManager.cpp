@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/Stores.h"
+#include "platform/time/WallClock.h"
 #include "services/FirebaseManager.h"
 
 #include <charconv>
@@ -46,9 +47,10 @@ int DayOfMonth(AnalyticsManager::TimePoint t)
     return local.tm_mday;
 }
 
+// The game's one wall clock: tests walk it through days.
 AnalyticsManager::TimePoint Now()
 {
-    return AnalyticsManager::clock ? AnalyticsManager::clock() : std::chrono::system_clock::now();
+    return platform::WallClock::Now();
 }
 } // namespace
 

@@ -32,8 +32,6 @@ public:
     using TimePoint = std::chrono::system_clock::time_point;
 
     static inline platform::Handle<AnalyticsManager> Instance;
-    // The local time the ready handler works with; tests set it to walk through days (null: now).
-    static inline std::function<TimePoint()> clock;
 
     void LogLevelStartEvent(int level);
     void LogLevelStartNoParamEvent();

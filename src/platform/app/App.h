@@ -22,6 +22,8 @@ public:
     virtual bool PumpEvents(Engine& engine) = 0;
     // Blocks while the app is in the background (minimised, hidden, unfocused).
     virtual void WaitWhileBackground(Engine& engine) {}
+    // Brings the window to the front: restored when minimised, shown when hidden, then raised.
+    virtual void RaiseWindow() {}
 };
 
 class App

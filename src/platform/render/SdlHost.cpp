@@ -1,6 +1,7 @@
 #include "platform/render/SdlHost.h"
 
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SdlRenderer.h"
 #include "platform/sdk/SdkSystem.h"
 
 #include <SDL.h>
@@ -160,8 +161,17 @@ void SdlHost::WaitWhileBackground(Engine& engine)
     SDL_Event event;
     // While an ad is on screen the frames must go on: the ad itself is drawn and timed by them.
     while (engine.AppPaused() && !engine.QuitRequested() && !sdk::IsFullScreenAdShowing())
+    {
         if (SDL_WaitEventTimeout(&event, kBackgroundWaitMs) && !HandleEvent(engine, event))
             engine.RequestQuit();
+        // Reminders still come due, and a click on one must reach the game to bring it back.
+        sdk::UpdateWhileBackground();
+    }
+}
+
+void SdlHost::RaiseWindow()
+{
+    if (m_render && m_render->m_renderer) m_render->m_renderer->RaiseWindow();
 }
 
 } // namespace platform

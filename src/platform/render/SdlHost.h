@@ -43,6 +43,7 @@ public:
     bool PumpEvents(Engine& engine) override;
     // Sleeps in SDL_WaitEventTimeout while the app is paused, so a minimised game uses no CPU.
     void WaitWhileBackground(Engine& engine) override;
+    void RaiseWindow() override;
 
     // Handles one event as if it had been pumped; false when it asks to quit. Tests feed it.
     bool HandleEvent(Engine& engine, const SDL_Event& event);

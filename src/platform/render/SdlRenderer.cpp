@@ -379,6 +379,16 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
 #endif
 }
 
+void SdlRenderer::RaiseWindow()
+{
+    SDL_Window* w = m_window.get();
+    if (!w) return;
+    const Uint32 flags = SDL_GetWindowFlags(w);
+    if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
+    if (flags & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w);
+    SDL_RaiseWindow(w);
+}
+
 void SdlRenderer::Present()
 {
     if (!m_window) return;

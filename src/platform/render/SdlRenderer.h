@@ -38,6 +38,8 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     bool HasWindow() const { return m_window != nullptr; }
+    // Restores a minimised window, shows a hidden one and raises it (a maximised one stays so).
+    void RaiseWindow();
     bool Accelerated() const { return m_accelerated; }
     bool VSync() const { return m_vsync; }
     const std::string& DriverName() const { return m_driver; }

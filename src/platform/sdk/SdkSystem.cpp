@@ -53,7 +53,14 @@ SdkSystem::SdkSystem(App& app)
     // Headless runs (and tests) start nothing on the desktop: links are only recorded.
     m_links.SetRecording(app.GetOptions().headless);
     // Headless runs talk to no desktop: reminders that come due are logged.
-    m_notifications.Start(app.GetPaths().stateDir, app.GetOptions().openFromNotification, m_window);
+    m_notifications.Start(app.GetPaths().stateDir, app.GetOptions().openFromNotification,
+                          m_window ? MakeSessionBus() : nullptr);
+    // A click on a reminder brings the game to the front (the game reports the open itself).
+    m_raiseOnClick = m_notifications.onActivated.Connect(
+        [](const std::string&)
+        {
+            if (App* current = App::Current(); current && current->Host()) current->Host()->RaiseWindow();
+        });
     assert(!g_current && "SdkSystem: only one may exist at a time");
     g_current = this;
     m_context.sink = &m_sink;
@@ -108,6 +115,12 @@ void SdkSystem::OnShutdown()
     m_nativeOverlay.Shutdown();
     m_notifications.Shutdown();
     m_sink.Close();
+}
+
+void UpdateWhileBackground()
+{
+    if (SdkSystem* system = SdkSystem::Current(); system && !system->ShutDown())
+        system->Notifications().Update(WallClock::Now());
 }
 
 bool IsFullScreenAdShowing()

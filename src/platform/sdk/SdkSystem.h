@@ -87,6 +87,8 @@ public:
     }
     SdkDispatcher& Dispatcher() { return *m_context.dispatcher; }
 
+    bool ShutDown() const { return m_shutDown; }
+
     void OnUpdate() override;
     void OnAppQuit() override;
     void OnShutdown() override;
@@ -106,11 +108,15 @@ private:
     SandboxStoreReview m_review;
     LinkOpener m_links;
     LocalNotifications m_notifications;
+    SdkConnection m_raiseOnClick;
     bool m_window = false;
     bool m_shutDown = false;
 };
 
 // Shorthand for game code: the running system's flag (false without one).
 bool IsFullScreenAdShowing();
+// For the window's background wait, where no frame runs: delivers due reminders and handles the
+// notification server's answers and clicks (a click raises the window).
+void UpdateWhileBackground();
 
 } // namespace platform::sdk
