@@ -1,6 +1,7 @@
 // catjar: the game.
 #include "BuildId.h"
 #include "platform/app/App.h"
+#include "platform/sdk/ReminderDelivery.h"
 #include "scenes/GameScenes.h"
 #include "sim/Replay.h"
 #include "sim/SimCommand.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
         std::printf("catjar %s (revision %s)\n", CATJAR_VERSION, CATJAR_REVISION);
         return 0;
     }
+    if (options.deliverReminders) return platform::sdk::DeliverRemindersMain(options);
     if (!options.replay.empty()) return replay::Run(options);
     platform::App app(options);
     app.SetExitFast(true);

@@ -100,6 +100,10 @@ const std::vector<OptionDef>& Defs()
          }},
         {"--open-from-notification", "TEXT", "start as if opened from a reminder with that text",
          [](Options& o, const std::string& v) { return !(o.openFromNotification = v).empty(); }},
+        {"--deliver-reminders", nullptr,
+         "show the reminders due in the last hour on the desktop, wait 5 minutes for a click, exit "
+         "(the reminder timer's run; does nothing while a game runs)",
+         [](Options& o, const std::string&) { return o.deliverReminders = true; }},
         {"--scene", "N", "start in the scene with build index N",
          [](Options& o, const std::string& v)
          {

@@ -30,8 +30,9 @@ struct Options
     std::string ads;          // sandbox ad behaviour, e.g. fill=0.8,latency=1.5
     std::string conversion;   // organic | paid:<media_source>
     std::string openFromNotification;
-    int startScene = -1;       // build index to start in (-1: the normal start)
-    int stopAfterClears = 0;   // headless Challenge autoplay: end after this many levels cleared
+    bool deliverReminders = false; // the reminder timer's run: show the last hour's due reminders, then exit
+    int startScene = -1;           // build index to start in (-1: the normal start)
+    int stopAfterClears = 0;       // headless Challenge autoplay: end after this many levels cleared
     int challengeLevel = 0;    // start the game scene in Challenge mode at this level (1 = the first; 0: no)
     bool levelNumbers = false; // print the level number on every piece
     int windowHeight = 0;      // 0: fit the display
