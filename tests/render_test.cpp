@@ -1302,3 +1302,36 @@ TEST(Render, OnlyAnOpaqueUprightPictureOverTheWholeFrameCoversWhatIsUnder)
         EXPECT_NE(label, nullptr);
     }
 }
+
+// A popup's intro overshoots its size by a few percent and settles: its labels and glyphs keep the
+// textures they have rather than building a size up for those frames; a real change of size builds.
+TEST(Render, ScalingALittleReusesTexturesAndScalingALotBuildsNewOnes)
+{
+    if (!HaveEmojiFont()) GTEST_SKIP() << "no emoji font";
+    struct Case
+    {
+        float scale;
+        bool builds;
+    };
+    for (Case c :
+         {Case{0.93f, false}, Case{1.04f, false}, Case{1.08f, false}, Case{1.5f, true}, Case{0.6f, true}})
+    {
+        SCOPED_TRACE(c.scale);
+        Stage s;
+        GameObject* group = GameObject::Create("group", s.Canvas("canvas", 0));
+        Stage::Size(group, {1080, 1920}, {0, 0});
+        // 96 canvas pixels is exactly an emoji size class; 60 px text sits inside a size step.
+        s.Picture(group, {-200, 0}, {96, 96}, Sprite::Emoji("🐱"));
+        s.Label(group, {200, 0}, {400, 120}, "Buy", 60);
+        s.h.RunFrames(1);
+        const RenderStats before = s.render->Stats();
+        group->SetLocalScale({c.scale, c.scale, 1.0f});
+        s.h.RunFrames(2);
+        const RenderStats after = s.render->Stats();
+        EXPECT_EQ(after.sprites.created > before.sprites.created, c.builds) << "glyph";
+        EXPECT_EQ(after.text.created > before.text.created, c.builds) << "label";
+        FrameCapture f = s.Capture();
+        const int x = static_cast<int>(540 - 200 * c.scale);
+        EXPECT_GT(InkIn(f, x - 40, 960 - 40, x + 40, 960 + 40).coloured, 500) << "the glyph shows";
+    }
+}

@@ -64,6 +64,14 @@ int EmojiGlyphs::SizeClass(int px)
     return kSizeClasses.back();
 }
 
+int EmojiGlyphs::SmallerClass(int cls)
+{
+    int below = 0;
+    for (int c : kSizeClasses)
+        if (c < cls) below = c;
+    return below;
+}
+
 const Bitmap& EmojiGlyphs::Native(const std::string& cluster)
 {
     auto it = m_native.find(cluster);

@@ -32,6 +32,8 @@ public:
 
     // The smallest size class >= px (16 ... 128); above 128 the 128 picture is scaled up.
     static int SizeClass(int px);
+    // The size class below cls (0: none).
+    static int SmallerClass(int cls);
     // The glyph string at a size class; empty when the emoji font is missing. The reference stays
     // valid until the next call.
     const Bitmap& Picture(const std::string& glyphs, int sizeClass);

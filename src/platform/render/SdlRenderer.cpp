@@ -51,6 +51,19 @@ int QuantizeFontPx(float px)
     return std::min(512, static_cast<int>(std::ceil(24.0 * std::pow(2.0, steps / 8.0))));
 }
 
+// The quantised size delta steps from px (itself quantised); 0 below one pixel.
+int FontStep(int px, int delta)
+{
+    if (px < 24 || (px == 24 && delta < 0)) return std::max(px + delta, 0);
+    const int k = static_cast<int>(std::lround(std::log2(px / 24.0) * 8.0)) + delta;
+    if (k <= 0) return 24 + k;
+    return std::min(512, static_cast<int>(std::ceil(24.0 * std::pow(2.0, k / 8.0))));
+}
+
+// A texture a size step smaller is drawn up to this much larger than it was made, rather than
+// building another while a popup overshoots or a label pulses.
+constexpr float kReuseSmallerUpTo = 1.1f;
+
 std::string Hex(Color c)
 {
     char buf[16];
@@ -760,12 +773,19 @@ void SdlRenderer::DrawImage(const DrawItem& item)
     case SpriteKind::Emoji:
     {
         fitAspect(1.0f);
-        int cls = EmojiGlyphs::SizeClass(
-            static_cast<int>(std::ceil(std::max(content.width, content.height) * m_outScale)));
+        const float want = std::max(content.width, content.height) * m_outScale;
+        int cls = EmojiGlyphs::SizeClass(static_cast<int>(std::ceil(want)));
+        auto emojiKey = [&](int c) { return "E|" + sprite->text + "|" + std::to_string(c); };
+        // A picture grown a little past its class (a popup's overshoot, a pulse) keeps the picture it
+        // has: every glyph of a popup crossing a class would be rasterised again for a few frames.
+        if (const int below = EmojiGlyphs::SmallerClass(cls);
+            below > 0 && want <= below * kReuseSmallerUpTo &&
+            (m_spriteMemo.contains({sprite.get(), 1, below, 0, 0, 0}) ||
+             m_sprites.Find(emojiKey(below), m_frame)))
+            cls = below;
         tex = MemoSprite(sprite, {nullptr, 1, cls, 0, 0, 0},
-                         [&]
-                         {
-                             return SpriteTexture("E|" + sprite->text + "|" + std::to_string(cls), [&]
+                         [&] {
+                             return SpriteTexture(emojiKey(cls), [&]
                                                   { return Upload(m_emoji->Picture(sprite->text, cls)); });
                          });
         break;
@@ -1021,34 +1041,56 @@ void SdlRenderer::DrawText(const DrawItem& item)
 {
     const Text& text = *item.text;
     if (text.GetText().empty() || text.FontSize() <= 0.0f || item.pixelsPerUnit.y <= 0.0f) return;
-    const int px = QuantizeFontPx(text.FontSize() * item.pixelsPerUnit.y * m_outScale);
-    if (px <= 0) return;
-    const float unitsToTex = static_cast<float>(px) / text.FontSize();
+    const float rawPx = text.FontSize() * item.pixelsPerUnit.y * m_outScale;
+    const int exactPx = QuantizeFontPx(rawPx);
+    if (exactPx <= 0) return;
+    if (text.Font() != "Emoji" && text.Font() != "Quicksand" && m_unknownFonts.insert(text.Font()).second)
+        LogWarning(Str("Render: unknown font '", text.Font(), "'; drawing it in Quicksand"));
 
     TextLayoutDef def;
-    def.emojiFont = text.Font() == "Emoji";
-    if (!def.emojiFont && text.Font() != "Quicksand" && m_unknownFonts.insert(text.Font()).second)
-        LogWarning(Str("Render: unknown font '", text.Font(), "'; drawing it in Quicksand"));
-    def.bold = text.Style() == FontStyle::Bold;
-    def.px = px;
-    def.wrapWidth =
-        text.Wrap() && item.size.x > 0 ? static_cast<int>(std::lround(item.size.x * unitsToTex)) : 0;
-    def.align = AlignColumn(text.Alignment());
-    def.rich = text.Rich();
-    def.color = text.GetColor();
-    def.outline = text.OutlineColor();
-    def.outlinePx = text.OutlineWidth() > 0 && text.OutlineColor().a > 0
-                        ? std::max(1, static_cast<int>(std::lround(text.OutlineWidth() * unitsToTex)))
-                        : 0;
-    def.tint = !NeedsBakedColor(*m_fonts, text.GetText(), def);
-
-    std::string key = "T|" + text.Font() + "|" + std::to_string(def.bold) + "|" + std::to_string(px) + "|" +
-                      std::to_string(def.wrapWidth) + "|" + std::to_string(def.align) + "|" +
-                      std::to_string(def.rich) + "|" +
-                      (def.tint ? std::string("tint") : Hex({def.color.r, def.color.g, def.color.b, 1})) +
-                      "|" + Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
+    std::string key;
+    float unitsToTex = 1.0f;
+    auto describe = [&](int px)
+    {
+        unitsToTex = static_cast<float>(px) / text.FontSize();
+        def = TextLayoutDef{};
+        def.emojiFont = text.Font() == "Emoji";
+        def.bold = text.Style() == FontStyle::Bold;
+        def.px = px;
+        def.wrapWidth =
+            text.Wrap() && item.size.x > 0 ? static_cast<int>(std::lround(item.size.x * unitsToTex)) : 0;
+        def.align = AlignColumn(text.Alignment());
+        def.rich = text.Rich();
+        def.color = text.GetColor();
+        def.outline = text.OutlineColor();
+        def.outlinePx = text.OutlineWidth() > 0 && text.OutlineColor().a > 0
+                            ? std::max(1, static_cast<int>(std::lround(text.OutlineWidth() * unitsToTex)))
+                            : 0;
+        def.tint = !NeedsBakedColor(*m_fonts, text.GetText(), def);
+        key = "T|" + text.Font() + "|" + std::to_string(def.bold) + "|" + std::to_string(px) + "|" +
+              std::to_string(def.wrapWidth) + "|" + std::to_string(def.align) + "|" +
+              std::to_string(def.rich) + "|" +
+              (def.tint ? std::string("tint") : Hex({def.color.r, def.color.g, def.color.b, 1})) + "|" +
+              Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
+    };
+    describe(exactPx);
     CachedTexture* tex = m_text.Find(key, m_frame);
-    if (!tex) tex = m_text.Insert(key, Upload(LayoutText(*m_fonts, *m_emoji, text.GetText(), def)), m_frame);
+    if (!tex)
+    {
+        // A label scaling a little (a popup's intro and overshoot, a pulse) draws the texture a step
+        // larger or smaller it already has instead of being laid out again every few frames.
+        for (int px : {FontStep(exactPx, 1), FontStep(exactPx, -1)})
+        {
+            if (px <= 0 || px == exactPx || (px < exactPx && rawPx > px * kReuseSmallerUpTo)) continue;
+            describe(px);
+            if ((tex = m_text.Find(key, m_frame))) break;
+        }
+        if (!tex)
+        {
+            describe(exactPx);
+            tex = m_text.Insert(key, Upload(LayoutText(*m_fonts, *m_emoji, text.GetText(), def)), m_frame);
+        }
+    }
     if (!tex->texture || m_covered) return;
 
     // The texture back in canvas pixels, placed in the rect by the alignment; it may overflow.
