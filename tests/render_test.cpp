@@ -3,6 +3,7 @@
 #include "platform/anim/ParticleEffect.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/EmojiGlyphs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlHost.h"
@@ -1334,4 +1335,24 @@ TEST(Render, ScalingALittleReusesTexturesAndScalingALotBuildsNewOnes)
         const int x = static_cast<int>(540 - 200 * c.scale);
         EXPECT_GT(InkIn(f, x - 40, 960 - 40, x + 40, 960 + 40).coloured, 500) << "the glyph shows";
     }
+}
+
+// Clear pixels next to ink take its colour (alpha stays 0), two pixels deep, so linear filtering
+// pulls no dark fringe into edges; between two inks they take the mean of those they touch.
+TEST(Render, BleedGivesClearPixelsTheColourOfTheInkNearThem)
+{
+    using render::Bitmap;
+    Bitmap b(12, 9);
+    b.At(0, 0) = 0xFFFF0000;  // red in a corner
+    b.At(8, 4) = 0xFF0000FF;  // blue
+    b.At(10, 4) = 0xFF00FF00; // green, one pixel from the blue
+    render::Bleed(b);
+    EXPECT_EQ(b.At(1, 1), 0x00FF0000u);
+    EXPECT_EQ(b.At(2, 2), 0x00FF0000u) << "two deep";
+    EXPECT_EQ(b.At(3, 3), 0u) << "not three";
+    EXPECT_EQ(b.At(9, 4), 0x00007F7Fu) << "between blue and green: their mean";
+    EXPECT_EQ(b.At(6, 4), 0x000000FFu);
+    EXPECT_EQ(b.At(5, 4), 0u);
+    EXPECT_EQ(b.At(8, 4), 0xFF0000FFu) << "ink is untouched";
+    EXPECT_EQ(b.At(11, 8), 0u);
 }

@@ -209,19 +209,34 @@ Bitmap Crop(const Bitmap& src, int x, int y, int w, int h)
 void Bleed(Bitmap& bitmap, int passes)
 {
     const int w = bitmap.width, h = bitmap.height;
-    std::vector<unsigned char> known(bitmap.pixels.size());
-    for (size_t i = 0; i < known.size(); ++i)
+    if (w <= 0 || h <= 0) return;
+    const size_t n = bitmap.pixels.size();
+    std::vector<unsigned char> known(n), next(n), across(n);
+    for (size_t i = 0; i < n; ++i)
         known[i] = (bitmap.pixels[i] >> 24) != 0;
     for (int pass = 0; pass < passes; ++pass)
     {
-        std::vector<unsigned char> next = known;
+        // Most clear pixels of a label or glyph are far from any ink: find the few next to it first
+        // (a known pixel in the 3 x 3 around), one row sweep and one column sweep of flags.
+        for (int y = 0; y < h; ++y)
+        {
+            const unsigned char* k = &known[static_cast<size_t>(y) * w];
+            unsigned char* a = &across[static_cast<size_t>(y) * w];
+            for (int x = 0; x < w; ++x)
+                a[x] = k[x] | (x > 0 ? k[x - 1] : 0) | (x + 1 < w ? k[x + 1] : 0);
+        }
+        next = known;
         bool changed = false;
         for (int y = 0; y < h; ++y)
+        {
+            const unsigned char* up = y > 0 ? &across[static_cast<size_t>(y - 1) * w] : nullptr;
+            const unsigned char* mid = &across[static_cast<size_t>(y) * w];
+            const unsigned char* down = y + 1 < h ? &across[static_cast<size_t>(y + 1) * w] : nullptr;
             for (int x = 0; x < w; ++x)
             {
-                size_t i = static_cast<size_t>(y) * w + x;
-                if (known[i]) continue;
-                std::uint32_t r = 0, g = 0, b = 0, n = 0;
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (known[i] || !(mid[x] | (up ? up[x] : 0) | (down ? down[x] : 0))) continue;
+                std::uint32_t r = 0, g = 0, b = 0, count = 0;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx)
                     {
@@ -230,13 +245,13 @@ void Bleed(Bitmap& bitmap, int passes)
                         size_t j = static_cast<size_t>(ny) * w + nx;
                         if (!known[j]) continue;
                         std::uint32_t p = bitmap.pixels[j];
-                        r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
+                        r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++count;
                     }
-                if (n == 0) continue;
-                bitmap.pixels[i] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
+                bitmap.pixels[i] = ((r / count) << 16) | ((g / count) << 8) | (b / count);
                 next[i] = 1;
                 changed = true;
             }
+        }
         known.swap(next);
         if (!changed) break;
     }
