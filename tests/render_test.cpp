@@ -1356,3 +1356,45 @@ TEST(Render, BleedGivesClearPixelsTheColourOfTheInkNearThem)
     EXPECT_EQ(b.At(8, 4), 0xFF0000FFu) << "ink is untouched";
     EXPECT_EQ(b.At(11, 8), 0u);
 }
+
+// A page prepared while hidden has its textures built a few a frame after the frames are drawn,
+// keeps them however long it stays hidden, and opens without building any; the screen shown
+// meanwhile draws as it did.
+TEST(Render, APreparedHiddenPageOpensWithItsTexturesBuiltAndKeepsThem)
+{
+    Stage s;
+    s.Picture(s.Canvas("screen", 0), {0, 0}, {400, 400}, nullptr, Color::Red());
+    GameObject* page = s.Canvas("page", 5);
+    GameObject* panel = GameObject::Create("panel", page);
+    Stage::Size(panel, {1080, 1920}, {0, 0});
+    for (int i = 0; i < 8; ++i)
+        s.Label(panel, {0, -700.0f + i * 200}, {800, 150}, "Item " + std::to_string(i), 60);
+    s.Picture(panel, {0, 800}, {300, 120}, Sprite::RoundedRect(Color::White(), 40, Color::Hex(0x884422), 6));
+    GameObject* closed = GameObject::Create("closed", panel);
+    closed->SetActive(false);
+    Stage::Size(closed, {1080, 1920}, {0, 0});
+    s.Label(closed, {0, 0}, {800, 150}, "Never shown", 60);
+    page->SetActive(false);
+    s.render->Prepare(page);
+
+    s.h.RunFrames(1);
+    EXPECT_LE(s.render->Stats().text.created, 3u) << "a few a frame";
+    EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, Color::Red())) << "the screen is not covered by it";
+    s.h.RunFrames(5);
+    EXPECT_EQ(s.render->Stats().text.created, 8u) << "every label shown, not the inactive one";
+    EXPECT_EQ(s.render->Stats().sprites.created, 1u) << "the panel's";
+
+    s.h.RunFrames(1000); // past the time unused textures go
+    const RenderStats before = s.render->Stats();
+    EXPECT_EQ(before.text.evicted, 0u);
+    page->SetActive(true);
+    FrameCapture f = s.Capture();
+    EXPECT_EQ(s.render->Stats().text.created, before.text.created);
+    EXPECT_EQ(s.render->Stats().sprites.created, before.sprites.created);
+    EXPECT_GT(InkIn(f, 140, 960 + 700 - 75, 940, 960 + 700 + 75).count, 200) << "the labels draw";
+
+    page->SetActive(false);
+    Destroy(page); // let go of: the frames after it run on
+    s.h.RunFrames(300);
+    EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, Color::Red()));
+}

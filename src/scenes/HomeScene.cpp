@@ -11,6 +11,7 @@
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
@@ -234,6 +235,8 @@ void BuildHomeScene(Scene&)
 
     // --- the shop, under the bottom bar
     Shop* shop = BuildShop(root, 20);
+    // Its first frame then finds the labels and pictures made while the home screen idles.
+    if (auto* render = Engine::Current().GetSystem<RenderSystem>()) render->Prepare(shop->Owner());
 
     // --- the bottom bar, over the shop and the level list
     Canvas* bottomCanvas = ui::CreateCanvas("BottomCanvas", 40, root);

@@ -23,7 +23,21 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out)
     for (Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()})
         for (size_t i = 0; i < scene->RootCount(); ++i)
             Visit(scene->RootAt(i), Inherited{});
+    Collect(out);
+}
 
+void DrawListBuilder::BuildHidden(GameObject& root, std::vector<DrawItem>& out)
+{
+    out.clear();
+    m_batchCount = 0;
+    m_hiddenRoot = &root;
+    Visit(&root, Inherited{});
+    m_hiddenRoot = nullptr;
+    Collect(out);
+}
+
+void DrawListBuilder::Collect(std::vector<DrawItem>& out)
+{
     std::vector<size_t> order(m_batchCount);
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
@@ -43,7 +57,9 @@ int DrawListBuilder::AddBatch(int order)
 
 void DrawListBuilder::Visit(GameObject* object, Inherited state)
 {
-    if (!object->ActiveInHierarchy() || object->IsDestroyPending()) return;
+    const bool active =
+        m_hiddenRoot ? object == m_hiddenRoot || object->ActiveSelf() : object->ActiveInHierarchy();
+    if (!active || object->IsDestroyPending()) return;
     Canvas* canvas = nullptr;
     CanvasGroup* group = nullptr;
     RectMask2D* mask = nullptr;

@@ -52,6 +52,9 @@ class DrawListBuilder
 public:
     // Fills out (cleared first) for the engine's loaded scenes.
     void Build(Engine& engine, std::vector<DrawItem>& out);
+    // Fills out with what root's subtree would paint were root and its parents active (objects
+    // inactive themselves still paint nothing), in its own paint order.
+    void BuildHidden(GameObject& root, std::vector<DrawItem>& out);
 
 private:
     struct Batch
@@ -69,8 +72,11 @@ private:
     void Visit(GameObject* object, Inherited state);
     int AddBatch(int order);
 
+    void Collect(std::vector<DrawItem>& out);
+
     std::vector<Batch> m_batches;
     size_t m_batchCount = 0;
+    GameObject* m_hiddenRoot = nullptr; // BuildHidden: the subtree counts as active from here
 };
 
 } // namespace platform

@@ -161,9 +161,44 @@ void RenderSystem::OnRender()
         if (m_config.quitAfterScreenshot) Engine::Current().RequestQuit();
     }
     m_renderer->Present();
+    PrepareSome();
     if (m_frames == 1 && m_backend == RenderBackend::Window) LogDebug("Render: first frame presented");
     if (m_backend == RenderBackend::Window && Engine::Current().VSync() != m_renderer->VSync())
         Engine::Current().SetVSync(m_renderer->VSync());
+}
+
+namespace
+{
+// Textures a frame builds at most for hidden pages (a label or a glyph takes 0.2 to 1.5 ms).
+constexpr int kPrepareBuildsPerFrame = 3;
+// Frames between passes over a prepared page: fewer than an unused label texture lives.
+constexpr std::uint64_t kPreparePassEvery = 240;
+} // namespace
+
+void RenderSystem::Prepare(GameObject* root)
+{
+    if (root) m_prepared.push_back({Handle<GameObject>(root), 0, 0});
+}
+
+void RenderSystem::PrepareSome()
+{
+    std::erase_if(m_prepared, [](const Prepared& p) { return !p.root.Get(); });
+    int builds = kPrepareBuildsPerFrame;
+    for (Prepared& p : m_prepared)
+    {
+        GameObject* root = p.root.Get();
+        if (root->ActiveInHierarchy() || m_frames < p.passAt)
+        {
+            // Shown, it is drawn for real; hidden again, it waits a pass before being looked at.
+            if (root->ActiveInHierarchy()) p = {p.root, 0, m_frames + kPreparePassEvery};
+            continue;
+        }
+        // Built again each frame: the items point at components that may go between frames.
+        m_builder.BuildHidden(*root, m_preparedItems);
+        p.next = m_renderer->Prepare(m_preparedItems, p.next, builds);
+        if (p.next >= m_preparedItems.size()) p = {p.root, 0, m_frames + kPreparePassEvery};
+        if (builds <= 0) break;
+    }
 }
 
 FrameCapture RenderSystem::CaptureFrame()

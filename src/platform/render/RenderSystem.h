@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/Object.h"
 #include "platform/math/Math.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Viewport.h"
@@ -113,6 +114,12 @@ public:
     // Textures were lost (the GPU device was reset): rebuild them on demand.
     void InvalidateTextures();
 
+    // A hidden page that will open later (the shop under the home screen): after each frame a few
+    // of the textures its subtree shows are built, so its first frame finds its labels and
+    // pictures made, and they are looked at now and then so they do not go while it stays hidden.
+    // It stops when root is destroyed.
+    void Prepare(GameObject* root);
+
     void OnRender() override;
     void OnAppQuit() override;
     void OnShutdown() override;
@@ -120,6 +127,7 @@ public:
 private:
     friend class SdlHost;
     void DrawFrame(bool intoTarget);
+    void PrepareSome();
     bool WriteScreenshot(const std::string& path, bool freshFrame);
     void DetachHost(SdlHost* host);
 
@@ -131,6 +139,14 @@ private:
     std::vector<DrawItem> m_items;
     std::uint64_t m_frames = 0;
     bool m_screenshotDone = false;
+    struct Prepared
+    {
+        Handle<GameObject> root;
+        size_t next = 0;          // the item the pass under way goes on from
+        std::uint64_t passAt = 0; // the frame the next pass starts at
+    };
+    std::vector<Prepared> m_prepared;
+    std::vector<DrawItem> m_preparedItems;
 };
 
 } // namespace platform

@@ -447,6 +447,25 @@ bool SdlRenderer::ReadFrame(FrameCapture* out)
     return ok;
 }
 
+size_t SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t from, int& builds)
+{
+    m_covered = true;
+    size_t i = from;
+    for (; i < items.size() && builds > 0; ++i)
+    {
+        const DrawItem& item = items[i];
+        if (item.clipped && (item.clipRect.width < 0.5f || item.clipRect.height < 0.5f)) continue;
+        const std::uint64_t before = m_text.Stats().created + m_sprites.Stats().created;
+        if (item.image)
+            DrawImage(item);
+        else if (item.text)
+            DrawText(item);
+        builds -= static_cast<int>(m_text.Stats().created + m_sprites.Stats().created - before);
+    }
+    m_covered = false;
+    return i;
+}
+
 void SdlRenderer::InvalidateTextures()
 {
     m_text.Clear();

@@ -58,6 +58,9 @@ public:
     // The frame last painted into the frame texture or the surface.
     bool ReadFrame(FrameCapture* out);
     void InvalidateTextures();
+    // Finds or builds, painting nothing, the textures of items from index from on, until builds
+    // more were built; returns the index it stopped at. Call after Draw, in the same frame.
+    size_t Prepare(const std::vector<DrawItem>& items, size_t from, int& builds);
 
     size_t LastDrawn() const { return m_drawn; }
     TextureCacheStats TextStats() const { return m_text.Stats(); }
