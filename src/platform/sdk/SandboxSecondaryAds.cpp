@@ -370,9 +370,10 @@ public:
     std::string GetCallToActionText() const override { return m_creative.callToAction; }
     std::string GetAdvertiserText() const override { return m_creative.advertiser; }
     SpriteRef GetIconTexture() const override { return Sprite::Emoji(m_creative.icon, 128.0f); }
+    // The network's "i" mark, drawn by the game in a corner of the ad.
     SpriteRef GetAdChoicesLogoTexture() const override
     {
-        return Sprite::Circle(Color{0.2f, 0.55f, 0.95f, 1.0f}, Color::White(), 3.0f);
+        return Sprite::Emoji("\xE2\x84\xB9\xEF\xB8\x8F", 64.0f);
     }
     std::optional<ResponseInfo> GetResponseInfo() const override { return m_response; }
     bool RegisterIconImageGameObject(GameObject* object) override { return Register(object); }
