@@ -458,3 +458,21 @@ TEST(NativeAdsUI, ANoFillKeepsLoadingAndTheNextOpeningAsksAgain)
     ASSERT_TRUE(run.h->RunUntil([&] { return run.Shown(run.panel->_content); }, 5.0));
     EXPECT_FALSE(run.Shown(run.panel->_loading));
 }
+
+TEST(NativeAdsUI, TheSettingsOverTheShopTakeItsTouchesAndGiveThemBackWhenClosed)
+{
+    ShopNative run;
+    ASSERT_NO_FATAL_FAILURE(run.Open());
+    NativeAdsUI& panel = *run.panel;
+    ASSERT_TRUE(run.h->RunUntil([&] { return run.Shown(panel._content); }, 5.0));
+    ASSERT_TRUE(test::ClickButton(*run.h, "btnSetting"));
+    run.h->RunSeconds(0.5);
+    EXPECT_FALSE(panel._icon->RaycastTarget());
+    EXPECT_FALSE(panel._col->IsEnabled());
+    ASSERT_TRUE(test::ClickButton(*run.h, "btnClosed"));
+    ASSERT_TRUE(run.h->RunUntil([] { return GlobalConfig::Ins()->popupOpening == PopupOpening::None; }, 3.0));
+    run.h->RunSeconds(0.5);
+    EXPECT_TRUE(panel._icon->RaycastTarget());
+    EXPECT_TRUE(panel._adHeadline->RaycastTarget());
+    EXPECT_TRUE(panel._col->IsEnabled() && panel.adHeadLine->IsEnabled());
+}

@@ -10,6 +10,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "shop/Shop.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 #include "ui/SceneFlow.h"
@@ -108,7 +109,10 @@ void PopupSetting::OnDisabled()
 {
     PopupUI::OnDisabled();
     Time::SetScale(1.0f);
-    // The shop's interactive native ad comes back with the home screen's shop (its Part).
+    // Opened over the shop, it made the shop's native ad ignore touches: they come back with it gone.
+    if (GlobalConfig* config = Singleton<GlobalConfig>::Find();
+        config && config->sceneGame == SceneGame::Home)
+        if (Shop* shop = Shop::Ins()) shop->ShowInteracNative();
     if (SoundController* sound = Singleton<SoundController>::Find())
     {
         if (isBackHome)
