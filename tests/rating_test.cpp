@@ -370,8 +370,10 @@ TEST(PanelRating, FiveStarsAskTheStoreOnceAndCloseAfterNineTenthsAFailureOpensTh
         EXPECT_EQ(star.laters, 1);
         ASSERT_EQ(star.run.PagesOpened(), c.pages);
         if (c.pages)
+        {
             EXPECT_EQ(Sdk().Links().Recorded()[0].back(),
                       StoreLinks::DetailsPage() + Sdk().Settings().applicationId)
                 << "the market link, opened as the store's web page";
+        }
     }
 }
