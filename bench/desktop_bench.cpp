@@ -2,7 +2,7 @@
 // (its Notify call to the notification server and the write of the pending set, 80 reminders)
 // with a server that answers, one that never does and no bus at all; the write of a fresh 30-day
 // schedule; the link opener starting a program. Counters: "median_us", "max_us", and "over_1ms",
-// the frames over the 1 ms a desktop call may take. The server runs on a private dbus-daemon
+// the frames over the 1 ms a desktop call may take, and "p99_us". The server runs on a private dbus-daemon
 // (skipped where there is none).
 
 #include "platform/sdk/LinkOpener.h"
@@ -135,6 +135,7 @@ struct Samples
         std::vector<double> sorted = us;
         std::sort(sorted.begin(), sorted.end());
         state.counters["median_us"] = sorted[sorted.size() / 2];
+        state.counters["p99_us"] = sorted[sorted.size() * 99 / 100];
         state.counters["max_us"] = sorted.back();
         state.counters["over_1ms"] =
             static_cast<double>(std::count_if(us.begin(), us.end(), [](double v) { return v > 1000.0; }));

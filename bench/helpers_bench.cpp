@@ -1,9 +1,9 @@
 // What the game's per-frame helpers and services cost a frame: the idle check, the press
 // sparkle, the native banner and MREC controllers, the ad break's clock, the rating prompt and the
-// no-internet gate. One game scene with a settled pile of 60 pieces (held as a finished game, so
-// the count stays), frames run in alternating batches with those components enabled and disabled;
+// no-internet gate. A game scene with a settled pile of 60 pieces (held as a finished game, so
+// the count stays), built again and again, in turn with those components and with them destroyed;
 // counters "on_us" and "off_us" are the median frame of each, "cost_us" the median of the
-// batch-by-batch differences (target: under 5 us).
+// differences of each pair (target: under 5 us).
 
 #include "ads/MrecBannerController.h"
 #include "ads/NativeBannerController.h"
@@ -13,6 +13,7 @@
 #include "core/InputHelpers.h"
 #include "core/ModeCoreControll.h"
 #include "platform/core/Singleton.h"
+#include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
 #include "rating/RateManager.h"
 #include "scenes/GameScene.h"
@@ -40,7 +41,9 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BM_FrameWithAndWithoutTheHelpers(benchmark::State& state)
+// The median frame of a game scene with a settled pile of 60, its helpers kept or destroyed (their
+// routines go with them).
+double MedianFrame(bool withHelpers, int* found)
 {
     test::Harness h(test::HarnessConfig{.game = true});
     Saves().Save<bool>(UltillityString::TutDone, true);
@@ -50,44 +53,45 @@ void BM_FrameWithAndWithoutTheHelpers(benchmark::State& state)
     game->isGameComplete = true;
     FillJarWithPieces(*Singleton<CatController>::Find(), 60);
     h.RunFrames(1500);
-
+    if (auto* idle = h.Get<CheckUserInteration>()) idle->maxIdleTime = 1e9f; // no pause mid-run
     std::vector<Component*> helpers = {h.Get<CheckUserInteration>(),    h.Get<InputEffect>(),
                                        h.Get<NativeBannerController>(), h.Get<MrecBannerController>(),
                                        h.Get<PopupAdsBreak>(),          h.Get<Zeph::Rate::RateManager>(),
                                        h.Get<PanelNoInternet>()};
-    int found = 0;
+    *found = 0;
     for (Component* c : helpers)
-        found += c ? 1 : 0;
-    state.counters["components"] = found;
-    if (auto* idle = h.Get<CheckUserInteration>()) idle->maxIdleTime = 1e9f; // no pause mid-run
-
-    auto set = [&](bool on)
-    {
-        for (Component* c : helpers)
-            if (c) c->SetEnabled(on);
-    };
-    constexpr int kWarm = 10;
+        if (c)
+        {
+            ++*found;
+            if (!withHelpers) Destroy(c);
+        }
+    h.RunFrames(10);
     constexpr int kBatch = 120;
-    auto batch = [&]
+    std::vector<double> batches;
+    for (int i = 0; i < 15; ++i)
     {
-        h.RunFrames(kWarm);
         const auto start = std::chrono::steady_clock::now();
         h.RunFrames(kBatch);
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-               kBatch;
-    };
+        batches.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+            kBatch);
+    }
+    return Median(batches);
+}
+
+void BM_FrameWithAndWithoutTheHelpers(benchmark::State& state)
+{
     std::vector<double> on, off, cost;
+    int found = 0;
     for (auto _ : state)
     {
-        set(true);
-        const double a = batch();
-        set(false);
-        const double b = batch();
+        const double a = MedianFrame(true, &found);
+        const double b = MedianFrame(false, &found);
         on.push_back(a);
         off.push_back(b);
         cost.push_back(a - b);
     }
-    set(true);
+    state.counters["components"] = found;
     state.counters["on_us"] = Median(on);
     state.counters["off_us"] = Median(off);
     state.counters["cost_us"] = Median(cost);
@@ -95,6 +99,6 @@ void BM_FrameWithAndWithoutTheHelpers(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FrameWithAndWithoutTheHelpers)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_FrameWithAndWithoutTheHelpers)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 BENCHMARK_MAIN();

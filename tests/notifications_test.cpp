@@ -215,6 +215,7 @@ TEST(LocalNotifications, ThePendingSetSurvivesARestartDueOnesAreDeliveredAndMiss
         StartServices(h);
         h.RunFrames(1);
         path = Sdk().Notifications().StorePath();
+        Sdk().Notifications().FlushWrites();
         nlohmann::json stored;
         std::ifstream in(path);
         in >> stored;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace platform;
 using namespace platform::sdk;
@@ -985,4 +986,29 @@ TEST(SdkSettings, APlayerOverrideIsReadOnTopOfTheShippedFileAndNamedInItsWarning
         EXPECT_DOUBLE_EQ(Sdk().Config().mediation.latency, shippedLatency) << "the shipped behaviour stays";
         EXPECT_EQ(Sdk().Settings().interstitialAdUnitId, shippedUnit);
     }
+}
+
+TEST(LinkOpener, StartsTheProgramOffTheFrameWithEachArgumentAsOneWordAndReapsIt)
+{
+    test::TempDir dir;
+    const std::string out = dir.Path() + "/said";
+    LinkOpener links;
+    std::string error;
+    // A word with spaces and a quote stays one argument: no shell reads it.
+    ASSERT_TRUE(
+        links.Spawn({"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", "it's one word; ls", out}, &error))
+        << error;
+    links.FlushStarts();
+    for (int i = 0; i < 500 && links.Running() > 0; ++i)
+    {
+        links.Reap();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(links.Running(), 0u) << "reaped";
+    std::ifstream in(out);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "it's one word; ls");
+
+    EXPECT_FALSE(links.Spawn({"catjar-no-such-program"}, &error));
+    EXPECT_NE(error.find("not found"), std::string::npos) << error;
 }

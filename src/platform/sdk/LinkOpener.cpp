@@ -18,7 +18,14 @@ namespace platform::sdk
 
 LinkOpener::~LinkOpener()
 {
+    m_starter.Drain();
     Reap();
+}
+
+size_t LinkOpener::Running() const
+{
+    std::lock_guard<std::mutex> lock(m_childrenMutex);
+    return m_children.size();
 }
 
 bool LinkOpener::ProgramExists(const std::string& name) const
@@ -49,28 +56,33 @@ bool LinkOpener::Spawn(const std::vector<std::string>& argv, std::string* error)
         if (error) *error = "no program given";
         return false;
     }
+    if (!ProgramExists(argv[0]))
+    {
+        if (error) *error = Str(argv[0], ": not found");
+        return false;
+    }
     if (m_recording)
     {
-        if (!ProgramExists(argv[0]))
-        {
-            if (error) *error = Str(argv[0], ": not found");
-            return false;
-        }
         m_recorded.push_back(argv);
         return true;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
-    if (rc != 0)
-    {
-        if (error) *error = Str(argv[0], ": ", std::strerror(rc));
-        return false;
-    }
-    m_children.push_back(pid);
+    m_starter.Post(
+        [this, argv]
+        {
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            pid_t pid = 0;
+            const int rc = ::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
+            if (rc != 0)
+            {
+                LogError(Str("LINK: ", argv[0], " cannot be started: ", std::strerror(rc)));
+                return;
+            }
+            std::lock_guard<std::mutex> lock(m_childrenMutex);
+            m_children.push_back(pid);
+        });
     return true;
 }
 
@@ -84,6 +96,7 @@ bool LinkOpener::OpenUrl(const std::string& url)
 
 void LinkOpener::Reap()
 {
+    std::lock_guard<std::mutex> lock(m_childrenMutex);
     std::erase_if(m_children,
                   [](int pid)
                   {

@@ -75,6 +75,7 @@ void LocalNotifications::Shutdown()
 {
     if (m_dirty && HoldsScheduleLock()) Save();
     m_dirty = false;
+    m_writer.Drain(); // on disk before the lock goes
     m_bus.reset();
     m_sending.clear();
     m_lock.reset();
@@ -188,10 +189,17 @@ void LocalNotifications::Load(TimePoint now)
         if (s.until > now) m_shownByTimer.push_back(std::move(s));
 }
 
-void LocalNotifications::Save() const
+void LocalNotifications::Save()
 {
     if (m_path.empty()) return;
-    WriteReminderFile(m_path, ReminderFile{m_pending, m_shownByTimer});
+    // Off the frame: a replace by rename can wait on the disk for milliseconds. Only the newest
+    // state is written when several wait.
+    const int generation = ++*m_saves;
+    m_writer.Post(
+        [path = m_path, file = ReminderFile{m_pending, m_shownByTimer}, generation, saves = m_saves]
+        {
+            if (generation == saves->load()) WriteReminderFile(path, file);
+        });
 }
 
 } // namespace platform::sdk

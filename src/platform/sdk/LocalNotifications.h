@@ -7,10 +7,12 @@
 // The running game holds the schedule's lock (notifications.lock), so the timer's run stays idle.
 #pragma once
 
+#include "platform/sdk/BackgroundQueue.h"
 #include "platform/sdk/NotificationBus.h"
 #include "platform/sdk/PendingReminders.h"
 #include "platform/sdk/SdkEvent.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -73,12 +75,15 @@ public:
     SdkEvent<const std::string&> onActivated;
 
     bool HoldsScheduleLock() const { return m_lock && m_lock->Held(); }
+    // The pending set is written on a thread of its own, the latest state only; this waits until
+    // what was asked for is on disk (shutdown, tests).
+    void FlushWrites() { m_writer.Drain(); }
     // For tests: the store file's path.
     std::string StorePath() const { return m_path; }
 
 private:
     void Load(TimePoint now);
-    void Save() const;
+    void Save();
     void Deliver(const ScheduledNotification& n);
     void Fallback(const ScheduledNotification& n);
 
@@ -98,6 +103,8 @@ private:
     bool m_dirty = false;
     int m_nextId = 1;
     bool m_started = false;
+    std::shared_ptr<std::atomic<int>> m_saves = std::make_shared<std::atomic<int>>(0); // newest write asked
+    BackgroundQueue m_writer; // last: it finishes its writes before the rest goes
 };
 
 } // namespace platform::sdk

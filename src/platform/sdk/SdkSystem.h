@@ -92,7 +92,11 @@ public:
     void OnUpdate() override;
     void OnAppQuit() override;
     void OnShutdown() override;
-    void OnExit() override { m_sink.Close(); }
+    void OnExit() override
+    {
+        m_notifications.FlushWrites();
+        m_sink.Close();
+    }
 
 private:
     SandboxContext m_context;
