@@ -52,8 +52,10 @@ function(catjar_package_rules)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://catjar.github.io/")
     # Shared-library dependencies come from dpkg-shlibdeps on the built binary (the packages it
-    # links); the fonts it opens at run time are named here.
+    # links); what it opens at run time is named here: the fonts, and SDL_mixer, opened with the
+    # sound device.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji, fonts-quicksand, fonts-dejavu-core")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libsdl2-mixer-2.0-0, fonts-noto-color-emoji, fonts-quicksand, fonts-dejavu-core")
     include(CPack)
 endfunction()

@@ -3,7 +3,7 @@
 
 #include "platform/audio/AudioClip.h"
 
-#include <SDL_mixer.h>
+#include "platform/audio/Mixer.h"
 
 namespace platform
 {
@@ -19,8 +19,8 @@ struct AudioClip::Decoded
     ~Decoded()
     {
         // Both free calls halt whatever still plays the data.
-        if (music) Mix_FreeMusic(music);
-        if (chunk) Mix_FreeChunk(chunk);
+        if (music) mix::FreeMusic(music);
+        if (chunk) mix::FreeChunk(chunk);
     }
 };
 

@@ -180,18 +180,18 @@ bool AudioClip::EnsureDecoded(bool asStream)
     if (asStream ? m_decoded->music != nullptr : m_decoded->chunk != nullptr) return true;
     if (asStream)
     {
-        m_decoded->music = Mix_LoadMUS(m_path.c_str());
+        m_decoded->music = mix::LoadMUS(m_path.c_str());
         if (!m_decoded->music)
         {
             LogWarning(Str("AUDIO: cannot load clip ", m_path, ": ", Mix_GetError()));
             return false;
         }
-        double seconds = Mix_MusicDuration(m_decoded->music);
+        double seconds = mix::MusicDuration(m_decoded->music);
         if (seconds <= 0.0) seconds = ProbeLength(m_path);
         m_length = seconds > 0.0 ? static_cast<float>(seconds) : 1.0f;
         return true;
     }
-    m_decoded->chunk = Mix_LoadWAV(m_path.c_str());
+    m_decoded->chunk = mix::LoadWAV(m_path.c_str());
     if (!m_decoded->chunk)
     {
         LogWarning(Str("AUDIO: cannot load clip ", m_path, ": ", Mix_GetError()));
@@ -199,7 +199,7 @@ bool AudioClip::EnsureDecoded(bool asStream)
     }
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0)
+    if (mix::QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0)
     {
         int bytesPerFrame = (SDL_AUDIO_BITSIZE(format) / 8) * channels;
         m_length = static_cast<float>(m_decoded->chunk->alen) / static_cast<float>(bytesPerFrame * frequency);

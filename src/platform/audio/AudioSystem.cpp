@@ -37,21 +37,22 @@ class AudioSystem::Device
 public:
     static std::unique_ptr<Device> Open(const AudioSystemDef& def)
     {
+        if (!mix::Load()) return nullptr;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         {
             LogDebug(Str("AUDIO: no audio subsystem (", SDL_GetError(), "): sounds are silent"));
             return nullptr;
         }
-        if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+        if ((mix::Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
             LogDebug(Str("AUDIO: no OGG decoder (", Mix_GetError(), "): OGG clips will fail to load"));
-        if (Mix_OpenAudio(def.frequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+        if (mix::OpenAudio(def.frequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
         {
             LogDebug(Str("AUDIO: no audio device (", Mix_GetError(), "): sounds are silent"));
-            Mix_Quit();
+            mix::Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
-        Mix_AllocateChannels(def.channels);
+        mix::AllocateChannels(def.channels);
         LogDebug(
             Str("AUDIO: mixer open on ", SDL_GetCurrentAudioDriver(), " with ", def.channels, " channels"));
         return std::unique_ptr<Device>(new Device());
@@ -61,10 +62,10 @@ public:
     Device& operator=(const Device&) = delete;
     ~Device()
     {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix::HaltChannel(-1);
+        mix::HaltMusic();
+        mix::CloseAudio();
+        mix::Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -109,29 +110,29 @@ void AudioSystem::OpenDevice()
             ReleaseVoice(i);
             continue;
         }
-        Mix_GroupChannel(v.channel, GroupOf(*v.owner));
-        Mix_Volume(v.channel, MixerVolume(EffectiveVolume(*v.owner, v.scale)));
-        if (Mix_PlayChannel(v.channel, v.clip->GetDecoded()->chunk, v.loop ? -1 : 0) < 0)
+        mix::GroupChannel(v.channel, GroupOf(*v.owner));
+        mix::Volume(v.channel, MixerVolume(EffectiveVolume(*v.owner, v.scale)));
+        if (mix::PlayChannel(v.channel, v.clip->GetDecoded()->chunk, v.loop ? -1 : 0) < 0)
         {
             LogWarning(Str("AUDIO: cannot play ", v.clip->Path(), ": ", Mix_GetError()));
-            Mix_GroupChannel(v.channel, -1);
+            mix::GroupChannel(v.channel, -1);
             m_channelOwner[static_cast<size_t>(v.channel)] = nullptr;
             m_voices.erase(m_voices.begin() + static_cast<long>(i));
             continue;
         }
-        if (v.paused || m_appPaused) Mix_Pause(v.channel);
+        if (v.paused || m_appPaused) mix::Pause(v.channel);
     }
     if (m_music.owner)
     {
         if (!m_music.clip->EnsureDecoded(true) ||
-            Mix_PlayMusic(m_music.clip->GetDecoded()->music, m_music.loop ? -1 : 1) != 0)
+            mix::PlayMusic(m_music.clip->GetDecoded()->music, m_music.loop ? -1 : 1) != 0)
         {
             LogWarning(Str("AUDIO: cannot play music ", m_music.clip->Path(), ": ", Mix_GetError()));
             m_music = Music{};
             return;
         }
-        Mix_VolumeMusic(MixerVolume(EffectiveVolume(*m_music.owner, 1.0f)));
-        if (m_music.paused || m_appPaused) Mix_PauseMusic();
+        mix::VolumeMusic(MixerVolume(EffectiveVolume(*m_music.owner, 1.0f)));
+        if (m_music.paused || m_appPaused) mix::PauseMusic();
     }
 }
 
@@ -180,8 +181,8 @@ void AudioSystem::OnAppPause(bool paused)
     if (!m_device) return;
     // Sounds their own output paused stay paused on resume.
     for (const Voice& v : m_voices)
-        if (!v.paused) paused ? Mix_Pause(v.channel) : Mix_Resume(v.channel);
-    if (m_music.owner && !m_music.paused) paused ? Mix_PauseMusic() : Mix_ResumeMusic();
+        if (!v.paused) paused ? mix::Pause(v.channel) : mix::Resume(v.channel);
+    if (m_music.owner && !m_music.paused) paused ? mix::PauseMusic() : mix::ResumeMusic();
 }
 
 void AudioSystem::OnShutdown()
@@ -190,8 +191,8 @@ void AudioSystem::OnShutdown()
     m_shutDown = true;
     if (m_device)
     {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix::HaltChannel(-1);
+        mix::HaltMusic();
     }
     m_voices.clear();
     std::fill(m_channelOwner.begin(), m_channelOwner.end(), nullptr);
@@ -257,15 +258,15 @@ void AudioSystem::StartVoice(AudioSource& source, const AudioClipRef& clip, floa
     }
     if (m_device)
     {
-        Mix_GroupChannel(channel, GroupOf(source));
-        Mix_Volume(channel, MixerVolume(EffectiveVolume(source, scale)));
-        if (Mix_PlayChannel(channel, clip->GetDecoded()->chunk, loop ? -1 : 0) < 0)
+        mix::GroupChannel(channel, GroupOf(source));
+        mix::Volume(channel, MixerVolume(EffectiveVolume(source, scale)));
+        if (mix::PlayChannel(channel, clip->GetDecoded()->chunk, loop ? -1 : 0) < 0)
         {
             LogWarning(Str("AUDIO: cannot play ", clip->Path(), ": ", Mix_GetError()));
-            Mix_GroupChannel(channel, -1);
+            mix::GroupChannel(channel, -1);
             return;
         }
-        if (m_appPaused) Mix_Pause(channel);
+        if (m_appPaused) mix::Pause(channel);
     }
     else
         GroupOf(source);
@@ -287,8 +288,8 @@ void AudioSystem::ReleaseVoice(size_t index)
     Voice& v = m_voices[index];
     if (m_device)
     {
-        Mix_HaltChannel(v.channel);
-        Mix_GroupChannel(v.channel, -1);
+        mix::HaltChannel(v.channel);
+        mix::GroupChannel(v.channel, -1);
     }
     m_channelOwner[static_cast<size_t>(v.channel)] = nullptr;
     m_voices.erase(m_voices.begin() + static_cast<long>(index));
@@ -304,15 +305,15 @@ void AudioSystem::PlayMain(AudioSource& source)
         {
             // Mix_PlayMusic blocks while a track fades out; ours never do, but halt first anyway
             // so a replaced track can never hold the main thread.
-            Mix_HaltMusic();
-            Mix_VolumeMusic(MixerVolume(EffectiveVolume(source, 1.0f)));
-            if (Mix_PlayMusic(clip->GetDecoded()->music, source.m_loop ? -1 : 1) != 0)
+            mix::HaltMusic();
+            mix::VolumeMusic(MixerVolume(EffectiveVolume(source, 1.0f)));
+            if (mix::PlayMusic(clip->GetDecoded()->music, source.m_loop ? -1 : 1) != 0)
             {
                 LogWarning(Str("AUDIO: cannot play music ", clip->Path(), ": ", Mix_GetError()));
                 m_music = Music{};
                 return;
             }
-            if (m_appPaused) Mix_PauseMusic();
+            if (m_appPaused) mix::PauseMusic();
         }
         m_music.owner = &source;
         m_music.clip = clip;
@@ -338,14 +339,14 @@ void AudioSystem::StopMain(AudioSource& source)
         if (m_voices[i].owner == &source && !m_voices[i].oneShot) ReleaseVoice(i);
     if (m_music.owner == &source)
     {
-        if (m_device) Mix_HaltMusic();
+        if (m_device) mix::HaltMusic();
         m_music = Music{};
     }
 }
 
 void AudioSystem::StopAll(AudioSource& source)
 {
-    if (m_device && source.m_group >= 0) Mix_HaltGroup(source.m_group);
+    if (m_device && source.m_group >= 0) mix::HaltGroup(source.m_group);
     for (size_t i = m_voices.size(); i-- > 0;)
         if (m_voices[i].owner == &source) ReleaseVoice(i);
     StopMain(source);
@@ -371,12 +372,12 @@ void AudioSystem::SetPaused(AudioSource& source, bool paused)
     {
         if (v.owner != &source || v.paused == paused) continue;
         v.paused = paused;
-        if (m_device && !m_appPaused) paused ? Mix_Pause(v.channel) : Mix_Resume(v.channel);
+        if (m_device && !m_appPaused) paused ? mix::Pause(v.channel) : mix::Resume(v.channel);
     }
     if (m_music.owner == &source && m_music.paused != paused)
     {
         m_music.paused = paused;
-        if (m_device && !m_appPaused) paused ? Mix_PauseMusic() : Mix_ResumeMusic();
+        if (m_device && !m_appPaused) paused ? mix::PauseMusic() : mix::ResumeMusic();
     }
 }
 
@@ -384,8 +385,8 @@ void AudioSystem::ApplyVolume(AudioSource& source)
 {
     if (!m_device) return; // the silent backend computes volumes when asked
     for (const Voice& v : m_voices)
-        if (v.owner == &source) Mix_Volume(v.channel, MixerVolume(EffectiveVolume(source, v.scale)));
-    if (m_music.owner == &source) Mix_VolumeMusic(MixerVolume(EffectiveVolume(source, 1.0f)));
+        if (v.owner == &source) mix::Volume(v.channel, MixerVolume(EffectiveVolume(source, v.scale)));
+    if (m_music.owner == &source) mix::VolumeMusic(MixerVolume(EffectiveVolume(source, 1.0f)));
 }
 
 void AudioSystem::StartOutputFade(AudioSource& source, float from, float to, float seconds, bool stopAfter)
@@ -440,7 +441,7 @@ void AudioSystem::ReapFinished(float realDelta)
         Voice& v = m_voices[i];
         bool ended;
         if (m_device)
-            ended = Mix_Playing(v.channel) == 0;
+            ended = mix::Playing(v.channel) == 0;
         else
         {
             if (clockRuns && !v.paused && !v.loop) v.remaining -= realDelta;
@@ -451,7 +452,7 @@ void AudioSystem::ReapFinished(float realDelta)
     if (!m_music.owner) return;
     bool musicEnded;
     if (m_device)
-        musicEnded = Mix_PlayingMusic() == 0;
+        musicEnded = mix::PlayingMusic() == 0;
     else
     {
         if (clockRuns && !m_music.paused && !m_music.loop) m_music.remaining -= realDelta;
@@ -498,7 +499,7 @@ void AudioSystem::ForgetClip(AudioClip* clip)
         if (m_voices[i].clip.get() == clip) ReleaseVoice(i);
     if (m_music.clip.get() == clip)
     {
-        if (m_device) Mix_HaltMusic();
+        if (m_device) mix::HaltMusic();
         m_music = Music{};
     }
 }
