@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -578,4 +579,69 @@ TEST(SessionBus, AServerThatAnswersShowsTheReminderAndItsClickComesBackWithTheDa
         service.Shutdown();
     }
     WallClock::Set(nullptr);
+}
+
+namespace
+{
+// A notification server on a thread of its own (the timer's run waits on the bus itself): it
+// answers, and once `clickAfter` notifications have come it clicks the last of them.
+class ServerThread
+{
+public:
+    explicit ServerThread(std::uint32_t clickAfter) : m_clickAfter(clickAfter)
+    {
+        if (!m_server.Named()) return;
+        m_thread = std::thread(
+            [this]
+            {
+                bool clicked = false;
+                while (!m_stop)
+                {
+                    m_server.Serve();
+                    if (!clicked && m_server.summaries.size() >= m_clickAfter)
+                    {
+                        m_server.Click(m_clickAfter);
+                        clicked = true;
+                    }
+                    std::this_thread::sleep_for(milliseconds(2));
+                }
+            });
+    }
+    ~ServerThread() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool Named() const { return m_server.Named(); }
+    // After Stop only.
+    const std::vector<std::string>& Summaries() const { return m_server.summaries; }
+
+private:
+    Server m_server;
+    std::uint32_t m_clickAfter;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+} // namespace
+
+TEST(SessionBus, TheTimersRunShowsThroughTheRealBusAndAClickOnOneOpensTheGameWithItsData)
+{
+    PrivateBus daemon;
+    if (!daemon.Up()) GTEST_SKIP() << "no dbus-daemon here";
+    ServerThread server(2);
+    ASSERT_TRUE(server.Named());
+    TimerRun run;
+    run.config.steady = nullptr; // the bus waits in real time here
+    run.config.clickWait = seconds(20);
+    std::unique_ptr<NotificationBus> bus = MakeSessionBus();
+    const DeliveryReport report = DeliverReminders(run.config, bus.get());
+    server.Stop();
+    EXPECT_EQ(report.outcome, DeliveryOutcome::Opened);
+    EXPECT_EQ(run.opened, (std::vector<std::string>{"Weekend_on the hour"}));
+    EXPECT_EQ(server.Summaries(),
+              (std::vector<std::string>{"CatJar|catjar|due", "CatJar|catjar|on the hour"}));
+    const ReminderFile file = run.Stored();
+    ASSERT_EQ(file.shown.size(), 2u);
+    EXPECT_EQ(file.shown[1].serverId, 2u);
 }

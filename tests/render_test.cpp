@@ -1093,6 +1093,40 @@ TEST(Render, WindowBackendOpensOnTheDummyDriverWithAHost)
         unsetenv("SDL_VIDEODRIVER");
 }
 
+TEST(SdlHost, RaisingTheWindowShowsAHiddenOneAndTheGameComesBack)
+{
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::TempDir dir;
+    Options options;
+    options.saveDir = dir.Path();
+    options.logLevel = LogLevel::Error;
+    options.windowHeight = 640;
+    {
+        App app(options);
+        ASSERT_NE(app.Host(), nullptr);
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 64 && !window; ++id)
+            window = SDL_GetWindowFromID(id);
+        ASSERT_NE(window, nullptr);
+        SDL_HideWindow(window);
+        app.Host()->PumpEvents(app.GetEngine());
+        ASSERT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+        EXPECT_TRUE(app.GetEngine().AppPaused()) << "a hidden window is the app in the background";
+
+        app.Host()->RaiseWindow(); // what a click on a reminder does
+        app.Host()->PumpEvents(app.GetEngine());
+        EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+        EXPECT_FALSE(app.GetEngine().AppPaused());
+    }
+    if (previous)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
+
 TEST(SdlHost, WindowStateIsTheAppsPauseAndEveryEventReachesListeners)
 {
     test::Harness h;

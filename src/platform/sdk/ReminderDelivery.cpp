@@ -144,6 +144,8 @@ DeliveryReport DeliverReminders(const ReminderDeliveryConfig& config, Notificati
     // Show them all, then wait for the answers (each call has its own time limit on the bus).
     std::map<std::uint64_t, size_t> asked;      // Notify request -> entry
     std::map<std::uint32_t, std::string> shown; // the server's id -> data text
+    std::set<std::uint32_t> open;               // shown and not closed yet
+    std::optional<std::string> clicked;
     bool warned = false;
     CallbackReset reset{bus};
     if (bus)
@@ -154,11 +156,20 @@ DeliveryReport DeliverReminders(const ReminderDeliveryConfig& config, Notificati
             auto it = asked.find(request);
             if (it == asked.end()) return;
             if (id != 0)
+            {
                 shown[id] = file.pending[it->second].data;
+                open.insert(id);
+            }
             else
                 LogReminder(file.pending[it->second], &warned);
             asked.erase(it);
         };
+        // From the start: a quick click can come in with the answers.
+        bus->onAction = [&](std::uint32_t id)
+        {
+            if (auto it = shown.find(id); it != shown.end() && !clicked) clicked = it->second;
+        };
+        bus->onClosed = [&](std::uint32_t id) { open.erase(id); };
     }
     if (bus && bus->Open())
     {
@@ -197,15 +208,6 @@ DeliveryReport DeliverReminders(const ReminderDeliveryConfig& config, Notificati
     }
     report.outcome = DeliveryOutcome::Shown;
 
-    std::set<std::uint32_t> open;
-    for (const auto& [id, data] : shown)
-        open.insert(id);
-    std::optional<std::string> clicked;
-    bus->onAction = [&](std::uint32_t id)
-    {
-        if (auto it = shown.find(id); it != shown.end() && !clicked) clicked = it->second;
-    };
-    bus->onClosed = [&](std::uint32_t id) { open.erase(id); };
     const auto deadline = steady() + config.clickWait;
     while (!clicked && !open.empty() && steady() < deadline)
         bus->Wait(Left(steady(), deadline, milliseconds(1000)));
