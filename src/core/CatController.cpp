@@ -21,10 +21,14 @@
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/FocusSystem.h"
 #include "state/GlobalConfig.h"
+#include "state/KeyBindings.h"
 #include "state/UltillityString.h"
+#include "ui/MenuFocus.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform;
 
@@ -457,13 +461,26 @@ void CatController::ReadKeys()
     if (config->popupOpening != PopupOpening::None || ModeCoreControll::Ins()->isGameComplete ||
         Time::Scale() == 0.0f || !Physics2D::AutoSimulation() || TutHook::IsHand2On())
         return;
+    // The focus is on the game's buttons: the keys and the pad move it, not the cat.
+    if (menufocus::GameButtonsFocused()) return;
+    KeyBindings* keys = KeyBindings::Ins();
+    if (keys->Pressed(ControlAction::Buttons) || Input::GetPadButtonDown(PadButton::DpadUp))
+    {
+        if (FocusSystem* focus = FocusSystem::Current()) focus->Engage();
+        return;
+    }
     float dir = 0.0f;
-    if (Input::GetKey(Key::Left) || Input::GetKey(Key::A)) dir -= 1.0f;
-    if (Input::GetKey(Key::Right) || Input::GetKey(Key::D)) dir += 1.0f;
+    if (keys->Held(ControlAction::AimLeft) || Input::GetPadButton(PadButton::DpadLeft)) dir -= 1.0f;
+    if (keys->Held(ControlAction::AimRight) || Input::GetPadButton(PadButton::DpadRight)) dir += 1.0f;
+    // The stick: gentle near the centre for fine aiming, faster than the keys when pushed fully.
+    const float stick = Input::GetPadAxis(PadAxis::LeftX);
+    if (dir == 0.0f && stick != 0.0f) dir = stick * std::fabs(stick) * padAimBoost;
     if (dir != 0.0f && !isDoingChangeEmoji) AimAt(Owner()->Position().x + dir * keyAimSpeed * Time::Delta());
-    if (Input::GetKeyDown(Key::Space) && CanDrop()) DropReady();
-    if ((Input::GetKeyDown(Key::Tab) || Input::GetKeyDown(Key::S)) && !isDoingChangeEmoji &&
-        !(!TutHook::IsTutDone() && TutHook::StatusIsNone()))
+    const bool drop = keys->Pressed(ControlAction::Drop) || Input::GetPadButtonDown(PadButton::A);
+    if (drop && CanDrop()) DropReady();
+    const bool swap = keys->Pressed(ControlAction::Swap) || Input::GetPadButtonDown(PadButton::X) ||
+                      Input::GetPadButtonDown(PadButton::Y);
+    if (swap && !isDoingChangeEmoji && !(!TutHook::IsTutDone() && TutHook::StatusIsNone()))
     {
         Rotate();
         LogDebug("Thay doi vi tri 2 qua");

@@ -63,6 +63,7 @@ public:
 
     // Desktop aiming: how fast the arrow keys move the cat.
     float keyAimSpeed = 9.0f; // world units per second
+    float padAimBoost = 1.4f; // a stick pushed all the way aims this many times keyAimSpeed
 
     static CatController* Ins();
 

@@ -6,6 +6,7 @@
 #include "scenes/ServicesTemplate.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartUp.h"
+#include "ui/MenuFocus.h"
 #include "ui/PanelPaused.h"
 
 namespace scenes
@@ -19,6 +20,7 @@ void RegisterGame(platform::App& app)
     RegisterHomeScene(app);
     RegisterGameScene(app);
     RegisterServices(app);
+    app.AddStartHook([](platform::App&) { menufocus::Install(); });
     // With a window the app can lose the focus; headless runs are driven by their own clock.
     if (!app.GetOptions().headless || app.GetOptions().openPopup == "paused")
         app.AddStartHook(

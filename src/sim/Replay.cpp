@@ -194,6 +194,17 @@ nlohmann::ordered_json EventJson(const Entry& entry)
         line["repeat"] = e.repeat;
     }
     if (e.kind == Kind::Text) line["text"] = e.text;
+    if (IsPad(e.kind)) line["pad"] = e.button;
+    if (e.kind == Kind::PadButton)
+    {
+        line["button"] = static_cast<int>(e.position.x);
+        line["down"] = e.repeat;
+    }
+    if (e.kind == Kind::PadAxis)
+    {
+        line["axis"] = static_cast<int>(e.position.x);
+        line["value"] = e.position.y;
+    }
     return line;
 }
 

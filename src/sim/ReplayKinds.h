@@ -17,5 +17,6 @@ bool KeyOf(const std::string& name, platform::Key* out);
 bool IsFinger(Kind k);
 bool HasPosition(Kind k);
 bool IsKey(Kind k);
+bool IsPad(Kind k);
 
 } // namespace replay::kinds

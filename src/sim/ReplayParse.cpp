@@ -6,6 +6,8 @@
 #include "platform/input/Input.h"
 #include "sim/ReplayKinds.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -37,6 +39,10 @@ constexpr KindName kKindNames[] = {
     {Kind::KeyDown, "key_down"},
     {Kind::KeyUp, "key_up"},
     {Kind::Text, "text"},
+    {Kind::PadAdded, "pad_added"},
+    {Kind::PadRemoved, "pad_removed"},
+    {Kind::PadButton, "pad_button"},
+    {Kind::PadAxis, "pad_axis"},
 };
 } // namespace
 
@@ -80,6 +86,10 @@ bool HasPosition(Kind k)
 bool IsKey(Kind k)
 {
     return k == Kind::KeyDown || k == Kind::KeyUp;
+}
+bool IsPad(Kind k)
+{
+    return k == Kind::PadAdded || k == Kind::PadRemoved || k == Kind::PadButton || k == Kind::PadAxis;
 }
 
 } // namespace kinds
@@ -211,6 +221,29 @@ bool ParseEvent(const LineReader& r, const std::string& kindName, Entry* entry)
         if (!KeyOf(key, &e.key)) return r.Fail("unknown key '" + key + "'");
     }
     if (e.kind == Kind::Text && !r.String("text", &e.text)) return false;
+    if (IsPad(e.kind))
+    {
+        long pad = 0;
+        if (!r.Long("pad", INT32_MIN, INT32_MAX, &pad)) return false;
+        e.button = static_cast<int>(pad);
+    }
+    if (e.kind == Kind::PadButton)
+    {
+        long button = 0;
+        if (!r.Long("button", 0, static_cast<long>(PadButton::Count) - 1, &button) ||
+            !r.Bool("down", &e.repeat))
+            return false;
+        e.position.x = static_cast<float>(button);
+    }
+    if (e.kind == Kind::PadAxis)
+    {
+        long axis = 0;
+        if (!r.Long("axis", 0, static_cast<long>(PadAxis::Count) - 1, &axis) ||
+            !r.Float("value", &e.position.y))
+            return false;
+        e.position.x = static_cast<float>(axis);
+        e.position.y = std::clamp(e.position.y, -1.0f, 1.0f);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
-// Escape or P opens the pause menu as the settings button would, when no popup is open (an open
-// popup takes Escape as its dismiss button).
+// Opens the pause menu as the settings button would, when no popup is open: Escape, the player's
+// Pause key, a pad's Start, or a pad unplugged in play (an open popup takes Escape and B as its
+// dismiss button; Start on the open pause menu resumes through the same button).
 #pragma once
 
 #include "platform/object/Component.h"

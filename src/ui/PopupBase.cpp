@@ -10,6 +10,8 @@
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/FocusSystem.h"
 #include "platform/ui/Graphic.h"
 #include "state/GlobalConfig.h"
 
@@ -91,6 +93,7 @@ PopupBase* PopupBase::Topmost()
 
 bool PopupBase::TakeEscape()
 {
+    if (FocusSystem* focus = FocusSystem::Current()) return focus->TakeBack();
     if (!Input::GetKeyDown(Key::Escape)) return false;
     long long frame = static_cast<long long>(Time::FrameCount());
     if (g_escapeFrame == frame) return false;
@@ -185,7 +188,11 @@ void PopupBase::OnFrame()
     Button* dismiss = btnDismiss.Get();
     if (!dismiss || !dismiss->Owner()->ActiveInHierarchy() || !dismiss->IsInteractable()) return;
     if (!AcceptsTaps() || !TakeEscape()) return;
-    dismiss->onClick.Invoke();
+    // The same events as a tap on the button: its press feedback, sound and handlers all run.
+    if (EventSystem* events = EventSystem::Current())
+        events->ClickWithoutPointer(dismiss->Owner());
+    else
+        dismiss->onClick.Invoke();
 }
 
 void PopupBase::OnDisabled()

@@ -59,7 +59,7 @@ public:
 
     platform::Handle<platform::Animator> animator; // plays the intro on enable, the outro on "isOut"
     platform::Handle<platform::Image> dim;         // the full-screen backdrop; fades with the card
-    platform::Handle<platform::Button> btnDismiss; // what Escape presses; none: Escape does nothing
+    platform::Handle<platform::Button> btnDismiss; // what Escape and B press; none: they do nothing
     PopupConduct conduct;
     float dimAlpha = 0.62f; // backdrop opacity at rest
 
@@ -91,7 +91,8 @@ public:
     // The most recently opened popup that is still open, or null.
     static PopupBase* Topmost();
     static bool AnyOpen() { return Topmost() != nullptr; }
-    // True once per frame: the first caller in a frame in which Escape went down takes it.
+    // True once per frame: the first caller in a frame in which Escape (or a pad's B) went down
+    // takes it.
     static bool TakeEscape();
 
 protected:

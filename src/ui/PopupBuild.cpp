@@ -98,6 +98,7 @@ Button* MainButton(const std::string& name, ui::Parent parent, const ui::RectDef
         }
     ButtonEffect* effect = button->Owner()->AddComponent<ButtonEffect>();
     effect->floatButton = floatButton;
+    button->focusFirst = l == ButtonLook::Primary;
     return button;
 }
 

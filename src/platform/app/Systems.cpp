@@ -11,6 +11,7 @@
 #include "platform/store/StoreSystem.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/FocusSystem.h"
 
 namespace platform
 {
@@ -29,6 +30,7 @@ void AddEngineSystems(App& app)
         AudioSystemDef{.allowDevice = !app.GetOptions().headless, .deferDevice = true});
     engine.AddSystem<AnimatorSystem>();
     engine.AddSystem<ParticleEffectSystem>();
+    engine.AddSystem<FocusSystem>(); // input after the EventSystem, the ring after tweens and animators
     engine.AddSystem<sdk::SdkSystem>(app);
     RenderSystem::Install(app); // the window host too, when there is a window
 }

@@ -224,4 +224,57 @@ void Input::InjectText(const std::string& utf8)
     if (InputSystem* s = SysForInjection()) s->QueueText(utf8);
 }
 
+void Input::InjectPadConnected(int id, bool connected)
+{
+    if (InputSystem* s = SysForInjection()) s->QueuePad(id, connected);
+}
+
+void Input::InjectPadButton(int id, PadButton button, bool down)
+{
+    if (InputSystem* s = SysForInjection()) s->QueuePadButton(id, button, down);
+}
+
+void Input::InjectPadAxis(int id, PadAxis axis, float value)
+{
+    if (InputSystem* s = SysForInjection()) s->QueuePadAxis(id, axis, value);
+}
+
+// --- game controllers
+
+bool Input::GetPadButtonDown(PadButton button)
+{
+    InputSystem* s = Sys();
+    return s && button != PadButton::Count && s->Pad().pressed[static_cast<size_t>(button)];
+}
+
+bool Input::GetPadButton(PadButton button)
+{
+    InputSystem* s = Sys();
+    return s && button != PadButton::Count && s->Pad().held[static_cast<size_t>(button)];
+}
+
+bool Input::GetPadButtonUp(PadButton button)
+{
+    InputSystem* s = Sys();
+    return s && button != PadButton::Count && s->Pad().released[static_cast<size_t>(button)];
+}
+
+float Input::GetPadAxis(PadAxis axis)
+{
+    InputSystem* s = Sys();
+    return s && axis != PadAxis::Count ? s->Pad().axes[static_cast<size_t>(axis)] : 0.0f;
+}
+
+int Input::PadCount()
+{
+    InputSystem* s = Sys();
+    return s ? s->Pad().connected : 0;
+}
+
+bool Input::PadRemovedThisFrame()
+{
+    InputSystem* s = Sys();
+    return s && s->Pad().removedThisFrame;
+}
+
 } // namespace platform

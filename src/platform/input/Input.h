@@ -98,7 +98,39 @@ enum class Key
     F10,
     F11,
     F12,
+    Shift, // either shift key
+    Ctrl,  // either control key
+    Alt,   // either alt key
+    Comma,
+    Period,
+    Slash,
     Other, // any key without a name of its own (still counts for AnyKeyDown)
+    Count,
+};
+
+// Game controller buttons, named by their place on an Xbox-style pad (SDL's game controller
+// mapping gives every known pad that layout).
+enum class PadButton
+{
+    A, // bottom face button
+    B, // right
+    X, // left
+    Y, // top
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count,
+};
+
+enum class PadAxis
+{
+    LeftX, // -1 left .. 1 right
+    LeftY, // -1 up .. 1 down (SDL's sign)
     Count,
 };
 
@@ -138,6 +170,16 @@ public:
     // Text typed this frame (UTF-8), for text fields.
     static const std::string& TextInput();
 
+    // --- game controllers, all pads merged into one (any pad's A is the A). Axes are -1..1 with
+    // the dead zone already taken out.
+    static bool GetPadButtonDown(PadButton button);
+    static bool GetPadButton(PadButton button);
+    static bool GetPadButtonUp(PadButton button);
+    static float GetPadAxis(PadAxis axis);
+    static int PadCount(); // pads connected now
+    // A pad was unplugged this frame (the others may still be there).
+    static bool PadRemovedThisFrame();
+
     // --- coordinates. The window code tells the letterbox: windowSize in window pixels and the
     // rectangle (window pixels) where the 1080 x 1920 canvas is shown.
     static void SetViewport(int windowWidth, int windowHeight, Rect viewport);
@@ -157,8 +199,15 @@ public:
     static void InjectMouseWheel(Vec2 delta);
     static void InjectKey(Key key, bool down);
     static void InjectText(const std::string& utf8);
+    // Pads by a caller-chosen id: connect it first, then its buttons and axes (raw, -1..1).
+    static void InjectPadConnected(int id, bool connected);
+    static void InjectPadButton(int id, PadButton button, bool down);
+    static void InjectPadAxis(int id, PadAxis axis, float value);
 };
 
 const char* KeyName(Key key);
+// The key of a KeyName, or Key::None.
+Key KeyFromName(const std::string& name);
+const char* PadButtonName(PadButton button);
 
 } // namespace platform

@@ -3,7 +3,11 @@
 
 #include "platform/ui/Graphic.h"
 
+#include "platform/log/Log.h"
+
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_touch.h>
 
 namespace platform
@@ -52,8 +56,56 @@ Key MapKey(SDL_Keycode code)
         return Key::Home;
     case SDLK_END:
         return Key::End;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return Key::Shift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return Key::Ctrl;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return Key::Alt;
+    case SDLK_COMMA:
+        return Key::Comma;
+    case SDLK_PERIOD:
+        return Key::Period;
+    case SDLK_SLASH:
+        return Key::Slash;
     default:
         return Key::Other;
+    }
+}
+
+PadButton MapPadButton(Uint8 button)
+{
+    switch (button)
+    {
+    case SDL_CONTROLLER_BUTTON_A:
+        return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+        return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+        return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START:
+        return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return PadButton::DpadRight;
+    default:
+        return PadButton::Count;
     }
 }
 
@@ -133,9 +185,103 @@ void InputSystem::HandleEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_LEAVE) QueueMouseLeave();
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        HandleControllerEvent(event);
+        break;
     default:
         break;
     }
+}
+
+void InputSystem::HandleControllerEvent(const SDL_Event& event)
+{
+    if (!m_controllersOpen) return;
+    switch (event.type)
+    {
+    case SDL_CONTROLLERDEVICEADDED:
+    {
+        // The event names a device index; everything after names the instance id.
+        SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which);
+        if (!pad)
+        {
+            LogWarning(std::string("INPUT: could not open game controller: ") + SDL_GetError());
+            return;
+        }
+        int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        for (auto& [openId, handle] : m_openPads)
+            if (openId == id)
+            {
+                SDL_GameControllerClose(pad); // SDL counts opens: keep one
+                return;
+            }
+        m_openPads.emplace_back(id, pad);
+        const char* name = SDL_GameControllerName(pad);
+        LogDebug(std::string("INPUT: game controller connected: ") + (name ? name : "unnamed"));
+        QueuePad(id, true);
+        break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+    {
+        int id = event.cdevice.which;
+        for (size_t i = 0; i < m_openPads.size(); ++i)
+            if (m_openPads[i].first == id)
+            {
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(m_openPads[i].second));
+                m_openPads.erase(m_openPads.begin() + static_cast<long>(i));
+                LogDebug("INPUT: game controller disconnected");
+                QueuePad(id, false);
+                break;
+            }
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        QueuePadButton(event.cbutton.which, MapPadButton(event.cbutton.button),
+                       event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+    {
+        float v = event.caxis.value >= 0 ? event.caxis.value / 32767.0f : event.caxis.value / 32768.0f;
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) QueuePadAxis(event.caxis.which, PadAxis::LeftX, v);
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) QueuePadAxis(event.caxis.which, PadAxis::LeftY, v);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void InputSystem::OpenControllers()
+{
+    if (m_controllersOpen) return;
+    // SDL reads SDL_GAMECONTROLLERCONFIG itself when the subsystem starts; pads already plugged
+    // in arrive as CONTROLLERDEVICEADDED events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    {
+        LogWarning(std::string("INPUT: no game controller support: ") + SDL_GetError());
+        return;
+    }
+    m_controllersOpen = true;
+}
+
+void InputSystem::CloseControllers()
+{
+    if (!m_controllersOpen) return;
+    m_controllersOpen = false;
+    // At exit SDL may be gone already; its quit closed the pads.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
+    {
+        m_openPads.clear();
+        return;
+    }
+    for (auto& [id, pad] : m_openPads)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    m_openPads.clear();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 } // namespace platform

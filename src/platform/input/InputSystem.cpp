@@ -3,7 +3,9 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace platform
 {
@@ -29,6 +31,7 @@ InputSystem::InputSystem()
 
 InputSystem::~InputSystem()
 {
+    CloseControllers();
     if (g_input == this) g_input = nullptr;
 }
 
@@ -120,6 +123,64 @@ void InputSystem::QueueText(const std::string& utf8)
     Push(std::move(e));
 }
 
+void InputSystem::QueuePad(int id, bool connected)
+{
+    Event e{connected ? EventKind::PadAdded : EventKind::PadRemoved};
+    e.button = id;
+    Push(std::move(e));
+}
+
+void InputSystem::QueuePadButton(int id, PadButton button, bool down)
+{
+    if (button == PadButton::Count) return;
+    Event e{EventKind::PadButton};
+    e.button = id;
+    e.repeat = down;
+    e.position.x = static_cast<float>(button);
+    Push(std::move(e));
+}
+
+void InputSystem::QueuePadAxis(int id, PadAxis axis, float value)
+{
+    if (axis == PadAxis::Count) return;
+    Event e{EventKind::PadAxis};
+    e.button = id;
+    e.position = {static_cast<float>(axis), math::Clamp(value, -1.0f, 1.0f)};
+    Push(std::move(e));
+}
+
+InputSystem::PadDevice* InputSystem::FindPad(int id)
+{
+    for (PadDevice& p : m_pads)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void InputSystem::MergePads()
+{
+    m_pad.connected = static_cast<int>(m_pads.size());
+    auto before = m_pad.held;
+    m_pad.held = {};
+    m_pad.axes = {};
+    for (const PadDevice& p : m_pads)
+    {
+        for (size_t b = 0; b < p.held.size(); ++b)
+            m_pad.held[b] = m_pad.held[b] || p.held[b];
+        for (size_t a = 0; a < p.raw.size(); ++a)
+        {
+            float v = p.raw[a];
+            float mag = std::fabs(v);
+            float live = mag <= kStickDeadZone ? 0.0f : (mag - kStickDeadZone) / (1.0f - kStickDeadZone);
+            if (live > std::fabs(m_pad.axes[a])) m_pad.axes[a] = v < 0.0f ? -live : live;
+        }
+    }
+    for (size_t b = 0; b < before.size(); ++b)
+    {
+        if (m_pad.held[b] && !before[b]) m_pad.pressed[b] = true;
+        if (!m_pad.held[b] && before[b]) m_pad.released[b] = true;
+    }
+}
+
 void InputSystem::QueueCancelAll()
 {
     Push(Event{EventKind::CancelAll});
@@ -204,6 +265,10 @@ void InputSystem::BeginFrame()
     m_keyRepeat = {};
     m_anyKeyDown = false;
     m_text.clear();
+
+    m_pad.pressed = {};
+    m_pad.released = {};
+    m_pad.removedThisFrame = false;
 }
 
 bool InputSystem::Apply(const Event& e)
@@ -329,6 +394,42 @@ bool InputSystem::Apply(const Event& e)
     case EventKind::Text:
         m_text += e.text;
         return true;
+    case EventKind::PadAdded:
+        if (!FindPad(e.button)) m_pads.push_back(PadDevice{e.button});
+        MergePads();
+        return true;
+    case EventKind::PadRemoved:
+    {
+        auto it =
+            std::find_if(m_pads.begin(), m_pads.end(), [&](const PadDevice& p) { return p.id == e.button; });
+        if (it == m_pads.end()) return true;
+        m_pads.erase(it);
+        m_pad.removedThisFrame = true;
+        MergePads();
+        return true;
+    }
+    case EventKind::PadButton:
+    {
+        PadDevice* pad = FindPad(e.button);
+        size_t b = static_cast<size_t>(e.position.x);
+        if (!pad || b >= pad->held.size()) return true;
+        const bool down = e.repeat;
+        // A press and a release between two frames: the release waits, so the press is seen.
+        if (down ? m_pad.released[b] : m_pad.pressed[b]) return false;
+        pad->held[b] = down;
+        MergePads();
+        if (down && m_pad.pressed[b]) m_anyKeyDown = true;
+        return true;
+    }
+    case EventKind::PadAxis:
+    {
+        PadDevice* pad = FindPad(e.button);
+        size_t a = static_cast<size_t>(e.position.x);
+        if (!pad || a >= pad->raw.size()) return true;
+        pad->raw[a] = e.position.y;
+        MergePads();
+        return true;
+    }
     case EventKind::CancelAll:
     {
         // Cancelling what began this frame would hide that it began: wait a frame.
@@ -338,6 +439,8 @@ bool InputSystem::Apply(const Event& e)
             if (m_mouse.pressed[b]) return false;
         for (size_t k = 0; k < m_keyDown.size(); ++k)
             if (m_keyDown[k]) return false;
+        for (bool pressed : m_pad.pressed)
+            if (pressed) return false;
         for (size_t i = 0; i < m_touches.size(); ++i)
             if (!IsOver(m_touches[i].phase)) CancelContact(i);
         for (size_t b = 0; b < 3; ++b)
@@ -352,6 +455,12 @@ bool InputSystem::Apply(const Event& e)
                 m_keyHeld[k] = false;
                 m_keyUp[k] = true;
             }
+        for (PadDevice& p : m_pads)
+        {
+            p.held = {};
+            p.raw = {};
+        }
+        MergePads();
         return true;
     }
     }

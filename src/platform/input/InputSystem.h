@@ -52,6 +52,10 @@ public:
     void QueueMouseLeave();
     void QueueKey(Key key, bool down, bool repeat = false);
     void QueueText(const std::string& utf8);
+    // Game controllers by an id that names one pad while it is connected (SDL's instance id).
+    void QueuePad(int id, bool connected);
+    void QueuePadButton(int id, PadButton button, bool down);
+    void QueuePadAxis(int id, PadAxis axis, float value); // raw -1..1
     // Ends every contact (Canceled) and releases every button and key at the next input step.
     void QueueCancelAll();
 
@@ -71,6 +75,10 @@ public:
         KeyUp,
         Text,
         CancelAll,
+        PadAdded,   // button: the pad's id
+        PadRemoved, // button: the pad's id
+        PadButton,  // button: the pad's id, key: unused, repeat: down, position.x: the PadButton
+        PadAxis,    // button: the pad's id, position.x: the PadAxis, position.y: the raw value
     };
     struct Event
     {
@@ -109,6 +117,26 @@ public:
     bool KeyReleased(Key key) const { return m_keyUp[Index(key)]; }
     bool KeyRepeated(Key key) const { return m_keyRepeat[Index(key)]; }
     bool AnyKeyPressed() const { return m_anyKeyDown; }
+
+    // All connected pads merged: a button is held while any pad holds it; each axis is the one
+    // pushed furthest, with the dead zone taken out and the rest rescaled to 0..1.
+    struct PadState
+    {
+        int connected = 0;
+        bool removedThisFrame = false;
+        std::array<bool, static_cast<size_t>(PadButton::Count)> held{};
+        std::array<bool, static_cast<size_t>(PadButton::Count)> pressed{};
+        std::array<bool, static_cast<size_t>(PadButton::Count)> released{};
+        std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};
+    };
+    const PadState& Pad() const { return m_pad; }
+    static constexpr float kStickDeadZone = 0.24f; // of the raw range
+
+    // --- SDL game controllers: starts SDL's controller support (its built-in mapping database,
+    // plus SDL_GAMECONTROLLERCONFIG from the environment) and opens pads as they are plugged in.
+    // The window code calls it; headless runs never touch a device.
+    void OpenControllers();
+    void CloseControllers();
     const std::string& Text() const { return m_text; }
 
     bool MultiTouchEnabled() const { return m_multiTouch; }
@@ -117,6 +145,7 @@ public:
 
     void OnInput() override;
     void OnAppPause(bool paused) override;
+    void OnShutdown() override { CloseControllers(); }
 
 private:
     struct Contact
@@ -140,6 +169,15 @@ private:
         m_queue.push_back(std::move(e));
     }
     Vec2 FromLogicalPixels(Vec2 logical) const;
+    struct PadDevice
+    {
+        int id = 0;
+        std::array<bool, static_cast<size_t>(PadButton::Count)> held{};
+        std::array<float, static_cast<size_t>(PadAxis::Count)> raw{};
+    };
+    PadDevice* FindPad(int id);
+    void MergePads();
+    void HandleControllerEvent(const SDL_Event& event);
 
     std::vector<Event> m_queue;      // oldest first; events an input step holds back stay at the front
     std::vector<Touch> m_touches;    // reported this frame, in the order they began
@@ -162,6 +200,11 @@ private:
     std::array<bool, static_cast<size_t>(Key::Count)> m_keyRepeat{};
     bool m_anyKeyDown = false;
     std::string m_text;
+
+    std::vector<PadDevice> m_pads;
+    PadState m_pad;
+    std::vector<std::pair<int, void*>> m_openPads; // SDL instance id, SDL_GameController*
+    bool m_controllersOpen = false;
 
     Vec2 m_windowSize{1080.0f, 1920.0f};
     Rect m_viewport{0.0f, 0.0f, 1080.0f, 1920.0f};

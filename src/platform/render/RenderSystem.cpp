@@ -97,6 +97,7 @@ RenderSystem& RenderSystem::Install(App& app)
             host->AddEventListener([input](const SDL_Event& e) { input->HandleEvent(e); });
             host->AddViewportListener([input](const Viewport& v)
                                       { input->SetViewport(v.windowWidth, v.windowHeight, v.canvas); });
+            input->OpenControllers();
         }
         engine.SetVSync(system.m_renderer->VSync());
         app.SetHost(std::move(host));

@@ -40,6 +40,8 @@ public:
     UiEvent<const PointerEventData&> onPointerExit;
 
     ButtonColors colors;
+    // Keyboard and gamepad focus starts here when its popup or screen comes up (the main action).
+    bool focusFirst = false;
     // Tinted by state; when none is set, the Graphic on the same object when first needed.
     Handle<Graphic> targetGraphic;
 

@@ -176,6 +176,50 @@ void EventSystem::SetSelected(GameObject* object)
     Execute<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
+void EventSystem::PressWithoutPointer(GameObject* target)
+{
+    if (PressedWithoutPointer()) ReleaseWithoutPointer(false);
+    if (!target || !target->ActiveInHierarchy()) return;
+    Pointer& p = m_pointers[kFocusPointerId];
+    p = Pointer{};
+    p.data.pointerId = kFocusPointerId;
+    Vec2 centre = target->Position().XY();
+    if (RectTransform* rect = target->Rect())
+    {
+        auto c = rect->WorldCorners();
+        centre = Vec2{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    }
+    p.data.position = Input::WorldToScreen(centre);
+    p.seen = true;
+    UpdateHover(p, target);
+    Press(p, target);
+    // A control that takes no drag must not start one from a press that never moves.
+    p.data.pointerDrag = nullptr;
+}
+
+void EventSystem::ReleaseWithoutPointer(bool click)
+{
+    auto it = m_pointers.find(kFocusPointerId);
+    if (it == m_pointers.end()) return;
+    Pointer& p = it->second;
+    GameObject* target = p.data.rawPointerPress.Get();
+    if (p.down) Release(p, click && target && target->ActiveInHierarchy() ? target : nullptr, !click);
+    UpdateHover(p, nullptr);
+    m_pointers.erase(it);
+}
+
+GameObject* EventSystem::PressedWithoutPointer() const
+{
+    auto it = m_pointers.find(kFocusPointerId);
+    return it == m_pointers.end() || !it->second.down ? nullptr : it->second.data.rawPointerPress.Get();
+}
+
+void EventSystem::ClickWithoutPointer(GameObject* target)
+{
+    PressWithoutPointer(target);
+    ReleaseWithoutPointer(true);
+}
+
 void EventSystem::OnInput()
 {
     m_over.clear();
@@ -198,7 +242,7 @@ void EventSystem::OnInput()
     // A finger that vanished without lifting (never expected) must not stay pressed.
     for (auto it = m_pointers.begin(); it != m_pointers.end();)
     {
-        bool present = it->first == kMousePointerId ||
+        bool present = it->first == kMousePointerId || it->first == kFocusPointerId ||
                        std::any_of(touches.begin(), touches.end(),
                                    [&](const Touch& t) { return t.fingerId == it->first; });
         if (!present)

@@ -52,6 +52,16 @@ public:
     GameObject* Selected() const { return m_selected.Get(); }
     void SetSelected(GameObject* object);
 
+    // --- a press without a pointer (a focused control and Enter, or a gamepad's A): the events a
+    // tap at the object's centre sends (enter, down; then up, click, exit) to the same handlers,
+    // as pointer kFocusPointerId. A second press releases the first without a click.
+    void PressWithoutPointer(GameObject* target);
+    // Ends that press, with a click when click is true and the target is still active.
+    void ReleaseWithoutPointer(bool click);
+    GameObject* PressedWithoutPointer() const;
+    // Down and up at once: what Escape does to a popup's close button.
+    void ClickWithoutPointer(GameObject* target);
+
     void OnInput() override;
 
 private:

@@ -13,6 +13,8 @@ class Graphic;
 
 // Pointer ids: a touch's fingerId (0, 1, ...), or the mouse.
 constexpr int kMousePointerId = -1;
+// The press of a focused control by keyboard or gamepad (EventSystem::PressWithoutPointer).
+constexpr int kFocusPointerId = -2;
 
 struct PointerEventData
 {
