@@ -217,7 +217,21 @@ GameObject* FocusSystem::DefaultFocus(const std::vector<GameObject*>& reachable)
 {
     for (GameObject* o : reachable)
         if (Button* b = ButtonOf(o); b && b->focusFirst) return o;
-    return reachable.empty() ? nullptr : reachable.front();
+    // No marked main action: the biggest button is the one the layout puts forward (the first
+    // in reading order among equals).
+    GameObject* best = nullptr;
+    float bestArea = 0.0f;
+    for (GameObject* o : reachable)
+    {
+        Rect r = CanvasBounds(*o);
+        float area = r.width * r.height;
+        if (!best || area > bestArea * 1.05f)
+        {
+            best = o;
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 void FocusSystem::Remember()
@@ -348,6 +362,7 @@ void FocusSystem::OnInput()
         if (m_engaged) Disengage();
     }
 
+    if (m_keysCaptured) return;
     if (m_layerPassive && !m_engaged)
     {
         m_heldMove = Move::None;
@@ -440,8 +455,17 @@ void FocusSystem::OnUpdate()
 
     Rect r = CanvasBounds(*focused);
     const float pad = kRingPadding + kRingDarkWidth * 0.5f;
-    Vec2 size{r.width + 2.0f * pad, r.height + 2.0f * pad};
-    outer->Owner()->Rect()->SetAnchoredPosition(Centre(r));
+    // Kept on the screen: a button at the edge gets a ring cut to the screen, not off it.
+    const float halfW = Canvas::kReferenceWidth * 0.5f - 4.0f, halfH = Canvas::kReferenceHeight * 0.5f - 4.0f;
+    const float x0 = std::max(r.x - pad, -halfW), x1 = std::min(r.x + r.width + pad, halfW);
+    const float y0 = std::max(r.y - pad, -halfH), y1 = std::min(r.y + r.height + pad, halfH);
+    if (x1 <= x0 || y1 <= y0)
+    {
+        HideRing();
+        return;
+    }
+    Vec2 size{x1 - x0, y1 - y0};
+    outer->Owner()->Rect()->SetAnchoredPosition(Vec2{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f});
     outer->Owner()->Rect()->SetSizeDelta(size);
     // Round buttons get a round ring, pills a pill; the radius steps by 8 so sprites are few.
     float radius = std::round(std::min(size.x, size.y) * 0.5f / 8.0f) * 8.0f;
@@ -468,6 +492,7 @@ void FocusSystem::OnSceneUnloading(Scene&)
     m_memory.clear();
     m_layerKnown = false;
     m_engaged = false;
+    m_keysCaptured = false;
 }
 
 void FocusSystem::OnShutdown()

@@ -30,7 +30,7 @@ struct FocusLayer
 // at their centre would click (so whatever covers them, a popup's backdrop included, keeps
 // focus away), and buttons of a scroll view's list that are only scrolled out of sight
 // (focusing one scrolls it in). Focus starts on the layer's first button with focusFirst set,
-// else the first in reading order; coming back to a layer finds the button it was on.
+// else its biggest button; coming back to a layer finds the button it was on.
 class FocusSystem : public EngineSystem
 {
 public:
@@ -51,6 +51,11 @@ public:
     bool Engaged() const { return m_engaged; }
     void Engage();
     void Disengage();
+
+    // While on, the focus neither moves nor presses: a control that reads raw keys (binding a
+    // key) has them all.
+    void SetKeysCaptured(bool on) { m_keysCaptured = on; }
+    bool KeysCaptured() const { return m_keysCaptured; }
 
     // Escape or the pad's B went down this frame: true for the first caller of the frame only.
     // The focus itself takes it first to leave an engaged passive layer.
@@ -101,6 +106,7 @@ private:
     bool m_engaged = false;
     bool m_ringShown = false;
     bool m_submitHeld = false;
+    bool m_keysCaptured = false;
     long long m_backFrame = -1; // the frame whose Back was taken
     std::vector<Memory> m_memory;
 
