@@ -23,6 +23,7 @@
 #include "ui/PopupAutoAnswer.h"
 #include "ui/PopupBuild.h"
 #include "ui/PopupComplete.h"
+#include "ui/PopupControls.h"
 #include "ui/PopupDocs.h"
 #include "ui/PopupNewEmoji.h"
 #include "ui/PopupRank.h"
@@ -155,28 +156,39 @@ Button* SwitchRow(GameObject* card, const std::string& name, float y, const std:
 
 } // namespace
 
-// The home screen's settings have no Resume, Retry and Home: a shorter card.
+// The home screen's settings have no Resume, Retry and Home: a shorter card. The Controls button
+// at the bottom opens its own popup over this one.
 GameObject* BuildSetting(GameObject* parent, bool inGame)
 {
-    PopupFrame f = BeginPopup("popupSetting", parent, kOrderSetting, Vec2{0.0f, inGame ? 40.0f : 140.0f},
-                              Vec2{820.0f, inGame ? 1000.0f : 640.0f}, "Settings");
+    const float more = 150.0f; // card height for the bottom button; the card grows downwards
+    PopupFrame f =
+        BeginPopup("popupSetting", parent, kOrderSetting, Vec2{0.0f, (inGame ? 40.0f : 140.0f) - more * 0.5f},
+                   Vec2{820.0f, (inGame ? 1000.0f : 640.0f) + more}, "Settings");
     PopupSetting* popup = f.root->AddComponent<PopupSetting>();
     Attach(f, *popup);
     popup->window = f.card;
     popup->UIBtn = SwitchSprite(Color::Hex(0x5CC46A), Color::Hex(0x2F8A3C));
     popup->UILockBtn = SwitchSprite(Color::Hex(0xB9AFA6), Color::Hex(0x8C8178));
-    const float lift = inGame ? 0.0f : -170.0f;
+    const float lift = (inGame ? 0.0f : -170.0f) + more * 0.5f;
     popup->btnMussic = SwitchRow(f.card, "btnMussic", 260.0f + lift, "🎵", "Music", popup->UIBtn);
     popup->btnSound = SwitchRow(f.card, "btnSound", 120.0f + lift, "🔊", "Sound", popup->UIBtn);
     popup->btnHaptic = SwitchRow(f.card, "btnHaptic", -20.0f + lift, "📳", "Vibration", popup->UIBtn);
     popup->btnClosed = CloseButton("btnClosed", f.card);
+    const float bottomY = (inGame ? -500.0f : -335.0f) + more * 0.5f;
+    popup->btnControls =
+        MainButton("btnControls", f.card, Centered(Vec2{0.0f, bottomY}, Vec2{560.0f, 110.0f}), "Controls",
+                   ButtonLook::Quiet, 48.0f);
+    popup->popupControls = BuildControls(parent, kOrderSetting + 2);
     if (!inGame) return f.root;
-    popup->btnResume = MainButton("btnResume", f.card, Centered(Vec2{0.0f, -185.0f}, Vec2{560.0f, 130.0f}),
-                                  "Resume", ButtonLook::Primary, 60.0f);
-    popup->btnRetry = MainButton("btnRetry", f.card, Centered(Vec2{-148.0f, -350.0f}, Vec2{264.0f, 118.0f}),
-                                 "Retry", ButtonLook::Secondary, 50.0f);
+    const float up = more * 0.5f;
+    popup->btnResume =
+        MainButton("btnResume", f.card, Centered(Vec2{0.0f, -185.0f + up}, Vec2{560.0f, 130.0f}), "Resume",
+                   ButtonLook::Primary, 60.0f);
+    popup->btnRetry =
+        MainButton("btnRetry", f.card, Centered(Vec2{-148.0f, -350.0f + up}, Vec2{264.0f, 118.0f}), "Retry",
+                   ButtonLook::Secondary, 50.0f);
     popup->btnExitMode =
-        MainButton("btnExitMode", f.card, Centered(Vec2{148.0f, -350.0f}, Vec2{264.0f, 118.0f}), "Home",
+        MainButton("btnExitMode", f.card, Centered(Vec2{148.0f, -350.0f + up}, Vec2{264.0f, 118.0f}), "Home",
                    ButtonLook::Quiet, 50.0f);
     return f.root;
 }

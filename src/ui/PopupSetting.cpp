@@ -87,6 +87,13 @@ void PopupSetting::OnCreated()
                    sound->PlayOneShot(SoundType::SFXButton);
                    BeforeOuttro();
                });
+    WireButton(btnControls,
+               [this, sound]
+               {
+                   sound->PlayOneShot(SoundType::SFXButton);
+                   sound->PlayHaptic(0);
+                   if (GameObject* c = popupControls.Get()) c->SetActive(true);
+               });
     WireButton(btnRetry, [this] { OnClickedBtnRetry(); });
     WireButton(btnExitMode, [this] { OnClickedBtnExitMode(); });
     if (!btnDismiss) btnDismiss = btnResume ? btnResume : btnClosed;

@@ -27,6 +27,8 @@ public:
     platform::Handle<platform::Button> btnResume;
     bool isClicked = false;
     bool isBackHome = false;
+    platform::Handle<platform::Button> btnControls;       // opens popupControls over this one
+    platform::Handle<platform::GameObject> popupControls; // the PopupControls root
 
     PopupSetting();
 

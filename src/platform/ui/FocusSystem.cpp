@@ -238,8 +238,16 @@ void FocusSystem::Remember()
 {
     GameObject* focused = m_focused.Get();
     GameObject* layer = m_layerRoot.Get();
-    std::erase_if(m_memory, [&](const Memory& m) { return !m.layer.Get() || m.layer.Get() == layer; });
-    if (focused) m_memory.push_back(Memory{Handle<GameObject>(layer), Handle<GameObject>(focused)});
+    // A layer that closed starts again from its main action when it opens again: only layers
+    // still up (under a new popup) are remembered.
+    std::erase_if(m_memory,
+                  [&](const Memory& m)
+                  {
+                      const bool gone = !m.screen && (!m.layer.Get() || !m.layer->ActiveInHierarchy());
+                      return gone || !m.focused.Get() || (m.screen ? !layer : m.layer.Get() == layer);
+                  });
+    if (focused && (!layer || layer->ActiveInHierarchy()))
+        m_memory.push_back(Memory{Handle<GameObject>(layer), Handle<GameObject>(focused), layer == nullptr});
 }
 
 FocusSystem::Move FocusSystem::ReadMove()
@@ -325,7 +333,9 @@ void FocusSystem::ApplyMove(Move move, const std::vector<GameObject*>& reachable
             gap = std::max({0.0f, r.y - (from.y + from.height), from.y - (r.y + r.height)});
         else
             gap = std::max({0.0f, r.x - (from.x + from.width), from.x - (r.x + r.width)});
-        float score = along + 2.5f * gap;
+        // One in line (no gap) beats any that is not: Right from a row's first button goes to
+        // the row's next, not to a nearer wide button below.
+        float score = along + 2.5f * gap + (gap > 0.0f ? 100000.0f : 0.0f);
         if (!best || score < bestScore)
         {
             best = o;

@@ -89,6 +89,7 @@ private:
     {
         Handle<GameObject> layer;
         Handle<GameObject> focused;
+        bool screen = false; // the whole-screen layer (no root)
     };
 
     Move ReadMove();

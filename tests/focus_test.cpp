@@ -1,0 +1,515 @@
+// Playing without a mouse: game controllers, the focus ring and its moves, the Escape path of a
+// popup, and the player's own keys.
+#include "support/Harness.h"
+#include "support/InputDriver.h"
+#include "support/LogCapture.h"
+
+#include "ads/AdsManager.h"
+#include "core/CatController.h"
+#include "core/EmojiControl.h"
+#include "core/UIGameManager.h"
+#include "platform/core/Singleton.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/log/Log.h"
+#include "platform/object/GameObject.h"
+#include "platform/sdk/SdkSystem.h"
+#include "platform/store/Stores.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FocusSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "scenes/GameScene.h"
+#include "state/GlobalConfig.h"
+#include "state/KeyBindings.h"
+#include "state/UltillityString.h"
+#include "ui/PopupControls.h"
+#include "ui/PopupRank.h"
+#include "ui/PopupSetting.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+
+constexpr int kPad = 7;
+
+void PadPress(test::Harness& h, PadButton b, int holdFrames = 1)
+{
+    Input::InjectPadButton(kPad, b, true);
+    h.RunFrames(holdFrames);
+    Input::InjectPadButton(kPad, b, false);
+    h.RunFrames(1);
+}
+
+std::string FocusedName()
+{
+    GameObject* o = FocusSystem::Current()->Focused();
+    return o ? o->name : "(none)";
+}
+
+// The game scene in play with the tutorial done, as a returning player sees it.
+std::unique_ptr<test::Harness> StartGame(const std::string& saveDir = {}, std::vector<std::string> args = {},
+                                         const nlohmann::json& remote = {})
+{
+    auto h =
+        std::make_unique<test::Harness>(test::HarnessConfig{.game = true, .saveDir = saveDir, .args = args});
+    Saves().Save<bool>(UltillityString::TutDone, true);
+    if (!remote.is_null()) sdk::SdkSystem::Current()->SandboxRemoteConfigSdk().SetServerValues(remote);
+    EXPECT_TRUE(h->Engine().LoadSceneNow(kSceneGame));
+    h->RunFrames(2);
+    EXPECT_TRUE(h->RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
+    CatController* cat = Singleton<CatController>::Find();
+    EXPECT_TRUE(cat && h->RunUntil([cat] { return cat->CanDrop(); }, 10.0));
+    return h;
+}
+
+GameObject* Setting()
+{
+    return Singleton<UIGameManager>::Find()->popupSetting.Get();
+}
+
+} // namespace
+
+TEST(Pads, AllPadsMergeIntoOneAndAnUnplugReleasesWhatItHeld)
+{
+    test::Harness h;
+    Input::InjectPadConnected(1, true);
+    Input::InjectPadConnected(2, true);
+    Input::InjectPadButton(1, PadButton::A, true);
+    h.RunFrames(1);
+    EXPECT_EQ(Input::PadCount(), 2);
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::A));
+    EXPECT_TRUE(Input::AnyKeyDown());
+    Input::InjectPadButton(2, PadButton::A, true);
+    h.RunFrames(1);
+    EXPECT_FALSE(Input::GetPadButtonDown(PadButton::A))
+        << "a second pad's press of a held button is no new press";
+    Input::InjectPadButton(1, PadButton::A, false);
+    h.RunFrames(1);
+    EXPECT_TRUE(Input::GetPadButton(PadButton::A));
+    EXPECT_FALSE(Input::GetPadButtonUp(PadButton::A));
+
+    // The dead zone is taken out and the rest rescaled; the stick pushed furthest wins.
+    struct Case
+    {
+        float pad1, pad2, merged;
+    };
+    const float dz = InputSystem::kStickDeadZone;
+    for (const Case& c : {Case{0.2f, 0.0f, 0.0f}, Case{1.0f, 0.0f, 1.0f}, Case{0.3f, -1.0f, -1.0f},
+                          Case{dz + (1.0f - dz) * 0.5f, 0.0f, 0.5f}})
+    {
+        SCOPED_TRACE(c.pad1);
+        Input::InjectPadAxis(1, PadAxis::LeftX, c.pad1);
+        Input::InjectPadAxis(2, PadAxis::LeftX, c.pad2);
+        h.RunFrames(1);
+        EXPECT_NEAR(Input::GetPadAxis(PadAxis::LeftX), c.merged, 1e-4);
+    }
+
+    // Pad 2 goes with A held: A is released, the frame says a pad went, pad 1 stays.
+    Input::InjectPadConnected(2, false);
+    h.RunFrames(1);
+    EXPECT_TRUE(Input::PadRemovedThisFrame());
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::A));
+    EXPECT_FALSE(Input::GetPadButton(PadButton::A));
+    EXPECT_EQ(Input::PadCount(), 1);
+    EXPECT_NEAR(Input::GetPadAxis(PadAxis::LeftX), 0.5f, 1e-4) << "pad 1's stick, as it was left";
+    h.RunFrames(1);
+    EXPECT_FALSE(Input::PadRemovedThisFrame());
+    // A press and release between two frames is still seen as a press.
+    Input::InjectPadButton(1, PadButton::B, true);
+    Input::InjectPadButton(1, PadButton::B, false);
+    h.RunFrames(1);
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::B));
+    h.RunFrames(1);
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::B));
+}
+
+TEST(Focus, KeyboardOnlyThroughThePauseMenuAndBack)
+{
+    auto h = StartGame();
+    FocusSystem* focus = FocusSystem::Current();
+    ASSERT_NE(focus, nullptr);
+    test::PressKey(*h, Key::Escape);
+    h->RunSeconds(0.5);
+    ASSERT_TRUE(Setting()->ActiveSelf());
+    EXPECT_FALSE(focus->RingVisible()) << "no ring before the keyboard is used";
+
+    // The first key shows where focus starts: the main action. Then arrows move spatially and
+    // Tab / Shift-Tab go through the buttons in reading order.
+    struct Step
+    {
+        Key key;
+        bool shift;
+        const char* focused;
+    };
+    const Step steps[] = {
+        {Key::Down, false, "btnResume"},  {Key::Down, false, "btnRetry"},  {Key::Right, false, "btnExitMode"},
+        {Key::Tab, false, "btnControls"}, {Key::Tab, true, "btnExitMode"}, {Key::Up, false, "btnResume"},
+        {Key::Up, false, "btnHaptic"},    {Key::Up, false, "btnSound"},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(KeyName(s.key));
+        if (s.shift) Input::InjectKey(Key::Shift, true);
+        test::PressKey(*h, s.key);
+        if (s.shift) Input::InjectKey(Key::Shift, false);
+        h->RunFrames(1);
+        EXPECT_EQ(FocusedName(), s.focused);
+        EXPECT_TRUE(focus->RingVisible());
+    }
+
+    // The ring goes round the focused button and follows its press tween.
+    GameObject* ring = h->Find("FocusRing/Outer");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->ActiveInHierarchy());
+    const float before = ring->Rect()->Size().x;
+    const float buttonWidth = focus->Focused()->Rect()->Size().x;
+    EXPECT_GT(before, buttonWidth);
+    EXPECT_LT(before, buttonWidth + 80.0f);
+
+    // Enter presses like a tap: the sound switch goes off and back on with two presses.
+    PopupSetting* setting = PopupSetting::Ins();
+    ASSERT_NE(setting, nullptr);
+    Input::InjectKey(Key::Enter, true);
+    h->RunSeconds(0.3);
+    EXPECT_LT(ring->Rect()->Size().x, before) << "the button shrinks while held, and its ring with it";
+    Input::InjectKey(Key::Enter, false);
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(setting->isSound);
+    test::PressKey(*h, Key::Space);
+    h->RunFrames(2);
+    EXPECT_TRUE(setting->isSound);
+
+    // Back to Resume and press it: the game goes on.
+    test::PressKey(*h, Key::Down);
+    test::PressKey(*h, Key::Down);
+    ASSERT_EQ(FocusedName(), "btnResume");
+    test::PressKey(*h, Key::Enter);
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(Setting()->ActiveSelf());
+    EXPECT_EQ(Time::Scale(), 1.0f);
+    EXPECT_EQ(GlobalConfig::Ins()->popupOpening, PopupOpening::None);
+    EXPECT_FALSE(ring->ActiveInHierarchy()) << "in play the keys aim: no ring";
+
+    // In play the arrows aim and Space drops.
+    CatController* cat = Singleton<CatController>::Find();
+    const float x = cat->Owner()->Position().x;
+    Input::InjectKey(Key::Right, true);
+    h->RunSeconds(0.3);
+    Input::InjectKey(Key::Right, false);
+    h->RunFrames(1);
+    EXPECT_GT(cat->Owner()->Position().x, x + 0.5f);
+    const int drops = cat->DropCount();
+    test::PressKey(*h, Key::Space);
+    h->RunFrames(2);
+    EXPECT_EQ(cat->DropCount(), drops + 1);
+
+    // Up reaches the game's own buttons; Escape leaves them without opening the pause menu.
+    test::PressKey(*h, Key::Up);
+    h->RunFrames(2);
+    EXPECT_TRUE(focus->Engaged());
+    ASSERT_NE(focus->Focused(), nullptr);
+    EXPECT_TRUE(ring->ActiveInHierarchy());
+    test::PressKey(*h, Key::Escape);
+    h->RunFrames(2);
+    EXPECT_FALSE(focus->Engaged());
+    EXPECT_FALSE(Setting()->ActiveSelf());
+}
+
+TEST(Focus, GamepadOnlyThroughThePauseMenuAndBack)
+{
+    auto h = StartGame();
+    FocusSystem* focus = FocusSystem::Current();
+    Input::InjectPadConnected(kPad, true);
+    h->RunFrames(1);
+
+    // The stick aims, faster the further it is pushed; A drops; X swaps the two pieces.
+    CatController* cat = Singleton<CatController>::Find();
+    auto travel = [&](float push)
+    {
+        cat->AimAt(-2.0f);
+        h->RunFrames(1);
+        const float x = cat->Owner()->Position().x;
+        Input::InjectPadAxis(kPad, PadAxis::LeftX, push);
+        h->RunFrames(12);
+        Input::InjectPadAxis(kPad, PadAxis::LeftX, 0.0f);
+        h->RunFrames(1);
+        return cat->Owner()->Position().x - x;
+    };
+    const float gentle = travel(0.5f), full = travel(1.0f);
+    EXPECT_GT(gentle, 0.0f);
+    EXPECT_GT(full, gentle * 2.0f);
+    EXPECT_NEAR(travel(0.15f), 0.0f, 1e-4) << "inside the dead zone";
+    const int drops = cat->DropCount();
+    PadPress(*h, PadButton::A);
+    h->RunFrames(1);
+    EXPECT_EQ(cat->DropCount(), drops + 1);
+    ASSERT_TRUE(h->RunUntil([cat] { return cat->CanDrop(); }, 5.0));
+    EmojiControl* next = cat->emojiNext.Get();
+    ASSERT_NE(next, nullptr);
+    PadPress(*h, PadButton::X);
+    h->RunSeconds(0.6);
+    EXPECT_EQ(cat->emojiReady.Get(), next);
+
+    // Start pauses; the d-pad shows and moves the focus; A presses; B is the close button.
+    PadPress(*h, PadButton::Start);
+    h->RunSeconds(0.5);
+    ASSERT_TRUE(Setting()->ActiveSelf());
+    PadPress(*h, PadButton::DpadDown);
+    EXPECT_EQ(FocusedName(), "btnResume");
+    PadPress(*h, PadButton::DpadDown);
+    EXPECT_EQ(FocusedName(), "btnRetry");
+    // Held, the stick repeats its move after a delay.
+    Input::InjectPadAxis(kPad, PadAxis::LeftY, -1.0f);
+    h->RunFrames(1);
+    EXPECT_EQ(FocusedName(), "btnResume");
+    h->RunSeconds(FocusSystem::kRepeatDelay + FocusSystem::kRepeatInterval * 0.5f);
+    EXPECT_EQ(FocusedName(), "btnHaptic");
+    Input::InjectPadAxis(kPad, PadAxis::LeftY, 0.0f);
+    h->RunFrames(1);
+    PadPress(*h, PadButton::B);
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(Setting()->ActiveSelf());
+    EXPECT_EQ(Time::Scale(), 1.0f);
+
+    // Opened again it starts on its main action, and A presses it.
+    PadPress(*h, PadButton::Start);
+    h->RunSeconds(0.5);
+    ASSERT_TRUE(Setting()->ActiveSelf());
+    PadPress(*h, PadButton::A);
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(Setting()->ActiveSelf()) << "A pressed " << FocusedName();
+
+    // The pad's d-pad up reaches the game's buttons, B leaves them.
+    PadPress(*h, PadButton::DpadUp);
+    h->RunFrames(1);
+    EXPECT_TRUE(focus->Engaged());
+    PadPress(*h, PadButton::B);
+    EXPECT_FALSE(focus->Engaged());
+    EXPECT_FALSE(Setting()->ActiveSelf());
+
+    // Unplugged in play: the pause menu.
+    Input::InjectPadConnected(kPad, false);
+    h->RunSeconds(0.5);
+    EXPECT_TRUE(Setting()->ActiveSelf());
+    EXPECT_EQ(Time::Scale(), 0.0f);
+}
+
+// Escape and B must do to a popup exactly what a tap on its close button does: the button's own
+// press events, the popup slot, the interstitial asked on the way out and its analytics.
+TEST(Focus, EscapeTakesThePathOfTheCloseButton)
+{
+    struct Run
+    {
+        int downs = 0, ups = 0, clicks = 0;
+        std::vector<std::string> records;
+        PopupOpening slot = PopupOpening::Rank;
+        bool open = true;
+    };
+    auto dismiss = [](bool byKey)
+    {
+        Run r;
+        // Interstitials on and always filled, so that closing the ranking shows one.
+        auto h = StartGame(
+            {},
+            {"--ads", "fill=1,latency=0.2,duration=2,skip_after=1,early_close=0", "--conversion", "organic"},
+            {{"inter_ad_on_off", true}, {"adsbreak_ad_on_off", false}});
+        Settings().SetInt(AdsManager::kRateManagerIsCallShowRate, 1); // the rating prompt has had its turn
+        h->RunSeconds(2.0);                                           // the ad loads
+        GameObject* rank = Singleton<UIGameManager>::Find()->rank.Get();
+        rank->SetActive(true);
+        h->RunSeconds(0.5);
+        Button* ok = PopupRank::Ins()->btnOkay.Get();
+        ok->onPointerDown.AddListener([&r](const PointerEventData&) { ++r.downs; });
+        ok->onPointerUp.AddListener([&r](const PointerEventData&) { ++r.ups; });
+        ok->onClick.AddListener([&r] { ++r.clicks; });
+        sdk::SdkSystem::Current()->Sink().Clear();
+        if (byKey)
+            test::PressKey(*h, Key::Escape);
+        else
+            EXPECT_TRUE(test::ClickButton(*h, "btnOkay"));
+        h->RunSeconds(8.0);
+        for (const auto& record : sdk::SdkSystem::Current()->Sink().Records())
+            r.records.push_back(record.name);
+        r.slot = GlobalConfig::Ins()->popupOpening;
+        r.open = rank->ActiveSelf();
+        return r;
+    };
+    const Run tap = dismiss(false), key = dismiss(true);
+    EXPECT_EQ(tap.downs, 1);
+    EXPECT_EQ(tap.clicks, 1);
+    EXPECT_FALSE(tap.open);
+    EXPECT_EQ(tap.slot, PopupOpening::None);
+    EXPECT_NE(std::find(tap.records.begin(), tap.records.end(), "inters_displayed"), tap.records.end())
+        << "the interstitial on the way out showed";
+    EXPECT_EQ(key.downs, tap.downs);
+    EXPECT_EQ(key.ups, tap.ups);
+    EXPECT_EQ(key.clicks, tap.clicks);
+    EXPECT_EQ(key.records, tap.records);
+    EXPECT_EQ(key.slot, tap.slot);
+    EXPECT_EQ(key.open, tap.open);
+}
+
+TEST(Focus, OnlyWhatATapWouldReachTakesFocus)
+{
+    auto h = StartGame();
+    FocusSystem* focus = FocusSystem::Current();
+    GameObject* setting = Setting();
+    setting->SetActive(true);
+    h->RunSeconds(0.5);
+    // The popup's backdrop covers the game's buttons; a switched-off button is skipped too.
+    PopupSetting::Ins()->btnRetry->SetInteractable(false);
+    std::vector<std::string> names;
+    for (GameObject* o : focus->Reachable())
+        names.push_back(o->name);
+    const std::vector<std::string> expected = {"btnClosed", "btnMussic",   "btnSound",   "btnHaptic",
+                                               "btnResume", "btnExitMode", "btnControls"};
+    EXPECT_EQ(names, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player's keys
+
+TEST(KeyBindings, RebindingSwapsRefusesOrMovesAsTheCasesSay)
+{
+    test::Harness h(test::HarnessConfig{.game = true});
+    KeyBindings* keys = KeyBindings::Ins();
+    using R = BindOutcome::Result;
+    struct Case
+    {
+        const char* name;
+        ControlAction action;
+        int slot;
+        Key key;
+        R result;
+        // After: the slot's key, and what another slot holds then.
+        ControlAction other;
+        int otherSlot;
+        Key otherKey;
+    };
+    const Case cases[] = {
+        // Pause has P only: taking P into an empty slot would leave Pause with no key.
+        {"an action's only key into an empty slot", ControlAction::Drop, 1, Key::P, R::Refused,
+         ControlAction::Pause, 0, Key::P},
+        {"a free key", ControlAction::Drop, 1, Key::Enter, R::Bound, ControlAction::Drop, 0, Key::Space},
+        {"the same key again", ControlAction::Drop, 1, Key::Enter, R::Unchanged, ControlAction::Drop, 0,
+         Key::Space},
+        {"another action's key swaps", ControlAction::Drop, 0, Key::Tab, R::Swapped, ControlAction::Swap, 0,
+         Key::Space},
+        {"the other slot of the same action", ControlAction::Drop, 0, Key::Enter, R::Swapped,
+         ControlAction::Drop, 1, Key::Tab},
+        {"Escape is Back", ControlAction::Pause, 1, Key::Escape, R::Refused, ControlAction::Pause, 1,
+         Key::None},
+        {"a key without a name", ControlAction::Pause, 1, Key::Other, R::Refused, ControlAction::Pause, 1,
+         Key::None},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Key before = keys->KeyOf(c.action, c.slot);
+        BindOutcome out = keys->Bind(c.action, c.slot, c.key);
+        EXPECT_EQ(out.result, c.result) << out.message;
+        EXPECT_FALSE(out.message.empty());
+        EXPECT_EQ(keys->KeyOf(c.action, c.slot), c.result == R::Refused ? before : c.key);
+        EXPECT_EQ(keys->KeyOf(c.other, c.otherSlot), c.otherKey);
+    }
+
+    keys->ResetToDefaults();
+    for (int a = 0; a < kControlActionCount; ++a)
+        for (int s = 0; s < kKeysPerAction; ++s)
+            EXPECT_EQ(keys->KeyOf(static_cast<ControlAction>(a), s),
+                      KeyBindings::DefaultKey(static_cast<ControlAction>(a), s));
+    EXPECT_FALSE(Settings().HasKey("controls.drop"));
+}
+
+TEST(KeyBindings, DamagedStoredKeysFallBackToTheDefaultsNamingTheEntry)
+{
+    test::Harness h(test::HarnessConfig{.game = true});
+    const char* bad[] = {"Banana Q", "Q", "Q Q", "A", "Escape None", "Q R T"};
+    for (const char* value : bad)
+    {
+        SCOPED_TRACE(value);
+        Settings().SetString("controls.drop", value);
+        Settings().SetString("controls.pause", "K None");
+        KeyBindings* keys = KeyBindings::Ins();
+        keys->Reload();
+        test::LogCapture log;
+        EXPECT_EQ(keys->KeyOf(ControlAction::Drop, 0), Key::Space);
+        EXPECT_EQ(keys->KeyOf(ControlAction::Pause, 0), Key::K) << "a good entry next to it is kept";
+        EXPECT_EQ(log.Count(LogLevel::Warning, "controls.drop"), 1) << log.Text();
+    }
+}
+
+// A key rebound in the Controls popup, by keyboard alone, is the key after a restart.
+TEST(KeyBindings, ARemappedKeySurvivesARestart)
+{
+    test::TempDir dir;
+    {
+        auto h = StartGame(dir.Path());
+        test::PressKey(*h, Key::Escape);
+        h->RunSeconds(0.5);
+        test::PressKey(*h, Key::Down);
+        for (int i = 0; i < 12 && FocusedName() != "btnControls"; ++i)
+            test::PressKey(*h, Key::Tab);
+        ASSERT_EQ(FocusedName(), "btnControls");
+        test::PressKey(*h, Key::Enter);
+        h->RunSeconds(0.5);
+        PopupControls* controls = PopupControls::Ins();
+        ASSERT_NE(controls, nullptr);
+        ASSERT_TRUE(controls->Owner()->ActiveSelf());
+        EXPECT_EQ(FocusedName(), "btnDone") << "its main action";
+        for (int i = 0; i < 20 && FocusedName() != "btnKey_drop_0"; ++i)
+            test::PressKey(*h, Key::Tab);
+        ASSERT_EQ(FocusedName(), "btnKey_drop_0");
+
+        // Escape while it waits keeps the key and the popup; Enter waits again; K binds.
+        test::PressKey(*h, Key::Enter);
+        EXPECT_TRUE(controls->IsListening());
+        test::PressKey(*h, Key::Escape);
+        h->RunFrames(2);
+        EXPECT_FALSE(controls->IsListening());
+        EXPECT_TRUE(controls->Owner()->ActiveSelf());
+        EXPECT_EQ(KeyBindings::Ins()->KeyOf(ControlAction::Drop, 0), Key::Space);
+        test::PressKey(*h, Key::Enter);
+        ASSERT_TRUE(controls->IsListening());
+        test::PressKey(*h, Key::Tab); // a key the menus use binds like any other while it waits
+        h->RunFrames(1);
+        EXPECT_EQ(KeyBindings::Ins()->KeyOf(ControlAction::Drop, 0), Key::Tab);
+        EXPECT_EQ(KeyBindings::Ins()->KeyOf(ControlAction::Swap, 0), Key::Space) << "swapped";
+        EXPECT_EQ(FocusedName(), "btnKey_drop_0") << "the key went to the binding, not the focus";
+        test::PressKey(*h, Key::Enter);
+        test::PressKey(*h, Key::K);
+        h->RunFrames(1);
+        EXPECT_EQ(KeyBindings::Ins()->KeyOf(ControlAction::Drop, 0), Key::K);
+
+        test::PressKey(*h, Key::Escape);
+        h->RunSeconds(0.5);
+        EXPECT_FALSE(controls->Owner()->ActiveSelf());
+        EXPECT_TRUE(Setting()->ActiveSelf()) << "Escape closes the top popup only";
+        EXPECT_EQ(FocusedName(), "btnControls") << "back where it was";
+        test::PressKey(*h, Key::Escape);
+        h->RunSeconds(0.5);
+        ASSERT_FALSE(Setting()->ActiveSelf());
+    }
+    auto h = StartGame(dir.Path());
+    EXPECT_EQ(KeyBindings::Ins()->KeyOf(ControlAction::Drop, 0), Key::K);
+    CatController* cat = Singleton<CatController>::Find();
+    const int drops = cat->DropCount();
+    test::PressKey(*h, Key::Space);
+    h->RunFrames(2);
+    EXPECT_EQ(cat->DropCount(), drops) << "Space swaps now";
+    h->RunSeconds(0.5);
+    ASSERT_TRUE(h->RunUntil([cat] { return cat->CanDrop(); }, 5.0));
+    test::PressKey(*h, Key::K);
+    h->RunFrames(2);
+    EXPECT_EQ(cat->DropCount(), drops + 1);
+}
