@@ -866,6 +866,145 @@ TEST(Render, TextTexturesAreReusedUntilTheTextChanges)
     EXPECT_GE(s.render->Stats().text.evicted, 3u);
 }
 
+// Pixels of a region that differ by more than a quarter in some channel from the other frame's
+// pixels at the same place and up to slack pixels around it: a glyph that far off is no
+// difference, a missing, wrong or misplaced one is.
+int DiffAllowingShift(const FrameCapture& a, const FrameCapture& b, int left, int top, int right, int bottom,
+                      int slack)
+{
+    auto far = [](Color p, Color q) {
+        return std::max({std::fabs(p.r - q.r), std::fabs(p.g - q.g), std::fabs(p.b - q.b)}) > 0.25f;
+    };
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            bool differs = true;
+            for (int dy = -slack; dy <= slack && differs; ++dy)
+                for (int dx = -slack; dx <= slack && differs; ++dx)
+                    differs = far(a.At(x, y), b.At(x + dx, y + dy));
+            count += differs;
+        }
+    return count;
+}
+
+// Numbers drawn glyph by glyph from an atlas land where their own texture would, and look the same:
+// the same ink box, each glyph at most a pixel along from where SDL_ttf puts it in the string.
+TEST(Render, NumberLabelsFromGlyphAtlasesLookLikeTheirOwnTextures)
+{
+    struct Case
+    {
+        const char* text;
+        float fontSize;
+        bool bold;
+        float outline; // canvas units, 0 for none
+        TextAlign align;
+        float angle;
+        bool fromAtlas;
+        int slack; // pixels a glyph may be off
+    };
+    // 24, 48 and 96 are drawn at their raster size, 60 and 72 scaled down from the next one up (the
+    // software renderer cuts each glyph's scaled rectangle to whole pixels apart).
+    const Case cases[] = {
+        {"1234567890", 48, false, 0, TextAlign::Center, 0, true, 1},
+        {"+1,250", 96, true, 5, TextAlign::Center, 0, true, 1},
+        {"99:59", 24, true, 0, TextAlign::Left, 0, true, 1},
+        {"x12  7.5%", 48, false, 3, TextAlign::Right, 0, true, 1},
+        {"-45/100", 72, true, 4, TextAlign::Center, 20, true, 2},
+        {"+7", 60, true, 3, TextAlign::Center, 0, true, 2},
+        {"7", 17, false, 0, TextAlign::Center, 0, true, 1},
+        // Not a number, or too large: a texture of its own either way.
+        {"Score 10", 60, false, 0, TextAlign::Center, 0, false, 0},
+        {"12345", 300, true, 0, TextAlign::Center, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Stage s;
+        Text* text = s.Label(s.Canvas("canvas", 0), {0, 0}, {900, 400}, c.text, c.fontSize);
+        text->SetStyle(c.bold ? FontStyle::Bold : FontStyle::Regular);
+        text->SetAlignment(c.align);
+        text->SetColor(Color::Hex(0xFFD43B));
+        if (c.outline > 0) text->SetOutline(Color::Hex(0x3E1E5A), c.outline);
+        text->Owner()->SetLocalEuler(Vec3{0, 0, c.angle});
+
+        const FrameCapture atlas = s.Capture();
+        const RenderStats stats = s.render->Stats();
+        EXPECT_EQ(stats.glyphs.created, c.fromAtlas ? 1u : 0u);
+        EXPECT_EQ(stats.text.created, c.fromAtlas ? 0u : 1u);
+        s.render->SetGlyphAtlas(false);
+        const FrameCapture own = s.Capture();
+        EXPECT_EQ(s.render->Stats().text.created, 1u);
+
+        const Ink a = InkIn(atlas, 0, 0, 1080, 1920), b = InkIn(own, 0, 0, 1080, 1920);
+        ASSERT_GT(b.count, 20);
+        EXPECT_NEAR(a.x0, b.x0, c.slack);
+        EXPECT_NEAR(a.x1, b.x1, c.slack);
+        EXPECT_NEAR(a.y0, b.y0, c.slack);
+        EXPECT_NEAR(a.y1, b.y1, c.slack);
+        EXPECT_NEAR(a.count, b.count, b.count / 50 + 2);
+        const int x0 = b.x0 - 2, y0 = b.y0 - 2, x1 = b.x1 + 3, y1 = b.y1 + 3;
+        EXPECT_LE(DiffAllowingShift(atlas, own, x0, y0, x1, y1, c.slack), b.count / 50);
+        EXPECT_LE(DiffAllowingShift(own, atlas, x0, y0, x1, y1, c.slack), b.count / 50);
+    }
+}
+
+// A counter that counts and pulses, like the score, draws every value and size from a few atlases
+// and never makes a label texture; an outlined one fading out goes back to its own texture.
+TEST(Render, CountersShareTheirAtlasAcrossValuesAndFrames)
+{
+    Stage s;
+    Text* counter = s.Label(s.Canvas("canvas", 0), {0, 0}, {900, 300}, "0", 80);
+    counter->SetOutline(Color::Black(), 4);
+    for (int i = 0; i < 40; ++i)
+    {
+        counter->SetText(std::to_string(i * 137));
+        counter->Owner()->SetLocalScale(Vec3{1.0f + (i % 4) * 0.02f, 1.0f + (i % 4) * 0.02f, 1.0f});
+        s.h.RunFrames(1);
+    }
+    RenderStats stats = s.render->Stats();
+    EXPECT_EQ(stats.text.created, 0u);
+    EXPECT_GE(stats.glyphs.created, 1u);
+    EXPECT_LE(stats.glyphs.created, 2u) << "one atlas per quantised size";
+    EXPECT_GT(stats.glyphs.hits, 30u);
+
+    counter->SetAlpha(0.5f);
+    s.h.RunFrames(1);
+    EXPECT_EQ(s.render->Stats().text.created, 1u);
+}
+
+// An atlas pushed out of its budget by others is built again the same: the counter draws the
+// same pixels.
+TEST(Render, EvictedGlyphAtlasesAreRebuiltAsTheyWere)
+{
+    Stage s;
+    GameObject* canvas = s.Canvas("canvas", 0);
+    Text* counter = s.Label(canvas, {0, 600}, {1000, 300}, "+12,345", 70);
+    counter->SetOutline(Color::Hex(0x22304A), 5);
+    const FrameCapture before = s.Capture();
+    const RenderStats first = s.render->Stats();
+    ASSERT_EQ(first.glyphs.created, 1u);
+    counter->Owner()->SetActive(false);
+
+    Text* big = s.Label(canvas, {0, -300}, {1080, 600}, "0", 60);
+    big->SetOutline(Color::White(), 6);
+    for (int px = 72; px <= 128 && s.render->Stats().glyphs.evicted == first.glyphs.evicted; px += 4)
+    {
+        big->SetFontSize(static_cast<float>(px));
+        s.h.RunFrames(1);
+        EXPECT_LE(s.render->Stats().glyphs.bytes, s.render->Stats().glyphs.budget + 4'000'000u);
+    }
+    ASSERT_GT(s.render->Stats().glyphs.evicted, first.glyphs.evicted);
+
+    big->Owner()->SetActive(false);
+    counter->Owner()->SetActive(true);
+    const RenderStats pushed = s.render->Stats();
+    const FrameCapture after = s.Capture();
+    EXPECT_EQ(s.render->Stats().glyphs.created, pushed.glyphs.created + 1) << "the atlas was rebuilt";
+    ASSERT_EQ(after.rgba.size(), before.rgba.size());
+    EXPECT_TRUE(after.rgba == before.rgba) << "the rebuilt atlas draws the same pixels";
+}
+
 // Emoji pictures kept on disk come back as they were built; a damaged or foreign file is never
 // trusted: the picture is built again, the same, and the file is written anew.
 TEST(Render, PictureCacheFilesAreTrustedOnlyWhenSound)

@@ -202,9 +202,9 @@ Bitmap Fonts::RenderText(Face face, int px, int outlinePx, const std::string& ut
     return out;
 }
 
-int Fonts::MeasureText(Face face, int px, const std::string& utf8)
+int Fonts::MeasureText(Face face, int px, const std::string& utf8, int outlinePx)
 {
-    TTF_Font* font = Get(face, px);
+    TTF_Font* font = Get(face, px, outlinePx);
     int w = 0, h = 0;
     if (!font || utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
     return w;

@@ -50,8 +50,8 @@ public:
 
     // Renders UTF-8 text with TTF blending into a bitmap (empty on failure).
     Bitmap RenderText(Face face, int px, int outlinePx, const std::string& utf8, Color color);
-    // Width of the text in pixels as laid out by the face.
-    int MeasureText(Face face, int px, const std::string& utf8);
+    // Width of the text in pixels as laid out by the face (with its outline ring when outlinePx > 0).
+    int MeasureText(Face face, int px, const std::string& utf8, int outlinePx = 0);
 
     // Closes instances unused for a few seconds of frames.
     void Sweep(std::uint64_t frame);

@@ -129,8 +129,14 @@ RenderStats RenderSystem::Stats() const
         s.drawn = m_renderer->LastDrawn();
         s.text = m_renderer->TextStats();
         s.sprites = m_renderer->SpriteStats();
+        s.glyphs = m_renderer->GlyphStats();
     }
     return s;
+}
+
+void RenderSystem::SetGlyphAtlas(bool on)
+{
+    if (m_renderer) m_renderer->SetGlyphAtlas(on);
 }
 
 void RenderSystem::InvalidateTextures()

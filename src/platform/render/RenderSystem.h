@@ -77,6 +77,7 @@ struct RenderStats
     size_t drawn = 0;          // items drawn in the last frame (after culling)
     TextureCacheStats text;    // label textures
     TextureCacheStats sprites; // glyphs, shapes, gradients, PNG files
+    TextureCacheStats glyphs;  // the glyph atlases number labels are drawn from
 };
 
 class RenderSystem : public EngineSystem
@@ -110,6 +111,9 @@ public:
     RenderStats Stats() const;
     // The paint order of the last frame drawn (tests and tools look at it).
     const std::vector<DrawItem>& LastDrawList() const { return m_items; }
+
+    // Number labels come from glyph atlases (the default); off, every label is a texture of its own.
+    void SetGlyphAtlas(bool on);
 
     // Textures were lost (the GPU device was reset): rebuild them on demand.
     void InvalidateTextures();

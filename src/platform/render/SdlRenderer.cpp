@@ -28,6 +28,8 @@ constexpr int kFrameHeight = static_cast<int>(Canvas::kReferenceHeight);
 constexpr std::uint64_t kSweepEveryFrames = 60;
 constexpr std::uint64_t kTrimEveryFrames = 600;
 constexpr int kVsyncProbeFrames = 60;
+// Larger number labels are few (titles, the ad break's count) and keep a texture per string.
+constexpr int kMaxAtlasPx = 128;
 
 // Shape textures come in size classes (about half an octave apart) so that a tweened size or
 // scale reuses a few textures instead of rasterising one per frame.
@@ -244,6 +246,7 @@ SdlRenderer::~SdlRenderer()
 {
     // Textures before their renderer, the renderer before its window or surface.
     m_text.Clear();
+    m_glyphs.Clear();
     m_spriteMemo.clear();
     m_sprites.Clear();
     m_target.reset();
@@ -377,6 +380,8 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
     {
         m_text.Sweep(m_frame);
         m_sprites.Sweep(m_frame);
+        m_glyphs.Sweep(m_frame);
+        std::erase_if(m_atlases, [&](const auto& entry) { return !m_glyphs.Contains(entry.first); });
         if (m_sprites.Generation() != m_memoGeneration)
         {
             m_spriteMemo.clear();
@@ -455,12 +460,14 @@ size_t SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t from, int
     {
         const DrawItem& item = items[i];
         if (item.clipped && (item.clipRect.width < 0.5f || item.clipRect.height < 0.5f)) continue;
-        const std::uint64_t before = m_text.Stats().created + m_sprites.Stats().created;
+        const std::uint64_t before =
+            m_text.Stats().created + m_sprites.Stats().created + m_glyphs.Stats().created;
         if (item.image)
             DrawImage(item);
         else if (item.text)
             DrawText(item);
-        builds -= static_cast<int>(m_text.Stats().created + m_sprites.Stats().created - before);
+        builds -= static_cast<int>(m_text.Stats().created + m_sprites.Stats().created +
+                                   m_glyphs.Stats().created - before);
     }
     m_covered = false;
     return i;
@@ -469,6 +476,8 @@ size_t SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t from, int
 void SdlRenderer::InvalidateTextures()
 {
     m_text.Clear();
+    m_glyphs.Clear();
+    m_atlases.clear();
     m_spriteMemo.clear();
     m_sprites.Clear();
     m_target.reset();
@@ -495,7 +504,7 @@ SdlRenderer::Quad SdlRenderer::MakeQuad(const std::array<Vec2, 4>& c)
 }
 
 void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q,
-                             Color color)
+                             Color color, bool separate)
 {
     SDL_Renderer* r = m_renderer.get();
     SDL_Texture* t = tex.texture.get();
@@ -522,7 +531,7 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
         m_vertices.push_back({map(p.dst.x, p.dst.y + p.dst.height), mod, {u0, v1}});
         m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     };
-    const bool mesh = !q.axisAligned && pieces.size() > 1;
+    const bool mesh = !q.axisAligned && pieces.size() > 1 && !separate;
     bool modSet = false;
     for (const Piece& p : pieces)
     {
@@ -542,7 +551,7 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
         }
         SDL_Rect src{static_cast<int>(std::lround(p.src.x)), static_cast<int>(std::lround(p.src.y)),
                      static_cast<int>(std::lround(p.src.w)), static_cast<int>(std::lround(p.src.h))};
-        if (q.axisAligned && pieces.size() > 1)
+        if (q.axisAligned && pieces.size() > 1 && !separate)
         {
             // Slices of one shape meet on whole pixels: each edge is rounded once, so neighbours share
             // it. Float rects are cut to pixels one by one (the software renderer truncates x and w
@@ -1093,6 +1102,7 @@ void SdlRenderer::DrawText(const DrawItem& item)
               Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
     };
     describe(exactPx);
+    if (m_glyphAtlas && DrawFromAtlas(item, def, unitsToTex)) return;
     CachedTexture* tex = m_text.Find(key, m_frame);
     if (!tex)
     {
@@ -1131,6 +1141,62 @@ void SdlRenderer::DrawText(const DrawItem& item)
         {{0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)}, {x, y, w, h}});
     DrawPieces(*tex, m_pieces, q, def.tint ? item.color : Color{1, 1, 1, item.color.a});
     ++m_drawn;
+}
+
+bool SdlRenderer::DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, float unitsToTex)
+{
+    const Text& text = *item.text;
+    if (def.emojiFont || def.px > kMaxAtlasPx) return false;
+    // A ring drawn apart from its glyphs would show through them while the label fades.
+    if (def.outlinePx > 0 && item.color.a < 0.999f) return false;
+    if (!GlyphAtlas::Covers(text.GetText())) return false;
+    const Face face = def.bold ? Face::Bold : Face::Regular;
+    std::string key = "A|" + std::to_string(static_cast<int>(face)) + "|" + std::to_string(def.px) + "|" +
+                      std::to_string(def.outlinePx);
+    GlyphAtlas& atlas = m_atlases[key];
+    CachedTexture* tex = m_glyphs.Find(key, m_frame);
+    if (!tex)
+    {
+        // A failed build is remembered as an entry without a texture: those labels keep theirs.
+        tex = m_glyphs.Insert(key,
+                              atlas.Build(*m_fonts, face, def.px, def.outlinePx) ? Upload(atlas.Pixels())
+                                                                                 : CachedTexture{},
+                              m_frame);
+        atlas.ReleasePixels();
+    }
+    if (!tex->texture) return false;
+    const GlyphAtlas::Run* run = atlas.Layout(*m_fonts, text.GetText(), def.wrapWidth);
+    if (!run) return false;
+    if (m_covered) return true;
+
+    // Placed as the label's own texture would be (see DrawText), each glyph at its texels in it.
+    Quad q = MakeQuad(item.corners);
+    if (q.w < 0.01f || q.h < 0.01f)
+    {
+        q = Quad{};
+        q.tl = q.centre = (item.corners[0] + item.corners[2]) * 0.5f;
+        q.axisAligned = true;
+    }
+    const float w = run->width / unitsToTex * item.pixelsPerUnit.x;
+    const float h = run->height / unitsToTex * item.pixelsPerUnit.y;
+    const int col = AlignColumn(text.Alignment()), row = AlignRow(text.Alignment());
+    const float x = col == 0 ? 0.0f : col == 2 ? q.w - w : (q.w - w) * 0.5f;
+    const float y = row == 0 ? 0.0f : row == 2 ? q.h - h : (q.h - h) * 0.5f;
+    const float sx = w / run->width, sy = h / run->height;
+    auto draw = [&](const std::vector<GlyphAtlas::Placed>& placed, Color color)
+    {
+        m_pieces.clear();
+        for (const GlyphAtlas::Placed& p : placed)
+            m_pieces.push_back({{static_cast<float>(p.srcX), static_cast<float>(p.srcY),
+                                 static_cast<float>(p.w), static_cast<float>(p.h)},
+                                {x + p.x * sx, y + p.y * sy, p.w * sx, p.h * sy}});
+        if (!m_pieces.empty()) DrawPieces(*tex, m_pieces, q, color, true);
+    };
+    const Color ring = def.outline;
+    draw(run->rings, Color{ring.r, ring.g, ring.b, ring.a * item.color.a});
+    draw(run->glyphs, def.tint ? item.color : Color{def.color.r, def.color.g, def.color.b, item.color.a});
+    ++m_drawn;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

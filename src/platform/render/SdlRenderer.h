@@ -4,6 +4,7 @@
 
 #include "platform/render/EmojiGlyphs.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/GlyphAtlas.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlOwners.h"
 #include "platform/render/TextureCache.h"
@@ -17,6 +18,8 @@
 
 namespace platform::render
 {
+
+struct TextLayoutDef;
 
 struct WindowDef
 {
@@ -65,6 +68,9 @@ public:
     size_t LastDrawn() const { return m_drawn; }
     TextureCacheStats TextStats() const { return m_text.Stats(); }
     TextureCacheStats SpriteStats() const { return m_sprites.Stats(); }
+    TextureCacheStats GlyphStats() const { return m_glyphs.Stats(); }
+    // Number labels are drawn from glyph atlases (on by default); off, every label is one texture.
+    void SetGlyphAtlas(bool on) { m_glyphAtlas = on; }
 
 private:
     // A drawable's rectangle as SDL draws it: local (0, 0)..(w, h), y down, placed by its corners.
@@ -90,9 +96,14 @@ private:
 
     void DrawImage(const DrawItem& item);
     void DrawText(const DrawItem& item);
+    // Draws a number label from its font size's glyph atlas; false when the label is not one.
+    bool DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, float unitsToTex);
     void DrawLine(const DrawItem& item);
     void DrawParticles(const DrawItem& item);
-    void DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q, Color color);
+    // Pieces are the slices of one shape (they meet on whole pixels) unless separate says they
+    // are pictures of their own, such as the glyphs of a label.
+    void DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q, Color color,
+                    bool separate = false);
     void DrawPie(const CachedTexture& tex, Rect content, float amount, int origin, bool clockwise,
                  const Quad& q, Color color);
     // One colour over whole pixels; an opaque one is copied, not blended.
@@ -119,6 +130,10 @@ private:
     // Labels change often (counters, floating scores); pictures are few and reused.
     TextureCache m_text{300, 4u << 20};
     TextureCache m_sprites{900, 12u << 20};
+    // One per face, pixel size and outline: a label that scales goes through a few dozen sizes.
+    TextureCache m_glyphs{900, 6u << 20};
+    std::unordered_map<std::string, GlyphAtlas> m_atlases; // their layouts, by m_glyphs' keys
+    bool m_glyphAtlas = true;
     std::uint64_t m_droppedAtTrim = 0;  // textures evicted when the heap was last trimmed
     std::uint64_t m_memoGeneration = 0; // m_sprites.Generation() when m_spriteMemo was last valid
     std::unordered_map<const Sprite*, std::pair<std::weak_ptr<const Sprite>, std::string>> m_spriteKeys;

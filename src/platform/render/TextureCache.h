@@ -47,6 +47,7 @@ public:
     // Adds (or replaces) the entry, then evicts the least recently used ones of earlier frames
     // while the cache holds more than its budget.
     CachedTexture* Insert(const std::string& key, CachedTexture entry, std::uint64_t frame);
+    bool Contains(const std::string& key) const { return m_entries.count(key) != 0; }
     // Marks an entry found without its key (a caller's memo) used in this frame, as Find would.
     void Touch(CachedTexture& entry, std::uint64_t frame);
     // Drops entries not used for evictAfterFrames frames.
