@@ -29,6 +29,9 @@ constexpr int kOrderConfirm = 52;
 // Cards stay above canvas y 0: the MREC covers the lower half.
 constexpr Vec2 kCardCentre{0.0f, 470.0f};
 constexpr float kRowHeight = 96.0f;
+// The two bottom buttons (250 and 400 wide) with equal margins to the 820-wide card's edges.
+constexpr float kNarrowX = -215.0f;
+constexpr float kWideX = 140.0f;
 
 ElementUIChallengFail* Row(GameObject* card, int id, float y)
 {
@@ -98,14 +101,13 @@ GameObject* BuildComplete(GameObject* parent, ChallengeMode* mode)
                     Sprite::Emoji("🪙", 72.0f))
         ->SetRaycastTarget(false);
     Text* coins = Label("txtCoin", prize,
-                        Anchored(Vec2{0.0f, 0.5f}, Vec2{110.0f, 0.0f}, Vec2{270.0f, 80.0f}, Vec2{0.0f, 0.5f}),
+                        Anchored(Vec2{0.0f, 0.5f}, Vec2{100.0f, 0.0f}, Vec2{276.0f, 80.0f}, Vec2{0.0f, 0.5f}),
                         "+0", 60.0f, Color::Hex(0xFFD43B), true);
-    coins->SetAlignment(TextAlign::Left);
     popup->txtCoin = coins;
     const float by = -size.y * 0.5f + 95.0f;
-    popup->btnNextLevel = MainButton("btnNextLevel", f.card, Centered(Vec2{120.0f, by}, Vec2{400.0f, 124.0f}),
+    popup->btnNextLevel = MainButton("btnNextLevel", f.card, Centered(Vec2{kWideX, by}, Vec2{400.0f, 124.0f}),
                                      "Next Level", ButtonLook::Primary, 54.0f, true);
-    popup->btnHomeOwn = MainButton("btnHome", f.card, Centered(Vec2{-230.0f, by}, Vec2{250.0f, 124.0f}),
+    popup->btnHomeOwn = MainButton("btnHome", f.card, Centered(Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}),
                                    "Home", ButtonLook::Quiet, 50.0f);
     // Shown after a Home tap: takes every further tap while the interstitial is out.
     Image* block = ui::CreateImage("blockRaycast", f.root, Stretch(),
@@ -124,9 +126,9 @@ GameObject* BuildFail(GameObject* parent, ChallengeMode* mode)
     popup->challengeMode = mode;
     ResultBody(f, *popup, "The jar is full", look::kTitle, size.y);
     const float by = -size.y * 0.5f + 95.0f;
-    popup->btnRetry = MainButton("btnRetry", f.card, Centered(Vec2{120.0f, by}, Vec2{400.0f, 124.0f}),
+    popup->btnRetry = MainButton("btnRetry", f.card, Centered(Vec2{kWideX, by}, Vec2{400.0f, 124.0f}),
                                  "Retry", ButtonLook::Primary, 56.0f, true);
-    popup->btnHome = MainButton("btnHome", f.card, Centered(Vec2{-230.0f, by}, Vec2{250.0f, 124.0f}), "Home",
+    popup->btnHome = MainButton("btnHome", f.card, Centered(Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}), "Home",
                                 ButtonLook::Quiet, 50.0f);
     return f.root;
 }

@@ -147,8 +147,9 @@ JarParts BuildChallengeJar(GameObject* container, const std::string& name, float
         const float x = side * (jar.halfWidth + jar.wall * 0.5f);
         SolidBox(side < 0 ? "WallLeftCollider" : "WallRightCollider", o,
                  Vec2{x, (wallTop + wallBottom) * 0.5f}, Vec2{jar.wall, wallTop - wallBottom}, physics);
-        // Above the glass the chute is a thinner tube, up to the in-game panel's card.
-        const float tubeTop = std::min(wallTop, 740.0f);
+        // Above the glass the chute is a thinner tube, up to just under the panel's level chain
+        // (whose lower edge is at y 666): running on, it crossed the chain's first and last pieces.
+        const float tubeTop = std::min(wallTop, 650.0f);
         Decor(side < 0 ? "TubeLeft" : "TubeRight", o,
               Centered(Vec2{x, (jar.rimY + tubeTop) * 0.5f}, Vec2{jar.wall * 0.6f, tubeTop - jar.rimY}),
               Sprite::RoundedRect(Color{rim.r, rim.g, rim.b, 0.55f}, jar.wall * 0.3f, rimEdge, 2.0f));

@@ -81,6 +81,8 @@ protected:
                 offer->Setup({}, laser ? "Randomly destroy 4 objects" : "Shuffle all objects", laser, true);
             return;
         }
+        if (name == "paused") return; // the focus hook opens the Paused panel
+
         if (name == "star-panel")
         {
             if (PanelRating* panel = Engine::Current().FindObjectOfType<PanelRating>(true)) panel->Show();
@@ -444,9 +446,12 @@ GameObject* SuggestPanel(GameObject* card, const std::string& name, const std::s
     Button* noAds =
         MainButton("btn" + action + "NoAds", panel, Centered(Vec2{0.0f, -165.0f}, Vec2{560.0f, 120.0f}),
                    "Free " + action, ButtonLook::Primary, 54.0f, true);
-    Label("txtFree", noAds, Anchored(Vec2{1.0f, 1.0f}, Vec2{10.0f, 22.0f}, Vec2{120.0f, 50.0f}), "FREE",
-          30.0f, Color::Hex(0xD9480F), true)
-        ->SetOutline(Color::White(), 4.0f);
+    // A sticker on the button's corner: a filled tag reads as one, bare letters on the border did not.
+    Image* tag = ui::CreateImage("FreeTag", noAds->Owner(),
+                                 Anchored(Vec2{1.0f, 1.0f}, Vec2{-30.0f, 0.0f}, Vec2{128.0f, 52.0f}),
+                                 Sprite::RoundedRect(Color::Hex(0xD9480F), 26.0f, Color::White(), 4.0f));
+    tag->SetRaycastTarget(false);
+    Label("txtFree", tag, Stretch(), "FREE", 30.0f, Color::White(), true);
     *paid = withAd;
     *free = noAds;
     return panel->Owner();
