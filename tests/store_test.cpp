@@ -455,6 +455,32 @@ TEST(SaveStore, WritesWaitInOrderWhileAnotherProgramHoldsTheLockAndNoneIsDropped
     EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "51") << "direct again";
 }
 
+TEST(SaveStore, AStoreKeptToItsProcessKeepsItsValuesAndKeepsOthersOut)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("save.db");
+    {
+        SaveStore store(path, /*busyTimeoutMs=*/1);
+        store.Save("Coin", 5);
+        store.KeepToThisProcess();
+        EXPECT_EQ(store.Load("Coin", 0), 5);
+        store.Save("Coin", 6);
+        store.Save("Name", std::string("cat"));
+        RawDb other(path);
+        EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'").rfind("<error", 0), 0u)
+            << "another process cannot read it";
+        EXPECT_EQ(store.Load("Coin", 0), 6);
+        store.Save("Coin", 7);
+        EXPECT_FALSE(store.HasPendingWrites()) << "its own writes never wait";
+    }
+    // Closed, the file is an ordinary save again with everything in it.
+    SaveStore again(path);
+    EXPECT_EQ(again.Load("Coin", 0), 7);
+    EXPECT_EQ(again.Load("Name", std::string()), "cat");
+    RawDb other(path);
+    EXPECT_EQ(other.Query("SELECT count(*) FROM save"), "2");
+}
+
 TEST(SaveStore, WritesStillWaitingAtCloseAreTriedOnceMore)
 {
     ScratchDir dir;

@@ -130,6 +130,7 @@ bool RunAdPolicy(const AdPolicySpec& spec, AdPolicyReport* out, std::string* err
         App app(options);
         Engine& engine = app.GetEngine();
         // A returning player: past the first game and the rating prompt, which interstitials wait for.
+        Saves().KeepToThisProcess(); // a scratch save: no file locks for the reads every frame
         Saves().Save<bool>(UltillityString::TutDone, true);
         Settings().SetInt(AdsManager::kRateManagerIsCallShowRate, 1);
         scenes::RegisterGame(app);

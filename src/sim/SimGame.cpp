@@ -147,6 +147,7 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
     {
         App app(options);
         // A player who has been through the first game: no tutorial steps in the way.
+        Saves().KeepToThisProcess(); // a scratch save: no file locks for the reads every frame
         Saves().Save<bool>(UltillityString::TutDone, true);
         scenes::RegisterGame(app);
         scenes::SetSummaryBoardHash(false); // the result hashes the final board itself

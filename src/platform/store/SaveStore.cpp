@@ -158,6 +158,14 @@ void SaveStore::Close()
     m_file.Close();
 }
 
+void SaveStore::KeepToThisProcess()
+{
+    if (!m_file.IsOpen() || m_file.InMemory()) return;
+    if (sqlite3_exec(m_file.Db(), "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        m_file.LogFailure("keeping the file to this process");
+}
+
 void SaveStore::Checkpoint(CheckpointMode mode)
 {
     if (m_batchDepth == 0) m_file.Checkpoint(mode);

@@ -81,6 +81,11 @@ public:
     bool RetryPending(int busyTimeoutMs = -1);
     bool HasPendingWrites() const { return !m_pending.empty(); }
 
+    // For a save no other process is to see (a simulated game's scratch save): from the next read
+    // on this connection holds the file's lock, so reads take no file locks and commits are not
+    // flushed to the disk. Another process can then neither read nor write the file until Close.
+    void KeepToThisProcess();
+
     // Copies the write-ahead log into the file; call at safe moments (scene loads, pause, quit).
     void Checkpoint(CheckpointMode mode = CheckpointMode::Passive);
     // After Close, loads give defaults and saves are logged and dropped. Not inside a batch.
