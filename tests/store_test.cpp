@@ -472,13 +472,37 @@ TEST(SaveStore, AStoreKeptToItsProcessKeepsItsValuesAndKeepsOthersOut)
         EXPECT_EQ(store.Load("Coin", 0), 6);
         store.Save("Coin", 7);
         EXPECT_FALSE(store.HasPendingWrites()) << "its own writes never wait";
+
+        // The values it keeps in memory follow every write, delete and rolled-back batch.
+        EXPECT_FALSE(store.Load("TutDone", false)); // absent, and kept as absent
+        store.Save("TutDone", true);
+        EXPECT_TRUE(store.Load("TutDone", false));
+        store.DeleteKey("TutDone");
+        EXPECT_FALSE(store.Load("TutDone", false));
+        EXPECT_EQ(store.Load("Big", std::int64_t{0}), 0);
+        store.Save("Big", std::int64_t{1} << 40);
+        EXPECT_EQ(store.Load("Big", std::int64_t{0}), std::int64_t{1} << 40);
+        EXPECT_THROW(store.Batch(
+                         [&]
+                         {
+                             store.Save("Coin", 99);
+                             EXPECT_EQ(store.Load("Coin", 0), 99) << "a batch sees its own writes";
+                             throw std::runtime_error("stop");
+                         }),
+                     std::runtime_error);
+        EXPECT_EQ(store.Load("Coin", 0), 7) << "the batch rolled back";
+        LogCapture log;
+        EXPECT_FALSE(store.Load("Coin", false)) << "an int read as a flag is still the default";
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"Coin\"", "int32"}));
+        EXPECT_EQ(store.Load("Coin", 0), 7);
     }
     // Closed, the file is an ordinary save again with everything in it.
     SaveStore again(path);
     EXPECT_EQ(again.Load("Coin", 0), 7);
     EXPECT_EQ(again.Load("Name", std::string()), "cat");
+    EXPECT_FALSE(again.HasKey("TutDone"));
     RawDb other(path);
-    EXPECT_EQ(other.Query("SELECT count(*) FROM save"), "2");
+    EXPECT_EQ(other.Query("SELECT count(*) FROM save"), "3");
 }
 
 TEST(SaveStore, WritesStillWaitingAtCloseAreTriedOnceMore)

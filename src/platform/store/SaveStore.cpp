@@ -155,6 +155,8 @@ void SaveStore::Close()
                      " writes of this run could not be kept"));
     }
     m_pending.clear();
+    m_kept.clear();
+    m_private = false;
     m_file.Close();
 }
 
@@ -164,6 +166,8 @@ void SaveStore::KeepToThisProcess()
     if (sqlite3_exec(m_file.Db(), "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF;", nullptr, nullptr,
                      nullptr) != SQLITE_OK)
         m_file.LogFailure("keeping the file to this process");
+    else
+        m_private = true;
 }
 
 void SaveStore::Checkpoint(CheckpointMode mode)
@@ -171,8 +175,9 @@ void SaveStore::Checkpoint(CheckpointMode mode)
     if (m_batchDepth == 0) m_file.Checkpoint(mode);
 }
 
-sqlite3_stmt* SaveStore::Find(const std::string& key, ValueType wanted)
+sqlite3_stmt* SaveStore::Find(const std::string& key, ValueType wanted, bool* absent)
 {
+    if (absent) *absent = false;
     sqlite3_stmt* select = m_file.Statement(kSelect);
     if (!select) return nullptr;
     BindKey(select, key);
@@ -200,50 +205,58 @@ sqlite3_stmt* SaveStore::Find(const std::string& key, ValueType wanted)
     {
         m_file.LogFailure(Str("load \"", key, "\""));
     }
+    else if (absent)
+    {
+        *absent = true;
+    }
     StatementScope reset(select);
     return nullptr;
 }
 
-bool SaveStore::Read(const std::string& key, bool& out)
+bool SaveStore::ReadInteger(const std::string& key, ValueType type, std::int64_t* out)
 {
     if (const PendingWrite* p = PendingFor(key))
     {
-        if (p->erase || p->type != ValueType::Bool) return false;
-        out = p->integer != 0;
+        if (p->erase || p->type != type) return false;
+        *out = p->integer;
         return true;
     }
-    sqlite3_stmt* row = Find(key, ValueType::Bool);
+    if (m_private)
+        if (auto it = m_kept.find(key);
+            it != m_kept.end() && (!it->second.present || it->second.type == type))
+        {
+            if (it->second.present) *out = it->second.integer;
+            return it->second.present;
+        }
+    bool absent = false;
+    sqlite3_stmt* row = Find(key, type, &absent);
     StatementScope reset(row);
-    if (row) out = sqlite3_column_int64(row, 1) != 0;
+    if (row) *out = sqlite3_column_int64(row, 1);
+    // Not inside a batch: a batch that rolls back would leave values it never kept.
+    if (m_private && m_batchDepth == 0 && (row || absent))
+        m_kept[key] = {row != nullptr, type, row ? *out : 0};
     return row != nullptr;
+}
+
+bool SaveStore::Read(const std::string& key, bool& out)
+{
+    std::int64_t value = 0;
+    if (!ReadInteger(key, ValueType::Bool, &value)) return false;
+    out = value != 0;
+    return true;
 }
 
 bool SaveStore::Read(const std::string& key, std::int32_t& out)
 {
-    if (const PendingWrite* p = PendingFor(key))
-    {
-        if (p->erase || p->type != ValueType::Int32) return false;
-        out = static_cast<std::int32_t>(p->integer);
-        return true;
-    }
-    sqlite3_stmt* row = Find(key, ValueType::Int32);
-    StatementScope reset(row);
-    if (row) out = sqlite3_column_int(row, 1);
-    return row != nullptr;
+    std::int64_t value = 0;
+    if (!ReadInteger(key, ValueType::Int32, &value)) return false;
+    out = static_cast<std::int32_t>(value);
+    return true;
 }
 
 bool SaveStore::Read(const std::string& key, std::int64_t& out)
 {
-    if (const PendingWrite* p = PendingFor(key))
-    {
-        if (p->erase || p->type != ValueType::Int64) return false;
-        out = p->integer;
-        return true;
-    }
-    sqlite3_stmt* row = Find(key, ValueType::Int64);
-    StatementScope reset(row);
-    if (row) out = sqlite3_column_int64(row, 1);
-    return row != nullptr;
+    return ReadInteger(key, ValueType::Int64, &out);
 }
 
 bool SaveStore::Read(const std::string& key, double& out)
@@ -382,6 +395,7 @@ const SaveStore::PendingWrite* SaveStore::PendingFor(const std::string& key) con
 
 void SaveStore::Submit(PendingWrite w)
 {
+    if (m_private) m_kept.erase(w.key);
     if (!WriteAllowed(w.key)) return;
     if (m_batchDepth > 0)
     {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,8 @@ public:
 
     // For a save no other process is to see (a simulated game's scratch save): from the next read
     // on this connection holds the file's lock, so reads take no file locks and commits are not
-    // flushed to the disk. Another process can then neither read nor write the file until Close.
+    // flushed to the disk, and the integers and flags read are kept in memory (the game reads some
+    // every frame). Another process can then neither read nor write the file until Close.
     void KeepToThisProcess();
 
     // Copies the write-ahead log into the file; call at safe moments (scene loads, pause, quit).
@@ -142,8 +144,11 @@ private:
     void Write(const std::string& key, TimePoint value);
     void Write(const std::string& key, const Vec3& value);
 
-    // The select statement stepped onto the key's row when it holds a `wanted` value; null otherwise.
-    sqlite3_stmt* Find(const std::string& key, ValueType wanted);
+    // The select statement stepped onto the key's row when it holds a `wanted` value; null otherwise,
+    // with *absent set when there is no such key.
+    sqlite3_stmt* Find(const std::string& key, ValueType wanted, bool* absent = nullptr);
+    // Bool, int32 and int64 reads: waiting writes, then the kept values, then the file.
+    bool ReadInteger(const std::string& key, ValueType type, std::int64_t* out);
     bool WriteAllowed(const std::string& key);
     // Undoes the innermost batch level and removes its savepoint.
     void UnwindLevel();
@@ -157,6 +162,15 @@ private:
     std::vector<PendingWrite> m_batchWrites;          // the current outer batch's writes, in order
     bool m_batchBusy = false; // the file was busy in this batch: it waits whole, in m_pending
     bool m_busyLogged = false;
+    // KeepToThisProcess: integer values as read from the file (present or not); a write drops its key.
+    struct KeptValue
+    {
+        bool present = false;
+        ValueType type = ValueType::Int32;
+        std::int64_t integer = 0;
+    };
+    bool m_private = false;
+    std::unordered_map<std::string, KeptValue> m_kept;
 };
 
 template <class T> T SaveStore::Load(const std::string& key, const T& defaultValue)
