@@ -27,6 +27,7 @@
 #include "ui/PopupRank.h"
 #include "ui/PopupSetting.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -131,6 +132,47 @@ TEST(Pads, AllPadsMergeIntoOneAndAnUnplugReleasesWhatItHeld)
     EXPECT_TRUE(Input::GetPadButtonDown(PadButton::B));
     h.RunFrames(1);
     EXPECT_TRUE(Input::GetPadButtonUp(PadButton::B));
+}
+
+// The real SDL path, on one of SDL's virtual pads: plugged in, pressed and unplugged.
+TEST(Pads, SdlPadsArePluggedPressedAndUnplugged)
+{
+    test::Harness h;
+    InputSystem* input = InputSystem::Current();
+    auto pump = [&](int frames = 1)
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            input->HandleEvent(e);
+        h.RunFrames(frames);
+    };
+    auto press = [&](int device, int button)
+    {
+        SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+        ASSERT_NE(joy, nullptr) << SDL_GetError();
+        SDL_JoystickSetVirtualButton(joy, button, 1);
+        SDL_JoystickUpdate();
+        pump();
+    };
+
+    input->OpenControllers();
+    pump();
+    const int before = Input::PadCount(); // a real pad on the machine counts too
+    const int pad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(pad, 0) << SDL_GetError();
+    pump();
+    EXPECT_EQ(Input::PadCount(), before + 1);
+    press(pad, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::Start));
+    SDL_JoystickDetachVirtual(pad);
+    pump(0);
+    h.RunFrames(1);
+    EXPECT_TRUE(Input::PadRemovedThisFrame());
+    EXPECT_EQ(Input::PadCount(), before);
+    EXPECT_FALSE(Input::GetPadButton(PadButton::Start));
+
+    input->CloseControllers();
 }
 
 TEST(Focus, KeyboardOnlyThroughThePauseMenuAndBack)
