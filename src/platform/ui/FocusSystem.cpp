@@ -335,7 +335,9 @@ void FocusSystem::ApplyMove(Move move, const std::vector<GameObject*>& reachable
             gap = std::max({0.0f, r.x - (from.x + from.width), from.x - (r.x + r.width)});
         // One in line (no gap) beats any that is not: Right from a row's first button goes to
         // the row's next, not to a nearer wide button below.
-        float score = along + 2.5f * gap + (gap > 0.0f ? 100000.0f : 0.0f);
+        // Among those, the one straight ahead (Down from a wide button to the tab under its middle).
+        const float offset = std::fabs(v.x * dir.y - v.y * dir.x);
+        float score = along + 2.5f * gap + 0.25f * offset + (gap > 0.0f ? 100000.0f : 0.0f);
         if (!best || score < bestScore)
         {
             best = o;
@@ -477,9 +479,19 @@ void FocusSystem::OnUpdate()
     Vec2 size{x1 - x0, y1 - y0};
     outer->Owner()->Rect()->SetAnchoredPosition(Vec2{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f});
     outer->Owner()->Rect()->SetSizeDelta(size);
-    // Round buttons get a round ring, pills a pill; the radius steps by 8 so sprites are few.
-    float radius = std::round(std::min(size.x, size.y) * 0.5f / 8.0f) * 8.0f;
-    radius = std::min(radius, std::min(size.x, size.y) * 0.5f);
+    // The ring takes the button's shape: round for a disc, its corners (grown by the padding) for
+    // a rounded card or a pill; the radius steps by 8 so that sprites are few.
+    const float half = std::min(size.x, size.y) * 0.5f;
+    float radius = 28.0f + pad;
+    const Image* image = focused->GetComponent<Image>();
+    const SpriteRef sprite = image ? image->GetSprite() : nullptr;
+    const float own = focused->Rect()->Size().x;
+    const float scale = own > 0.0f ? r.width / own : 1.0f;
+    if (sprite && sprite->kind == SpriteKind::Circle)
+        radius = half;
+    else if (sprite && sprite->kind == SpriteKind::RoundedRect)
+        radius = sprite->cornerRadius * scale + pad;
+    radius = std::min(std::round(radius / 8.0f) * 8.0f, half);
     if (radius != m_ringRadius)
     {
         m_ringRadius = radius;
