@@ -62,9 +62,10 @@ BENCHMARK(BM_SceneBuild)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
-// range(0): 0 a steady home frame; 1 the shop's first opening, cold; 2 the same after the bar's
-// warming; 3 and 4 the shop opened again 400 and 30 frames after a first opening (label
-// textures evicted after 300 frames, pictures kept); 5 a steady frame of the open shop.
+// range(0): 0 a steady home frame (2 s in: the home screen has prepared its hidden shop by then);
+// 1 the shop's first opening half a second after the home screen shows, cold; 2 the same after the
+// bar's warming; 3 and 4 the shop opened again 400 and 30 frames after a first opening; 5 a steady
+// frame of the open shop.
 void BM_ShopFrame(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
@@ -81,7 +82,7 @@ void BM_ShopFrame(benchmark::State& state)
             loading->SetActive(false);
         }
         h->Engine().LoadSceneNow(kSceneHome);
-        h->RunFrames(30);
+        h->RunFrames(kind == 0 ? 120 : 30);
         if (kind == 3 || kind == 4)
         {
             UIHomeManager::Ins()->shop->Owner()->SetActive(true);
