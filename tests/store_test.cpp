@@ -2,6 +2,7 @@
 #include "platform/log/Log.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/store/SqliteFile.h"
 #include "platform/store/StoreSystem.h"
 #include "platform/store/Stores.h"
 #include "support/LogCapture.h"
@@ -207,6 +208,39 @@ TEST(SaveStore, EveryTypeRoundTripsAcrossReopen)
         SCOPED_TRACE(std::string(c.name) + ", after reopen");
         c.check(reopened);
     }
+}
+
+// A new file is laid out without waiting for the disk; from then on, made now or found, a store
+// runs with write-ahead logging and its commits synced at checkpoints, and keeps what it holds.
+TEST(SqliteFile, NewAndFoundFilesRunWithTheSameDurability)
+{
+    ScratchDir dir;
+    const char* schema = "CREATE TABLE IF NOT EXISTS t(k TEXT PRIMARY KEY, v INTEGER);";
+    auto open = [&](platform::SqliteFile& file) {
+        file.Open({dir.File("t.db"), "TEST", schema, {"INSERT OR REPLACE INTO t VALUES('a', 7)"}, 2000});
+    };
+    auto pragma = [](platform::SqliteFile& file, const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(file.Db(), sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return out;
+    };
+    for (const char* when : {"new", "found"})
+    {
+        SCOPED_TRACE(when);
+        platform::SqliteFile file;
+        open(file);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_EQ(pragma(file, "PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(pragma(file, "PRAGMA synchronous"), "1") << "NORMAL";
+        EXPECT_TRUE(file.Run(file.Statement(0), "insert"));
+        file.Close();
+    }
+    EXPECT_EQ(RawDb(dir.File("t.db")).Query("SELECT v FROM t WHERE k = 'a'"), "7");
 }
 
 TEST(SaveStore, AbsentKeysGiveDefaultsAndDeleteIsKept)

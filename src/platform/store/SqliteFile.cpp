@@ -179,12 +179,18 @@ SqliteFile::OpenResult SqliteFile::TryOpen(const std::string& path, std::string*
     // like a damaged one, and found out before anything (even the journal mode) is written to it.
     std::string error;
     rc = PrepareStatements(&error);
+    const bool fresh = rc != SQLITE_OK;
     if (rc != SQLITE_OK)
     {
         if (IsDamageCode(rc)) return fail(OpenResult::Damaged, Str("prepare: ", error));
         if ((rc & 0xff) != SQLITE_ERROR) return fail(OpenResult::Failed, Str("prepare: ", error));
         if (CountTables() != 0) return fail(OpenResult::Damaged, Str("not a store of this game: ", error));
     }
+    // A file without tables (just made) holds nothing to lose: it is laid out without waiting for
+    // the disk (a dozen syncs, tens of milliseconds on a busy disk), and a crash meanwhile leaves
+    // a file that the next start's check moves aside or lays out again.
+    if (fresh && (rc = sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failWithCode(rc, "pragmas");
 
     sqlite3_stmt* journal = nullptr;
     rc = sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &journal, nullptr);
@@ -195,11 +201,13 @@ SqliteFile::OpenResult SqliteFile::TryOpen(const std::string& path, std::string*
     if (rc != SQLITE_ROW) return failWithCode(rc, "journal_mode");
     if (mode != "wal") LogWarning(Str(m_def.tag, ": ", path, " cannot use WAL (journal mode is ", mode, ")"));
 
-    if ((rc = sqlite3_exec(m_db, kPragmas, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    if (!fresh && (rc = sqlite3_exec(m_db, kPragmas, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failWithCode(rc, "pragmas");
     sqlite3_wal_hook(m_db, WalBackstop, nullptr);
     if ((rc = sqlite3_exec(m_db, m_def.schema, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failWithCode(rc, "schema");
+    if (fresh && (rc = sqlite3_exec(m_db, kPragmas, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failWithCode(rc, "pragmas");
     if (m_statements.empty() && PrepareStatements(&error) != SQLITE_OK)
         return fail(OpenResult::Failed, Str("prepare: ", error));
 
