@@ -23,6 +23,8 @@
 #include "state/GlobalConfig.h"
 #include "state/KeyBindings.h"
 #include "state/UltillityString.h"
+#include "ui/PanelHome.h"
+#include "ui/PopupBase.h"
 #include "ui/PopupControls.h"
 #include "ui/PopupRank.h"
 #include "ui/PopupSetting.h"
@@ -554,4 +556,39 @@ TEST(KeyBindings, ARemappedKeySurvivesARestart)
     test::PressKey(*h, Key::K);
     h->RunFrames(2);
     EXPECT_EQ(cat->DropCount(), drops + 1);
+}
+
+// The home screen by keyboard: the gift popup it opens with, the tabs, and Back from a page.
+TEST(Focus, HomeTabsAndBackFromAPage)
+{
+    test::Harness h(test::HarnessConfig{.game = true});
+    Saves().Save<bool>(UltillityString::TutDone, true);
+    ASSERT_TRUE(h.Engine().LoadSceneNow(kSceneHome));
+    PanelHome* home = nullptr;
+    ASSERT_TRUE(h.RunUntil([&] { return (home = Singleton<PanelHome>::Find()) != nullptr; }, 10.0));
+    h.RunSeconds(2.0);
+    if (PopupBase::AnyOpen()) // the day's gift, on a first start
+    {
+        test::PressKey(h, Key::Escape);
+        h.RunSeconds(1.0);
+    }
+    ASSERT_FALSE(PopupBase::AnyOpen());
+    struct Step
+    {
+        Key key;
+        const char* focused;
+    };
+    for (const Step& s :
+         {Step{Key::Down, "btnPlayModeCore"}, Step{Key::Down, "btnHome"}, Step{Key::Right, "btnChallenge"}})
+    {
+        SCOPED_TRACE(KeyName(s.key));
+        test::PressKey(h, s.key);
+        EXPECT_EQ(FocusedName(), s.focused);
+    }
+    test::PressKey(h, Key::Enter);
+    h.RunSeconds(1.0);
+    EXPECT_EQ(home->statsPanelHome, StatsPanelHome::Challenge);
+    test::PressKey(h, Key::Escape);
+    h.RunSeconds(1.0);
+    EXPECT_EQ(home->statsPanelHome, StatsPanelHome::Home) << "Back is the Home tab";
 }

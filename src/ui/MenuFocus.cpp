@@ -3,13 +3,31 @@
 #include "core/ModeCoreControll.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/FocusSystem.h"
+#include "shop/Shop.h"
+#include "ui/PanelHome.h"
 #include "ui/PopupBase.h"
 
 using namespace platform;
 
 namespace menufocus
 {
+
+namespace
+{
+// The home screen's Shop and Challenge pages go back to Home: the shop's arrow, else the Home tab.
+Button* HomeBack()
+{
+    PanelHome* home = Singleton<PanelHome>::Find();
+    if (!home || home->statsPanelHome == StatsPanelHome::Home) return nullptr;
+    if (home->statsPanelHome == StatsPanelHome::Shop)
+        if (Shop* shop = Singleton<Shop>::Find();
+            shop && shop->btnBack && shop->btnBack->Owner()->ActiveInHierarchy())
+            return shop->btnBack.Get();
+    return home->btnHome.Get();
+}
+} // namespace
 
 void Install()
 {
@@ -20,7 +38,7 @@ void Install()
         if (PopupBase* top = PopupBase::Topmost()) return FocusLayer{top->Owner(), false};
         // The game scene holds the game's controller: its keys belong to the game.
         const bool inGame = Singleton<ModeCoreControll>::Find() != nullptr;
-        return FocusLayer{nullptr, inGame};
+        return FocusLayer{nullptr, inGame, inGame ? nullptr : &HomeBack};
     };
 }
 

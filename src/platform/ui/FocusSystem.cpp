@@ -374,7 +374,16 @@ void FocusSystem::OnInput()
         if (m_engaged) Disengage();
     }
 
+    m_layerBack = layer.back;
     if (m_keysCaptured) return;
+    // Back on a screen: its back button, through the same events as a tap on it.
+    if (!m_layerPassive && m_layerBack &&
+        (Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B)))
+        if (Button* back = m_layerBack(); back && IsReachable(back->Owner(), m_layerRoot.Get()) && TakeBack())
+        {
+            events->ClickWithoutPointer(back->Owner());
+            return;
+        }
     if (m_layerPassive && !m_engaged)
     {
         m_heldMove = Move::None;

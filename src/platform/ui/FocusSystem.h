@@ -24,6 +24,9 @@ struct FocusLayer
     // Game keys own the keyboard and pad (a game in play): the focus waits for Engage() and
     // goes at Back, a pointer, or a change of layer.
     bool passive = false;
+    // The button Escape and B press on this layer when nothing else takes them (a screen's back
+    // arrow), asked only when one of them goes down; null: none.
+    Button* (*back)() = nullptr;
 };
 
 // Which buttons focus reaches: active, interactable buttons under the layer's root that a tap
@@ -104,6 +107,7 @@ private:
     Handle<GameObject> m_layerRoot;
     bool m_layerKnown = false;
     bool m_layerPassive = false;
+    Button* (*m_layerBack)() = nullptr;
     bool m_engaged = false;
     bool m_ringShown = false;
     bool m_submitHeld = false;
