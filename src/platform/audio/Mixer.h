@@ -1,6 +1,6 @@
 // Inside the audio layer only: SDL_mixer, opened when the sound device first opens. Linked at
-// start, it loads some thirty libraries (its decoders, FluidSynth and theirs) into every run, a
-// fifth of a headless run's start, for runs that never play a sound.
+// start, it brings fourteen more libraries (its decoders, FluidSynth and theirs) into every run:
+// a third of a headless one-frame run's work went to loading and linking them.
 #pragma once
 
 #include <SDL_mixer.h>
