@@ -43,7 +43,7 @@ Button* BoosterButton(const char* name, GameObject* parent, Vec2 pos, const char
     CreateImage("Icon", button->Owner(), Anchored({0, 0.5f}, {24, 0}, {96, 96}, {0, 0.5f}),
                 Sprite::Emoji(glyph, 96))
         ->SetRaycastTarget(false);
-    Text* text = CreateText("Label", button->Owner(), Anchored({1, 0.5f}, {-20, 0}, {170, 100}, {1, 0.5f}),
+    Text* text = CreateText("Label", button->Owner(), Anchored({1, 0.5f}, {-16, 0}, {150, 100}, {1, 0.5f}),
                             label, 40, kInk, TextAlign::Center);
     text->SetStyle(FontStyle::Bold);
     Text* count = CreateText("Amount", button->Owner(), Anchored({1, 1}, {0, 0}, {60, 60}), "", 32, kInk);

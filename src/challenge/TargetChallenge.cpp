@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "shop/DataSkinInfo.h"
 #include "state/GlobalConfig.h"
+#include "ui/Accessibility.h"
 
 #include <string>
 
@@ -28,8 +29,7 @@ void ShowPieceIcon(Image* icon, Image* disc, int level)
                 DesignData::Get().skins[static_cast<size_t>(EquippedSkinSet())].pieces[lv].glyph);
         icon->SetSprite(sprite);
     }
-    if (disc)
-        disc->SetColor(DesignData::Get().skins[static_cast<size_t>(EquippedSkinSet())].pieces[lv].color);
+    if (disc) disc->SetColor(Accessibility::DiscColour(EquippedSkinSet(), level));
 }
 
 void TargetElementUI::UpdateTargetChallenge(ChallengeMode& challengeMode, int id)

@@ -19,6 +19,15 @@ bool LoadSkins(const std::string& path, DesignData& out, std::string* error)
     if (!json) return false;
     DataReader r(path);
     out.showLevelNumber = r.BoolOr(*json, "", "showLevelNumber", false);
+    if (const Json* palette = r.Array(*json, "", "colourBlindPalette", kLevelCount, kLevelCount))
+        for (int l = 0; l < kLevelCount && r.Ok(); ++l)
+        {
+            const Json& c = (*palette)[l];
+            if (!c.is_string() || !ParseHexColor(c.get<std::string>(), &out.colourBlindPalette[l]))
+                r.Fail("", "colourBlindPalette",
+                       "item " + std::to_string(l) + " (level " + LevelName(static_cast<TYPEEINMOJI>(l)) +
+                           ") expected #RRGGBB, is " + c.dump());
+        }
     const Json* sets = r.Array(*json, "", "sets", kSkinSetCount, kSkinSetCount);
     if (sets)
         for (int i = 0; i < kSkinSetCount && r.Ok(); ++i)
@@ -196,6 +205,8 @@ bool LoadBackgrounds(const std::string& path, DesignData& out, std::string* erro
 DesignData Fallback()
 {
     DesignData d;
+    for (int l = 0; l < kLevelCount; ++l)
+        d.colourBlindPalette[l] = platform::Color{0.3f + 0.05f * l, 0.6f, 1.0f - 0.06f * l, 1.0f};
     for (int s = 0; s < kSkinSetCount; ++s)
     {
         d.skins[s].name = TypeEmojiName(static_cast<TYPEEMOJI>(s));

@@ -80,6 +80,9 @@ struct BackgroundData
 struct DesignData
 {
     bool showLevelNumber = false;
+    // Disc colours by level for every skin set when the player asks for the colour-blind palette:
+    // neighbouring levels stay apart under protanopia, deuteranopia and tritanopia.
+    std::array<platform::Color, kLevelCount> colourBlindPalette;
     std::array<SkinSetData, kSkinSetCount> skins;
     std::vector<RateEmoji> spawnRows; // six rows
     PhysicsData physics;

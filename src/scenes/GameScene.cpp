@@ -378,8 +378,7 @@ void BuildGameScene(Scene& scene)
     const PhysicsData& physics = design.physics;
     GlobalConfig* config = GlobalConfig::Ins();
     App* app = App::Current();
-    const bool levelNumbers = app && app->GetOptions().levelNumbers;
-    if (config->ManagerSkin) EnsurePiecePrefabs(*config->ManagerSkin, EquippedSkinSet(), levelNumbers);
+    if (config->ManagerSkin) EnsurePiecePrefabs(*config->ManagerSkin, EquippedSkinSet());
     ConfigurePhysics(physics);
 
     const float unit = kCanvasUnitsPerWorldUnit;

@@ -6,6 +6,7 @@
 #include "scenes/ServicesTemplate.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartUp.h"
+#include "ui/Accessibility.h"
 #include "ui/MenuFocus.h"
 #include "ui/PanelPaused.h"
 
@@ -16,6 +17,7 @@ void RegisterGame(platform::App& app)
 {
     // The run's objects come first: every scene reads GlobalConfig from its first frame.
     CreateRunObjects(app);
+    Accessibility::Apply(); // the player's motion, text size and focus choices, before any frame
     RegisterSplashScene(app);
     RegisterHomeScene(app);
     RegisterGameScene(app);

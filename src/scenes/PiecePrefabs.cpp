@@ -11,6 +11,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "shop/DataSkinInfo.h"
+#include "ui/PieceLook.h"
 
 #include <string>
 
@@ -67,7 +68,12 @@ ParticleEffect* AddEffect(GameObject* parent, const std::string& name, SpriteRef
     return e;
 }
 
-GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level, bool levelNumbers)
+SpriteRef DiscSprite(Color c)
+{
+    return Sprite::Circle(Lighter(c, 0.15f), Darker(c, 0.25f), 5.0f);
+}
+
+GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level)
 {
     const PieceData& data = set.pieces[static_cast<size_t>(level)];
     const PhysicsData& physics = DesignData::Get().physics;
@@ -100,7 +106,7 @@ GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level, boo
     // finger over a piece still aims the cat.
     GameObject* disc = StretchChild(root, "Disc", 0.0f);
     Image* discImage = disc->AddComponent<Image>();
-    discImage->SetSprite(Sprite::Circle(Lighter(data.color, 0.15f), Darker(data.color, 0.25f), 5.0f));
+    discImage->SetSprite(DiscSprite(data.color));
     discImage->SetRaycastTarget(false);
     GameObject* shine = StretchChild(disc, "Shine", 0.0f);
     RectTransform* shineRect = shine->Rect();
@@ -118,9 +124,9 @@ GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level, boo
     glyphImage->SetPreserveAspect(true);
     glyphImage->SetRaycastTarget(false);
 
-    if (levelNumbers || DesignData::Get().showLevelNumber)
+    // Built on every piece, shown when the player asks for level numbers (PieceLook).
+    GameObject* number = StretchChild(root, "Level", 0.0f);
     {
-        GameObject* number = StretchChild(root, "Level", 0.0f);
         number->Rect()->SetAnchors(Vec2{0.55f, 0.0f}, Vec2{1.0f, 0.4f});
         number->Rect()->SetSizeDelta(Vec2{});
         Text* text = number->AddComponent<Text>();
@@ -130,6 +136,12 @@ GameObject* BuildPiece(const SkinSetData& set, TYPEEMOJI setType, int level, boo
         text->SetColor(Color::White());
         text->SetOutline(Color{0.15f, 0.1f, 0.2f, 1.0f}, 3.0f);
     }
+    number->SetActive(false);
+    PieceLook* look = root->AddComponent<PieceLook>();
+    look->disc = discImage;
+    look->number = number;
+    look->skinDisc = discImage->GetSprite();
+    look->paletteDisc = DiscSprite(DesignData::Get().colourBlindPalette[static_cast<size_t>(level)]);
 
     float burst = data.size / kCanvasUnitsPerWorldUnit; // world units across
     EmojiControl* piece = root->AddComponent<EmojiControl>();
@@ -173,7 +185,7 @@ std::shared_ptr<DataSkinInfo> BuildSkinCatalogue()
     return catalogue;
 }
 
-void EnsurePiecePrefabs(DataSkinInfo& catalogue, TYPEEMOJI set, bool levelNumbers)
+void EnsurePiecePrefabs(DataSkinInfo& catalogue, TYPEEMOJI set)
 {
     int s = static_cast<int>(set);
     if (s < 0 || s >= static_cast<int>(catalogue.skinList.size())) return;
@@ -183,7 +195,7 @@ void EnsurePiecePrefabs(DataSkinInfo& catalogue, TYPEEMOJI set, bool levelNumber
     {
         ISkin& entry = skin.emojiIn[static_cast<size_t>(level)];
         if (entry.emojiPrefab) continue;
-        GameObject* root = BuildPiece(data, set, level, levelNumbers);
+        GameObject* root = BuildPiece(data, set, level);
         entry.emojiPrefab = root->GetComponent<EmojiControl>();
     }
 }

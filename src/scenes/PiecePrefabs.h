@@ -20,7 +20,8 @@ constexpr int kLayerCat = 9;   // the cat's touch area; collides with nothing
 std::shared_ptr<DataSkinInfo> BuildSkinCatalogue();
 
 // Builds the twelve templates of a set once per process (prefab scene) and stores them in the
-// catalogue's emojiPrefab fields. levelNumbers prints the level on every disc.
-void EnsurePiecePrefabs(DataSkinInfo& catalogue, TYPEEMOJI set, bool levelNumbers);
+// catalogue's emojiPrefab fields. Their disc colour and level number follow the accessibility
+// settings (PieceLook).
+void EnsurePiecePrefabs(DataSkinInfo& catalogue, TYPEEMOJI set);
 
 } // namespace scenes

@@ -1,5 +1,6 @@
 #include "state/GlobalConfig.h"
 
+#include "platform/anim/Motion.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/input/Input.h"
@@ -224,7 +225,9 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
     Vec3 restScale =
         style.scaleRelative ? baseScale : Vec3{style.restScale, style.restScale, style.restScale};
 
-    for (int shown : GlobalConfig::CounterValues(valueStart, value, style.down))
+    // Reduced motion: the count lands on its value at once, with no steps and no pulse.
+    const bool instant = motion::Reduced();
+    for (int shown : instant ? std::vector<int>{} : GlobalConfig::CounterValues(valueStart, value, style.down))
     {
         co_await WaitSeconds(0.05f);
         if (!text) co_return;
@@ -235,8 +238,16 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
     }
     if (!text) co_return;
     text->SetText(std::to_string(value));
-    DoScale(textObject, restScale, 1.0f);
-    if (GameObject* p = pulse.Get()) DoScale(p, 1.0f, 1.0f);
+    if (instant)
+    {
+        textObject->SetLocalScale(restScale);
+        if (GameObject* p = pulse.Get()) p->SetLocalScale(Vec3{1.0f, 1.0f, 1.0f});
+    }
+    else
+    {
+        DoScale(textObject, restScale, 1.0f);
+        if (GameObject* p = pulse.Get()) DoScale(p, 1.0f, 1.0f);
+    }
     text->SetColor(endColor);
     co_await NextFrame();
 }

@@ -18,8 +18,10 @@
 #include "rating/PanelRating.h"
 #include "shop/DataSkinInfo.h"
 #include "state/GlobalConfig.h"
+#include "ui/Accessibility.h"
 #include "ui/ButtonEffect.h"
 #include "ui/PauseKey.h"
+#include "ui/PopupAccessibility.h"
 #include "ui/PopupAutoAnswer.h"
 #include "ui/PopupBuild.h"
 #include "ui/PopupComplete.h"
@@ -95,6 +97,13 @@ protected:
                 suggest->ShowSuggest([suggest, laser]
                                      { laser ? suggest->ShowPanelLaser() : suggest->ShowPanelShuffle(); });
             }
+        if (name == "accessibility")
+        {
+            UIGameManager::Show(ui->popupSetting, "setting");
+            if (PopupSetting* setting = ui->popupSetting->GetComponent<PopupSetting>())
+                if (GameObject* a = setting->popupAccessibility.Get()) a->SetActive(true);
+            return;
+        }
         for (auto& [key, handle] : popups)
             if (name == key)
             {
@@ -134,15 +143,17 @@ Image* Well(const std::string& name, ui::Parent parent, Vec2 centre, Vec2 size)
 }
 
 Button* SwitchRow(GameObject* card, const std::string& name, float y, const std::string& glyph,
-                  const std::string& label, const SpriteRef& on)
+                  const std::string& label, const SpriteRef& on, float width = 700.0f,
+                  float labelSize = 54.0f)
 {
-    Image* row = Well(name + "Row", card, Vec2{0.0f, y}, Vec2{700.0f, 124.0f});
+    Image* row = Well(name + "Row", card, Vec2{0.0f, y}, Vec2{width, 124.0f});
     Image* icon =
         ui::CreateImage("Icon", row, Anchored(Vec2{0.0f, 0.5f}, Vec2{30.0f, 0.0f}, Vec2{84.0f, 84.0f}),
                         Sprite::Emoji(glyph, 84.0f));
     icon->SetRaycastTarget(false);
-    Label("Label", row, Anchored(Vec2{0.0f, 0.5f}, Vec2{140.0f, 0.0f}, Vec2{300.0f, 90.0f}), label, 54.0f,
-          look::kInk, true)
+    // From after the icon to before the switch.
+    Label("Label", row, Anchored(Vec2{0.0f, 0.5f}, Vec2{130.0f, 0.0f}, Vec2{width - 370.0f, 116.0f}), label,
+          labelSize, look::kInk, true)
         ->SetAlignment(TextAlign::Left);
     Button* button =
         ui::CreateButton(name, row, Anchored(Vec2{1.0f, 0.5f}, Vec2{-26.0f, 0.0f}, on->nativeSize), on);
@@ -156,13 +167,57 @@ Button* SwitchRow(GameObject* card, const std::string& name, float y, const std:
     return button;
 }
 
+// Over the settings popup that opens it.
+GameObject* BuildAccessibility(GameObject* parent)
+{
+    PopupFrame f = BeginPopup("popupAccessibility", parent, kOrderSetting + 1, Vec2{0.0f, 40.0f},
+                              Vec2{960.0f, 1140.0f}, "Accessibility");
+    PopupAccessibility* popup = f.root->AddComponent<PopupAccessibility>();
+    Attach(f, *popup);
+    popup->window = f.card;
+    popup->UIBtn = SwitchSprite(Color::Hex(0x5CC46A), Color::Hex(0x2F8A3C));
+    popup->UILockBtn = SwitchSprite(Color::Hex(0xB9AFA6), Color::Hex(0x8C8178));
+    popup->sizeOn = Sprite::RoundedRect(Color::Hex(0x5CC46A), 48.0f, Color::Hex(0x2F8A3C), 5.0f);
+    popup->sizeOff = Sprite::RoundedRect(look::kCard, 48.0f, look::kCardBorder, 5.0f);
+    const float w = 860.0f;
+    popup->btnLevelNumbers =
+        SwitchRow(f.card, "btnLevelNumbers", 340.0f, "🔢", "Level numbers on pieces", popup->UIBtn, w, 46.0f);
+    popup->btnColourBlind =
+        SwitchRow(f.card, "btnColourBlind", 200.0f, "🎨", "Colour-blind colours", popup->UIBtn, w, 46.0f);
+    popup->btnReducedMotion =
+        SwitchRow(f.card, "btnReducedMotion", 60.0f, "🐢", "Reduced motion", popup->UIBtn, w, 46.0f);
+    popup->btnPauseOnFocusLoss = SwitchRow(f.card, "btnPauseOnFocusLoss", -80.0f, "⏸️",
+                                           "Pause when the window loses focus", popup->UIBtn, w, 40.0f);
+    Image* sizeRow = Well("TextSizeRow", f.card, Vec2{0.0f, -300.0f}, Vec2{w, 220.0f});
+    ui::CreateImage("Icon", sizeRow, Anchored(Vec2{0.0f, 1.0f}, Vec2{30.0f, -20.0f}, Vec2{84.0f, 84.0f}),
+                    Sprite::Emoji("🔠", 84.0f))
+        ->SetRaycastTarget(false);
+    Label("Label", sizeRow, Anchored(Vec2{0.0f, 1.0f}, Vec2{130.0f, -20.0f}, Vec2{w - 160.0f, 84.0f}),
+          "Text size", 46.0f, look::kInk, true)
+        ->SetAlignment(TextAlign::Left);
+    for (size_t i = 0; i < popup->btnTextSize.size(); ++i)
+    {
+        const int percent = Accessibility::kTextSizes[i];
+        Button* b =
+            MainButton("btnTextSize" + std::to_string(percent), sizeRow,
+                       Anchored(Vec2{0.5f, 0.0f}, Vec2{(static_cast<float>(i) - 1.0f) * 260.0f, 22.0f},
+                                Vec2{236.0f, 96.0f}),
+                       std::to_string(percent) + " %", ButtonLook::Quiet, 44.0f);
+        popup->btnTextSize[i] = b;
+    }
+    Label("Hint", f.card, Centered(Vec2{0.0f, -480.0f}, Vec2{w, 110.0f}),
+          "Changes apply at once and are kept for the next game.", 36.0f, look::kSoftInk);
+    popup->btnClosed = CloseButton("btnClosed", f.card);
+    return f.root;
+}
+
 } // namespace
 
-// The home screen's settings have no Resume, Retry and Home: a shorter card. The Controls button
-// at the bottom opens its own popup over this one.
+// The home screen's settings have no Resume, Retry and Home: a shorter card. The Controls and
+// Accessibility buttons at the bottom open their own popups over this one.
 GameObject* BuildSetting(GameObject* parent, bool inGame)
 {
-    const float more = 150.0f; // card height for the bottom button; the card grows downwards
+    const float more = 150.0f; // card height for the bottom buttons; the card grows downwards
     PopupFrame f =
         BeginPopup("popupSetting", parent, kOrderSetting, Vec2{0.0f, (inGame ? 40.0f : 140.0f) - more * 0.5f},
                    Vec2{820.0f, (inGame ? 1000.0f : 640.0f) + more}, "Settings");
@@ -178,9 +233,13 @@ GameObject* BuildSetting(GameObject* parent, bool inGame)
     popup->btnClosed = CloseButton("btnClosed", f.card);
     const float bottomY = (inGame ? -500.0f : -335.0f) + more * 0.5f;
     popup->btnControls =
-        MainButton("btnControls", f.card, Centered(Vec2{0.0f, bottomY}, Vec2{560.0f, 110.0f}), "Controls",
-                   ButtonLook::Quiet, 48.0f);
+        MainButton("btnControls", f.card, Centered(Vec2{-162.0f, bottomY}, Vec2{300.0f, 110.0f}), "Controls",
+                   ButtonLook::Quiet, 44.0f);
     popup->popupControls = BuildControls(parent, kOrderSetting + 2);
+    popup->btnAccessibility =
+        MainButton("btnAccessibility", f.card, Centered(Vec2{162.0f, bottomY}, Vec2{300.0f, 110.0f}),
+                   "Accessibility", ButtonLook::Quiet, 44.0f);
+    popup->popupAccessibility = BuildAccessibility(parent);
     if (!inGame) return f.root;
     const float up = more * 0.5f;
     popup->btnResume =

@@ -134,4 +134,26 @@ Text* Label(const std::string& name, ui::Parent parent, const ui::RectDef& def, 
     return t;
 }
 
+void ShowSwitch(Button* b, bool on, const SpriteRef& onSprite, const SpriteRef& offSprite)
+{
+    Image* image = b->Owner()->GetComponent<Image>();
+    if (!image) return;
+    image->SetSprite(on ? onSprite : offSprite);
+    if (image->GetSprite()) image->SetNativeSize();
+    // The knob sits at the end that names the state.
+    if (GameObject* knob = b->Owner()->FindChild("Knob"))
+        if (RectTransform* rect = knob->Rect())
+        {
+            const float half = image->Owner()->Rect()->Size().x * 0.5f - rect->Size().x * 0.5f - 8.0f;
+            rect->SetAnchoredPosition(Vec2{on ? half : -half, 0.0f});
+        }
+    if (GameObject* label = b->Owner()->FindChild("State"))
+        if (Text* t = label->GetComponent<Text>())
+        {
+            t->SetText(on ? "ON" : "OFF");
+            if (RectTransform* rect = label->Rect())
+                rect->SetAnchoredPosition(Vec2{on ? -28.0f : 28.0f, 0.0f});
+        }
+}
+
 } // namespace popupui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/math/Math.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UiBuild.h"
 
 #include <string>
@@ -69,6 +70,10 @@ platform::Button* MainButton(const std::string& name, platform::ui::Parent paren
 platform::Button* CloseButton(const std::string& name, platform::ui::Parent card);
 // A small "AD" badge at the button's left end: the offer needs a rewarded ad while it shows.
 platform::GameObject* AdMark(const std::string& name, platform::Button* button);
+// Shows a switch (a button with a "Knob" and a "State" child) on or off: its sprite, the knob at
+// the end that names the state, and "ON" or "OFF".
+void ShowSwitch(platform::Button* button, bool on, const platform::SpriteRef& onSprite,
+                const platform::SpriteRef& offSprite);
 // A text with the house ink, bold when asked.
 platform::Text* Label(const std::string& name, platform::ui::Parent parent, const platform::ui::RectDef& def,
                       const std::string& text, float size, platform::Color color = look::kInk,

@@ -13,6 +13,7 @@
 #include "shop/Shop.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
+#include "ui/PopupBuild.h"
 #include "ui/SceneFlow.h"
 
 using namespace platform;
@@ -94,6 +95,13 @@ void PopupSetting::OnCreated()
                    sound->PlayHaptic(0);
                    if (GameObject* c = popupControls.Get()) c->SetActive(true);
                });
+    WireButton(btnAccessibility,
+               [this, sound]
+               {
+                   sound->PlayOneShot(SoundType::SFXButton);
+                   sound->PlayHaptic(0);
+                   if (GameObject* a = popupAccessibility.Get()) a->SetActive(true);
+               });
     WireButton(btnRetry, [this] { OnClickedBtnRetry(); });
     WireButton(btnExitMode, [this] { OnClickedBtnExitMode(); });
     if (!btnDismiss) btnDismiss = btnResume ? btnResume : btnClosed;
@@ -131,26 +139,7 @@ void PopupSetting::OnDisabled()
 
 void PopupSetting::ShowSwitch(const Handle<Button>& button, bool on)
 {
-    Button* b = button.Get();
-    if (!b) return;
-    Image* image = b->Owner()->GetComponent<Image>();
-    if (!image) return;
-    image->SetSprite(on ? UIBtn : UILockBtn);
-    if (image->GetSprite()) image->SetNativeSize();
-    // The knob sits at the end that names the state.
-    if (GameObject* knob = b->Owner()->FindChild("Knob"))
-        if (RectTransform* rect = knob->Rect())
-        {
-            const float half = image->Owner()->Rect()->Size().x * 0.5f - rect->Size().x * 0.5f - 8.0f;
-            rect->SetAnchoredPosition(Vec2{on ? half : -half, 0.0f});
-        }
-    if (GameObject* label = b->Owner()->FindChild("State"))
-        if (Text* t = label->GetComponent<Text>())
-        {
-            t->SetText(on ? "ON" : "OFF");
-            if (RectTransform* rect = label->Rect())
-                rect->SetAnchoredPosition(Vec2{on ? -28.0f : 28.0f, 0.0f});
-        }
+    if (Button* b = button.Get()) popupui::ShowSwitch(b, on, UIBtn, UILockBtn);
 }
 
 void PopupSetting::EventBtnMussic()

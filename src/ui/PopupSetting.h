@@ -27,8 +27,10 @@ public:
     platform::Handle<platform::Button> btnResume;
     bool isClicked = false;
     bool isBackHome = false;
-    platform::Handle<platform::Button> btnControls;       // opens popupControls over this one
-    platform::Handle<platform::GameObject> popupControls; // the PopupControls root
+    platform::Handle<platform::Button> btnControls;            // opens popupControls over this one
+    platform::Handle<platform::GameObject> popupControls;      // the PopupControls root
+    platform::Handle<platform::Button> btnAccessibility;       // opens popupAccessibility over this one
+    platform::Handle<platform::GameObject> popupAccessibility; // the PopupAccessibility root
 
     PopupSetting();
 

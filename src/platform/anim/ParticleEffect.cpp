@@ -1,5 +1,6 @@
 #include "platform/anim/ParticleEffect.h"
 
+#include "platform/anim/Motion.h"
 #include "platform/core/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/time/Time.h"
@@ -93,7 +94,13 @@ void ParticleEffect::Clear()
 
 void ParticleEffect::Emit(int count)
 {
-    Spawn(count);
+    Spawn(BurstCount(count));
+}
+
+int ParticleEffect::BurstCount(int count)
+{
+    if (count <= 0 || !motion::Reduced()) return std::max(0, count);
+    return std::max(1, static_cast<int>(std::lround(count * motion::kReducedParticleShare)));
 }
 
 SpriteRef ParticleEffect::GetSprite() const
@@ -127,7 +134,8 @@ void ParticleEffect::Simulate(float dt)
     {
         if (m_run.burstDone.size() != bursts.size()) m_run.burstDone.resize(bursts.size(), false);
         m_run.time += dt;
-        m_run.emitCarry += std::max(0.0f, rateOverTime) * dt;
+        const float share = motion::Reduced() ? motion::kReducedParticleShare : 1.0f;
+        m_run.emitCarry += std::max(0.0f, rateOverTime) * share * dt;
         int fromRate = static_cast<int>(m_run.emitCarry);
         m_run.emitCarry -= static_cast<float>(fromRate);
         toSpawn += fromRate;
@@ -137,7 +145,7 @@ void ParticleEffect::Simulate(float dt)
                 if (!m_run.burstDone[i] && bursts[i].time <= m_run.time)
                 {
                     m_run.burstDone[i] = true;
-                    toSpawn += std::max(0, bursts[i].count);
+                    toSpawn += BurstCount(bursts[i].count);
                 }
         };
         fireBursts();

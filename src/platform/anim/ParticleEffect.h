@@ -161,6 +161,8 @@ private:
     };
 
     void Spawn(int count);
+    // A burst's particles: a share of them under reduced motion, but never none.
+    static int BurstCount(int count);
     void StepParticles(float dt);
     float Scale() const;
     float RandomUnit();

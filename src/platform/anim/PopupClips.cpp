@@ -1,5 +1,6 @@
 #include "platform/anim/PopupClips.h"
 
+#include "platform/anim/Motion.h"
 #include "platform/object/GameObject.h"
 #include "platform/ui/Graphic.h"
 
@@ -39,9 +40,10 @@ ClipRecipe Pulse(float scale, float period)
     return [scale, period](GameObject& o)
     {
         AnimationClip clip("Pulse", true);
+        const float to = motion::Reduced() ? 1.0f : scale; // an idle loop holds still
         float half = period * 0.5f;
         clip.Track(
-            AnimationCurve{{0.0f, 1.0f, Ease::InOutQuad}, {half, scale, Ease::InOutQuad}, {period, 1.0f}},
+            AnimationCurve{{0.0f, 1.0f, Ease::InOutQuad}, {half, to, Ease::InOutQuad}, {period, 1.0f}},
             track::UniformScale(o.LocalScale()));
         return clip;
     };

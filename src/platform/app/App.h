@@ -62,6 +62,11 @@ public:
 
     double WallSeconds() const;
 
+    // Whether the window losing its focus counts as the app going to the background (on by
+    // default); minimising or hiding it always does. The host reads it at its next window event.
+    static void SetPauseOnFocusLoss(bool on) { s_pauseOnFocusLoss = on; }
+    static bool PauseOnFocusLoss() { return s_pauseOnFocusLoss; }
+
 private:
     bool LimitReached() const;
 
@@ -74,6 +79,7 @@ private:
     bool m_exitFast = false;
     double m_wallStart = 0.0;
     bool m_started = false;
+    static inline bool s_pauseOnFocusLoss = true;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/render/SdlHost.h"
 
+#include "platform/app/App.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/sdk/SdkSystem.h"
@@ -83,7 +84,8 @@ void SdlHost::NotifyViewport()
 void SdlHost::UpdatePause(Engine& engine)
 {
     // A full-screen ad owns the app's pause (it is the phone's background) until it closes.
-    engine.SetAppPaused(m_minimized || m_hidden || !m_focused || sdk::IsFullScreenAdShowing());
+    const bool unfocused = !m_focused && App::PauseOnFocusLoss();
+    engine.SetAppPaused(m_minimized || m_hidden || unfocused || sdk::IsFullScreenAdShowing());
 }
 
 bool SdlHost::HandleEvent(Engine& engine, const SDL_Event& event)

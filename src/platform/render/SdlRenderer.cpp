@@ -1065,28 +1065,87 @@ bool SdlRenderer::CoversFrame(const DrawItem& item)
 // ---------------------------------------------------------------------------------------------
 // Texts
 
+namespace
+{
+constexpr float kGrownWidthShare = 0.92f; // of its rect's width a grown label may fill
+
+// Sets the pixel size, wrap width and outline of a label drawn at fontSize canvas units; returns the
+// texture pixels per canvas unit.
+float SizeLabel(TextLayoutDef& def, const Text& text, const DrawItem& item, float fontSize, float outScale)
+{
+    def.px = QuantizeFontPx(fontSize * item.pixelsPerUnit.y * outScale);
+    const float unitsToTex = static_cast<float>(def.px) / fontSize;
+    const float width = item.size.x * (fontSize > text.FontSize() ? kGrownWidthShare : 1.0f);
+    def.wrapWidth = text.Wrap() && width > 0 ? static_cast<int>(std::lround(width * unitsToTex)) : 0;
+    def.outlinePx = text.OutlineWidth() > 0 && text.OutlineColor().a > 0
+                        ? std::max(1, static_cast<int>(std::lround(text.OutlineWidth() * unitsToTex)))
+                        : 0;
+    return unitsToTex;
+}
+} // namespace
+
+// The player's text size, stepped back by 5 % at a time until the label fits its rect again (never
+// below its own size). Measured once per label, rect and size, then remembered.
+float SdlRenderer::TextGrowth(const Text& text, const DrawItem& item, TextLayoutDef def)
+{
+    const float grow = Text::SizeScale();
+    if (grow <= 1.0f) return 1.0f;
+    if (item.size.x <= 0.0f || item.size.y <= 0.0f) return grow; // laid out around a point
+    std::string key = text.Font() + "|" + std::to_string(def.bold) + "|" + std::to_string(text.Wrap()) + "|" +
+                      std::to_string(def.rich) + "|" + std::to_string(text.FontSize()) + "|" +
+                      std::to_string(text.OutlineWidth()) + "|" + std::to_string(std::lround(item.size.x)) +
+                      "x" + std::to_string(std::lround(item.size.y)) + "|" + std::to_string(grow) + "|" +
+                      std::to_string(item.pixelsPerUnit.y * m_outScale) + "|" + text.GetText();
+    if (auto it = m_textGrowth.find(key); it != m_textGrowth.end()) return it->second;
+    if (m_textGrowth.size() > 4096) m_textGrowth.clear();
+    float chosen = 1.0f;
+    for (float g = grow; g > 1.0f + 1e-3f; g -= 0.05f)
+    {
+        const float unitsToTex = SizeLabel(def, text, item, text.FontSize() * g, m_outScale);
+        if (def.px <= 0) break;
+        TextExtent e = MeasureText(*m_fonts, text.GetText(), def);
+        // A grown label keeps a little air at the ends of its rect (a button's label off its rim).
+        if (e.width <= item.size.x * kGrownWidthShare * unitsToTex + 1.0f &&
+            e.height <= item.size.y * unitsToTex + 1.0f)
+        {
+            chosen = g;
+            break;
+        }
+    }
+    m_textGrowth.emplace(std::move(key), chosen);
+    return chosen;
+}
+
 void SdlRenderer::DrawText(const DrawItem& item)
 {
     const Text& text = *item.text;
     if (text.GetText().empty() || text.FontSize() <= 0.0f || item.pixelsPerUnit.y <= 0.0f) return;
-    const float rawPx = text.FontSize() * item.pixelsPerUnit.y * m_outScale;
-    const int exactPx = QuantizeFontPx(rawPx);
-    if (exactPx <= 0) return;
     if (text.Font() != "Emoji" && text.Font() != "Quicksand" && m_unknownFonts.insert(text.Font()).second)
         LogWarning(Str("Render: unknown font '", text.Font(), "'; drawing it in Quicksand"));
+    // The player's text size, as far as the label's rect holds it.
+    TextLayoutDef measure;
+    measure.emojiFont = text.Font() == "Emoji";
+    measure.bold = text.Style() == FontStyle::Bold;
+    measure.rich = text.Rich();
+    measure.outline = text.OutlineColor();
+    const float fontSize = text.FontSize() * TextGrowth(text, item, measure);
+    const float wrapUnits = item.size.x * (fontSize > text.FontSize() ? kGrownWidthShare : 1.0f);
+    const float rawPx = fontSize * item.pixelsPerUnit.y * m_outScale;
+    const int exactPx = QuantizeFontPx(rawPx);
+    if (exactPx <= 0) return;
 
     TextLayoutDef def;
     std::string key;
     float unitsToTex = 1.0f;
     auto describe = [&](int px)
     {
-        unitsToTex = static_cast<float>(px) / text.FontSize();
+        unitsToTex = static_cast<float>(px) / fontSize;
         def = TextLayoutDef{};
         def.emojiFont = text.Font() == "Emoji";
         def.bold = text.Style() == FontStyle::Bold;
         def.px = px;
         def.wrapWidth =
-            text.Wrap() && item.size.x > 0 ? static_cast<int>(std::lround(item.size.x * unitsToTex)) : 0;
+            text.Wrap() && wrapUnits > 0 ? static_cast<int>(std::lround(wrapUnits * unitsToTex)) : 0;
         def.align = AlignColumn(text.Alignment());
         def.rich = text.Rich();
         def.color = text.GetColor();

@@ -7,6 +7,7 @@
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlOwners.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/TextureCache.h"
 #include "platform/ui/Sprite.h"
 
@@ -98,6 +99,7 @@ private:
     void DrawText(const DrawItem& item);
     // Draws a number label from its font size's glyph atlas; false when the label is not one.
     bool DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, float unitsToTex);
+    float TextGrowth(const Text& text, const DrawItem& item, TextLayoutDef def);
     void DrawLine(const DrawItem& item);
     void DrawParticles(const DrawItem& item);
     // Pieces are the slices of one shape (they meet on whole pixels) unless separate says they
@@ -162,7 +164,8 @@ private:
     template <class Lookup>
     CachedTexture* MemoSprite(const std::shared_ptr<const Sprite>& sprite, SpriteMemoKey key,
                               Lookup&& lookup);
-    std::unordered_set<std::string> m_unknownFonts; // warned about once
+    std::unordered_set<std::string> m_unknownFonts;      // warned about once
+    std::unordered_map<std::string, float> m_textGrowth; // label -> the text size share its rect holds
     std::vector<Piece> m_pieces;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;

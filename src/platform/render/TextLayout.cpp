@@ -224,24 +224,40 @@ bool NeedsBakedColor(Fonts& fonts, const std::string& text, const TextLayoutDef&
     return false;
 }
 
-Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, const TextLayoutDef& def)
+namespace
 {
-    if (text.empty() || def.px <= 0) return {};
-    std::vector<Atom> atoms = MakeAtoms(fonts, text, def);
+// A text broken into lines at one size: what measuring and drawing share.
+struct LinePlan
+{
+    std::vector<Atom> atoms;
+    std::vector<std::vector<const Atom*>> lines; // into atoms
+    std::vector<int> widths;                     // of each line, pixels
+    int blockWidth = 0, lineHeight = 0, ascent = 0;
+    int emojiBox = 0, emojiAdvance = 0, emojiAscent = 0;
+};
 
-    const int emojiBox =
+Metrics FaceMetrics(Fonts& fonts, const TextLayoutDef& def, const LinePlan& plan, Face face)
+{
+    Metrics m;
+    if (IsEmojiFace(face)) return Metrics{plan.emojiAscent, plan.emojiBox - plan.emojiAscent, plan.emojiBox};
+    if (TTF_Font* f = fonts.Get(face, def.px)) m = {TTF_FontAscent(f), -TTF_FontDescent(f), TTF_FontLineSkip(f)};
+    return m;
+}
+
+// Measures every atom and breaks the text into lines. False for nothing to draw.
+bool PlanLines(Fonts& fonts, const std::string& text, const TextLayoutDef& def, LinePlan& plan)
+{
+    if (text.empty() || def.px <= 0) return false;
+    plan.atoms = MakeAtoms(fonts, text, def);
+    std::vector<Atom>& atoms = plan.atoms;
+
+    plan.emojiBox =
         std::max(1, static_cast<int>(std::lround(def.px * double(kEmojiGlyphPixels) / kEmojiStrikeSize)));
-    const int emojiAdvance =
-        static_cast<int>(std::lround(emojiBox * double(kEmojiAdvancePixels) / kEmojiGlyphPixels));
-    const int emojiAscent = emojiBox * 101 / 128;
-    auto metrics = [&](Face face)
-    {
-        Metrics m;
-        if (IsEmojiFace(face)) return Metrics{emojiAscent, emojiBox - emojiAscent, emojiBox};
-        if (TTF_Font* f = fonts.Get(face, def.px))
-            m = {TTF_FontAscent(f), -TTF_FontDescent(f), TTF_FontLineSkip(f)};
-        return m;
-    };
+    plan.emojiAdvance =
+        static_cast<int>(std::lround(plan.emojiBox * double(kEmojiAdvancePixels) / kEmojiGlyphPixels));
+    plan.emojiAscent = plan.emojiBox * 101 / 128;
+    const int emojiAdvance = plan.emojiAdvance;
+    auto metrics = [&](Face face) { return FaceMetrics(fonts, def, plan, face); };
 
     Metrics primary = metrics(def.emojiFont ? Face::Emoji : def.bold ? Face::Bold : Face::Regular);
     int ascent = primary.ascent, descent = primary.descent;
@@ -256,11 +272,14 @@ Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, con
         ascent = std::max(ascent, m.ascent);
         descent = std::max(descent, m.descent);
     }
-    const int lineHeight = std::max(primary.lineSkip, ascent + descent);
+    plan.ascent = ascent;
+    plan.lineHeight = std::max(primary.lineSkip, ascent + descent);
 
     // Greedy word wrap: a word is a run of atoms between spaces; spaces at a wrap are dropped.
-    std::vector<std::vector<const Atom*>> lines(1);
-    std::vector<int> widths(1, 0);
+    std::vector<std::vector<const Atom*>>& lines = plan.lines;
+    std::vector<int>& widths = plan.widths;
+    lines.assign(1, {});
+    widths.assign(1, 0);
     std::vector<const Atom*> pendingSpaces;
     for (size_t i = 0; i < atoms.size();)
     {
@@ -304,10 +323,22 @@ Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, con
         widths.back() += wordWidth;
         i = end;
     }
+    plan.blockWidth = *std::max_element(widths.begin(), widths.end());
+    return plan.blockWidth > 0;
+}
+} // namespace
+
+Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, const TextLayoutDef& def)
+{
+    LinePlan plan;
+    if (!PlanLines(fonts, text, def, plan)) return {};
+    const std::vector<std::vector<const Atom*>>& lines = plan.lines;
+    const std::vector<int>& widths = plan.widths;
+    const int blockWidth = plan.blockWidth, lineHeight = plan.lineHeight, ascent = plan.ascent;
+    const int emojiBox = plan.emojiBox, emojiAdvance = plan.emojiAdvance, emojiAscent = plan.emojiAscent;
+    auto metrics = [&](Face face) { return FaceMetrics(fonts, def, plan, face); };
 
     const int pad = std::max(def.outlinePx, 0);
-    const int blockWidth = *std::max_element(widths.begin(), widths.end());
-    if (blockWidth <= 0) return {};
     Bitmap out(blockWidth + 2 * pad, static_cast<int>(lines.size()) * lineHeight + 2 * pad);
     const int emojiClass = EmojiGlyphs::SizeClass(emojiBox);
 
@@ -360,6 +391,14 @@ Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, con
     }
     Bleed(out);
     return out;
+}
+
+TextExtent MeasureText(Fonts& fonts, const std::string& text, const TextLayoutDef& def)
+{
+    LinePlan plan;
+    if (!PlanLines(fonts, text, def, plan)) return {};
+    const int pad = std::max(def.outlinePx, 0);
+    return TextExtent{plan.blockWidth + 2 * pad, static_cast<int>(plan.lines.size()) * plan.lineHeight + 2 * pad};
 }
 
 } // namespace platform::render

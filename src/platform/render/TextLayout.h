@@ -43,6 +43,14 @@ struct TextLayoutDef
 // True when the text has colour glyphs, rich colours or an outline: its colour must be baked.
 bool NeedsBakedColor(Fonts& fonts, const std::string& text, const TextLayoutDef& def);
 
+struct TextExtent
+{
+    int width = 0, height = 0; // pixels, outline included
+};
+
+// The size LayoutText's bitmap would have, without drawing it.
+TextExtent MeasureText(Fonts& fonts, const std::string& text, const TextLayoutDef& def);
+
 // The label as one bitmap, lines aligned within it; empty for an empty text.
 Bitmap LayoutText(Fonts& fonts, EmojiGlyphs& emoji, const std::string& text, const TextLayoutDef& def);
 

@@ -1,5 +1,6 @@
 #include "platform/tween/Tween.h"
 
+#include "platform/anim/Motion.h"
 #include "platform/tween/TweenData.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/Graphic.h"
@@ -56,7 +57,8 @@ Tween MakeShake(TweenProp prop, const Object* target, float duration, Vec3 stren
     TweenData* d = NewTween(prop, target, {}, duration);
     if (!d) return {};
     d->shake = options;
-    d->shakeStrength = strength;
+    // Reduced motion: the shake keeps its time and completion, without moving.
+    d->shakeStrength = motion::Reduced() ? Vec3{} : strength;
     d->ease = Ease::Linear;
     return TweenSystem::HandleOf(*d);
 }

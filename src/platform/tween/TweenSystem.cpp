@@ -1,5 +1,6 @@
 #include "platform/tween/TweenSystem.h"
 
+#include "platform/anim/Motion.h"
 #include "platform/log/Log.h"
 #include "platform/time/Random.h"
 #include "platform/time/Time.h"
@@ -469,6 +470,12 @@ void TweenSystem::Advance(TweenData& d, float dt)
         return;
     }
     if (d.paused) return;
+    // Reduced motion: an endless loop (a pulse, a bob) rests at its start, and goes on when it ends.
+    if (d.loops < 0 && motion::Reduced())
+    {
+        if (!d.started || d.position != d.delay) Goto(d, d.delay, false, false);
+        return;
+    }
     if (d.skipFirstDelta)
     {
         d.skipFirstDelta = false;

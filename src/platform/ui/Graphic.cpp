@@ -4,6 +4,8 @@
 #include "platform/ui/ComponentKind.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+
 namespace platform
 {
 
@@ -39,6 +41,21 @@ void Canvas::OnCreated()
     // Only once and only when nobody did it yet: a builder may have laid children out against
     // the rect, or moved the canvas on purpose.
     if (!m_rootRectSet && IsRoot()) SetUpRootRect();
+}
+
+namespace
+{
+float g_textSizeScale = 1.0f;
+} // namespace
+
+float Text::SizeScale()
+{
+    return g_textSizeScale;
+}
+
+void Text::SetSizeScale(float scale)
+{
+    g_textSizeScale = std::clamp(scale, 1.0f, 2.0f);
 }
 
 namespace

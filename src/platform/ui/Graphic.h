@@ -125,6 +125,12 @@ public:
     }
     float OutlineWidth() const { return m_outlineWidth; }
 
+    // The player's text size for every label, 1 to 2 (1.25 is 125 %). A label draws that much
+    // larger as far as its rect holds it (wider than the rect, or taller, it steps back towards its
+    // own size, never below); a label without a size grows by the whole factor.
+    static float SizeScale();
+    static void SetSizeScale(float scale);
+
 private:
     std::string m_text;
     float m_fontSize = 48.0f; // canvas units
