@@ -806,6 +806,45 @@ TEST(Render, LongTextsWrapInsideTheRectWidth)
     EXPECT_GT(wrapped.y1 - wrapped.y0, (line.y1 - line.y0) * 3 / 2) << "wrapped onto more lines";
 }
 
+TEST(Render, TextSizeGrowsLabelsAsFarAsTheirRectsHoldThem)
+{
+    // The ink of a label at 100 % and at 150 % text size: it grows by the whole factor where its rect
+    // has room, as far as the rect holds it where not, and never past the rect's ends.
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        Vec2 rect;
+        bool wrap;
+        float minGrowth, maxGrowth; // ink height at 150 % over ink height at 100 %
+    };
+    const Case kCases[] = {
+        {"room to spare", "Settings", {900, 300}, false, 1.35f, 1.6f},
+        {"a tight rect", "Settings", {260, 300}, false, 1.0f, 1.15f},
+        {"too short for a taller line", "Settings", {900, 80}, false, 1.0f, 1.15f},
+        {"wrapped onto more lines", "one two three four five six", {500, 800}, true, 1.8f, 3.5f},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        Text* text = s.Label(s.Canvas("canvas", 0), {0, 0}, c.rect, c.text, 60);
+        text->SetWrap(c.wrap);
+        Ink base = InkIn(s.Capture(), 0, 0, 1080, 1920);
+        ASSERT_GT(base.count, 100);
+        Text::SetSizeScale(1.5f);
+        Ink grown = InkIn(s.Capture(), 0, 0, 1080, 1920);
+        Text::SetSizeScale(1.0f);
+        const float growth = static_cast<float>(grown.y1 - grown.y0) / static_cast<float>(base.y1 - base.y0);
+        EXPECT_GE(growth, c.minGrowth);
+        EXPECT_LE(growth, c.maxGrowth);
+        EXPECT_GE(grown.x0, 540 - c.rect.x / 2) << "inside its rect";
+        EXPECT_LE(grown.x1, 540 + c.rect.x / 2);
+        Ink again = InkIn(s.Capture(), 0, 0, 1080, 1920);
+        EXPECT_EQ(again.y1 - again.y0, base.y1 - base.y0) << "back to 100 % at once";
+    }
+}
+
 TEST(Render, RichTextColoursItsRuns)
 {
     Stage s;

@@ -227,7 +227,8 @@ Routine RunCounter(CounterStyle style, int valueStart, int value, Text* txtScore
 
     // Reduced motion: the count lands on its value at once, with no steps and no pulse.
     const bool instant = motion::Reduced();
-    for (int shown : instant ? std::vector<int>{} : GlobalConfig::CounterValues(valueStart, value, style.down))
+    for (int shown :
+         instant ? std::vector<int>{} : GlobalConfig::CounterValues(valueStart, value, style.down))
     {
         co_await WaitSeconds(0.05f);
         if (!text) co_return;

@@ -64,7 +64,7 @@ int Accessibility::TextSize()
 {
     const int stored = Settings().GetInt(kTextSize, 100);
     return std::find(std::begin(kTextSizes), std::end(kTextSizes), stored) != std::end(kTextSizes) ? stored
-                                                                                                  : 100;
+                                                                                                   : 100;
 }
 
 bool Accessibility::PauseOnFocusLoss()

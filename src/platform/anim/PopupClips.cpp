@@ -42,9 +42,8 @@ ClipRecipe Pulse(float scale, float period)
         AnimationClip clip("Pulse", true);
         const float to = motion::Reduced() ? 1.0f : scale; // an idle loop holds still
         float half = period * 0.5f;
-        clip.Track(
-            AnimationCurve{{0.0f, 1.0f, Ease::InOutQuad}, {half, to, Ease::InOutQuad}, {period, 1.0f}},
-            track::UniformScale(o.LocalScale()));
+        clip.Track(AnimationCurve{{0.0f, 1.0f, Ease::InOutQuad}, {half, to, Ease::InOutQuad}, {period, 1.0f}},
+                   track::UniformScale(o.LocalScale()));
         return clip;
     };
 }

@@ -240,7 +240,8 @@ Metrics FaceMetrics(Fonts& fonts, const TextLayoutDef& def, const LinePlan& plan
 {
     Metrics m;
     if (IsEmojiFace(face)) return Metrics{plan.emojiAscent, plan.emojiBox - plan.emojiAscent, plan.emojiBox};
-    if (TTF_Font* f = fonts.Get(face, def.px)) m = {TTF_FontAscent(f), -TTF_FontDescent(f), TTF_FontLineSkip(f)};
+    if (TTF_Font* f = fonts.Get(face, def.px))
+        m = {TTF_FontAscent(f), -TTF_FontDescent(f), TTF_FontLineSkip(f)};
     return m;
 }
 
@@ -398,7 +399,8 @@ TextExtent MeasureText(Fonts& fonts, const std::string& text, const TextLayoutDe
     LinePlan plan;
     if (!PlanLines(fonts, text, def, plan)) return {};
     const int pad = std::max(def.outlinePx, 0);
-    return TextExtent{plan.blockWidth + 2 * pad, static_cast<int>(plan.lines.size()) * plan.lineHeight + 2 * pad};
+    return TextExtent{plan.blockWidth + 2 * pad,
+                      static_cast<int>(plan.lines.size()) * plan.lineHeight + 2 * pad};
 }
 
 } // namespace platform::render
