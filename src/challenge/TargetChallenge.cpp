@@ -37,6 +37,7 @@ void TargetElementUI::UpdateTargetChallenge(ChallengeMode& challengeMode, int id
     const auto& require = challengeMode.RequireChallenge();
     if (id < 0 || id >= static_cast<int>(require.size())) return;
     const ::RequireChallenge& r = require[static_cast<size_t>(id)];
+    m_level = r.typeEmoji;
     ShowPieceIcon(icon.Get(), disc.Get(), r.typeEmoji);
     if (GameObject* done = gOdone.Get()) done->SetActive(r.amount <= 0);
     if (Text* text = txtAmount.Get())
@@ -45,6 +46,24 @@ void TargetElementUI::UpdateTargetChallenge(ChallengeMode& challengeMode, int id
         // A met target shows its tick instead of a 0.
         text->Owner()->SetActive(r.amount > 0);
     }
+}
+
+void TargetElementUI::OnEnabled()
+{
+    if (m_listener != 0) return;
+    m_listener = Accessibility::Subscribe(
+        [self = platform::Handle<TargetElementUI>(this)]
+        {
+            TargetElementUI* tile = self.Get();
+            if (tile && tile->m_level >= 0 && tile->disc)
+                tile->disc->SetColor(Accessibility::DiscColour(EquippedSkinSet(), tile->m_level));
+        });
+}
+
+void TargetElementUI::OnDisabled()
+{
+    Accessibility::Unsubscribe(m_listener);
+    m_listener = 0;
 }
 
 void TargetChallenge::Setup(int targetAmount)

@@ -28,6 +28,15 @@ public:
     platform::Handle<platform::Image> disc; // the level's coloured disc behind the icon
 
     void UpdateTargetChallenge(ChallengeMode& challengeMode, int id);
+
+protected:
+    // The disc follows the colour-blind palette setting while the tile shows.
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    int m_level = -1; // the level shown, -1 before the first update
+    int m_listener = 0;
 };
 
 class TargetChallenge : public platform::Component

@@ -29,7 +29,13 @@ void PieceLook::Refresh()
 void PieceLook::OnEnabled()
 {
     Refresh();
-    if (m_listener == 0) m_listener = Accessibility::Subscribe([this] { Refresh(); });
+    // A handle, not this: a scene torn down at once may skip the disable.
+    if (m_listener == 0)
+        m_listener = Accessibility::Subscribe(
+            [self = Handle<PieceLook>(this)]
+            {
+                if (PieceLook* look = self.Get()) look->Refresh();
+            });
 }
 
 void PieceLook::OnDisabled()
