@@ -415,8 +415,8 @@ TEST(Focus, OnlyWhatATapWouldReachTakesFocus)
     std::vector<std::string> names;
     for (GameObject* o : focus->Reachable())
         names.push_back(o->name);
-    const std::vector<std::string> expected = {"btnClosed", "btnMussic",   "btnSound",   "btnHaptic",
-                                               "btnResume", "btnExitMode", "btnControls"};
+    const std::vector<std::string> expected = {"btnClosed", "btnMussic",   "btnSound",    "btnHaptic",
+                                               "btnResume", "btnExitMode", "btnControls", "btnAccessibility"};
     EXPECT_EQ(names, expected);
 }
 
