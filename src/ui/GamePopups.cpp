@@ -233,11 +233,11 @@ GameObject* BuildSetting(GameObject* parent, bool inGame)
     popup->btnClosed = CloseButton("btnClosed", f.card);
     const float bottomY = (inGame ? -500.0f : -335.0f) + more * 0.5f;
     popup->btnControls =
-        MainButton("btnControls", f.card, Centered(Vec2{-162.0f, bottomY}, Vec2{300.0f, 110.0f}), "Controls",
+        MainButton("btnControls", f.card, Centered(Vec2{-182.0f, bottomY}, Vec2{348.0f, 110.0f}), "Controls",
                    ButtonLook::Quiet, 44.0f);
     popup->popupControls = BuildControls(parent, kOrderSetting + 2);
     popup->btnAccessibility =
-        MainButton("btnAccessibility", f.card, Centered(Vec2{162.0f, bottomY}, Vec2{300.0f, 110.0f}),
+        MainButton("btnAccessibility", f.card, Centered(Vec2{182.0f, bottomY}, Vec2{348.0f, 110.0f}),
                    "Accessibility", ButtonLook::Quiet, 44.0f);
     popup->popupAccessibility = BuildAccessibility(parent);
     if (!inGame) return f.root;
