@@ -14,6 +14,7 @@
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiBuild.h"
 #include "shop/DataSkinInfo.h"
@@ -480,4 +481,38 @@ TEST_F(AccessibilityGame, LosingTheFocusPausesOnlyWhenTheSettingSaysSo)
     EXPECT_TRUE(h->Engine().AppPaused());
     window(SDL_WINDOWEVENT_RESTORED);
     EXPECT_FALSE(h->Engine().AppPaused());
+}
+
+TEST_F(AccessibilityGame, KeysAloneOpenThePopupAndReachEveryControl)
+{
+    FocusSystem* focus = FocusSystem::Current();
+    ASSERT_NE(focus, nullptr);
+    auto focused = [&] { return focus->Focused() ? focus->Focused()->name : std::string(); };
+    test::PressKey(*h, Key::Escape); // the pause menu
+    h->RunSeconds(0.5);
+    ASSERT_TRUE(ui->popupSetting->ActiveSelf());
+    test::PressKey(*h, Key::Down); // the first key shows the focus
+    for (int i = 0; i < 12 && focused() != "btnAccessibility"; ++i)
+        test::PressKey(*h, Key::Tab);
+    ASSERT_EQ(focused(), "btnAccessibility");
+    test::PressKey(*h, Key::Enter);
+    h->RunSeconds(0.5);
+    PopupAccessibility* popup = PopupAccessibility::Ins();
+    ASSERT_TRUE(popup && popup->Owner()->ActiveSelf());
+    h->RunFrames(2);
+    EXPECT_EQ(focused(), "btnLevelNumbers") << "focus starts at the top of the list";
+    test::PressKey(*h, Key::Enter);
+    h->RunFrames(2);
+    EXPECT_TRUE(Accessibility::LevelNumbers()) << "Enter presses the focused switch";
+    std::set<std::string> reached;
+    for (GameObject* o : focus->Reachable())
+        reached.insert(o->name);
+    for (const char* name : {"btnLevelNumbers", "btnColourBlind", "btnReducedMotion", "btnPauseOnFocusLoss",
+                             "btnTextSize100", "btnTextSize125", "btnTextSize150", "btnClosed"})
+        EXPECT_TRUE(reached.count(name)) << name;
+    EXPECT_FALSE(reached.count("btnResume")) << "the settings popup under it is out of reach";
+    test::PressKey(*h, Key::Escape);
+    h->RunSeconds(0.5);
+    EXPECT_FALSE(popup->Owner()->ActiveSelf());
+    EXPECT_TRUE(ui->popupSetting->ActiveSelf()) << "back on the settings popup";
 }

@@ -208,6 +208,7 @@ GameObject* BuildAccessibility(GameObject* parent)
     Label("Hint", f.card, Centered(Vec2{0.0f, -480.0f}, Vec2{w, 110.0f}),
           "Changes apply at once and are kept for the next game.", 36.0f, look::kSoftInk);
     popup->btnClosed = CloseButton("btnClosed", f.card);
+    popup->btnLevelNumbers->focusFirst = true; // keys and pads start at the top of the list
     return f.root;
 }
 
