@@ -1516,8 +1516,9 @@ TEST(Render, OnlyAnOpaqueUprightPictureOverTheWholeFrameCoversWhatIsUnder)
     }
 }
 
-// A popup's intro overshoots its size by a few percent and settles: its labels and glyphs keep the
-// textures they have rather than building a size up for those frames; a real change of size builds.
+// A popup's intro overshoots its size by a few percent and settles: its labels, glyphs and panels
+// keep the textures they have rather than building a size up for those frames; a real change of
+// size builds.
 TEST(Render, ScalingALittleReusesTexturesAndScalingALotBuildsNewOnes)
 {
     if (!HaveEmojiFont()) GTEST_SKIP() << "no emoji font";
@@ -1533,15 +1534,18 @@ TEST(Render, ScalingALittleReusesTexturesAndScalingALotBuildsNewOnes)
         Stage s;
         GameObject* group = GameObject::Create("group", s.Canvas("canvas", 0));
         Stage::Size(group, {1080, 1920}, {0, 0});
-        // 96 canvas pixels is exactly an emoji size class; 60 px text sits inside a size step.
+        // 96 canvas pixels is exactly an emoji size class, and 32 a panel corner class; 60 px text
+        // sits inside a size step.
         s.Picture(group, {-200, 0}, {96, 96}, Sprite::Emoji("🐱"));
         s.Label(group, {200, 0}, {400, 120}, "Buy", 60);
+        s.Picture(group, {0, -400}, {400, 200},
+                  Sprite::RoundedRect(Color::White(), 32, Color::Hex(0x884422), 4));
         s.h.RunFrames(1);
         const RenderStats before = s.render->Stats();
         group->SetLocalScale({c.scale, c.scale, 1.0f});
         s.h.RunFrames(2);
         const RenderStats after = s.render->Stats();
-        EXPECT_EQ(after.sprites.created > before.sprites.created, c.builds) << "glyph";
+        EXPECT_EQ(after.sprites.created - before.sprites.created, c.builds ? 2u : 0u) << "glyph and panel";
         EXPECT_EQ(after.text.created > before.text.created, c.builds) << "label";
         FrameCapture f = s.Capture();
         const int x = static_cast<int>(540 - 200 * c.scale);

@@ -43,6 +43,15 @@ template <size_t N> int ClassFor(const std::array<int, N>& classes, float px)
     return classes.back();
 }
 
+// The class below cls (0: none).
+template <size_t N> int SmallerClass(const std::array<int, N>& classes, int cls)
+{
+    int below = 0;
+    for (int c : classes)
+        if (c < cls) below = c;
+    return below;
+}
+
 // Whole pixels up to 24, then eight steps per octave: a label that scales reuses textures and
 // is never drawn more than 9 % below its raster size.
 int QuantizeFontPx(float px)
@@ -875,11 +884,18 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         // two-texel band that is the same all along.
         float d = std::min({k * unitPx, content.width * 0.5f, content.height * 0.5f});
         int c = ClassFor(kCornerClasses, d * m_outScale);
+        auto panelKey = [&](int corner) { return "R|" + SpriteKey(sprite) + "|" + std::to_string(corner); };
+        // As for glyphs: a panel grown a little past its corner class keeps the corners it has.
+        if (const int below = SmallerClass(kCornerClasses, c);
+            below > 0 && d * m_outScale <= below * kReuseSmallerUpTo &&
+            (m_spriteMemo.contains({sprite.get(), 4, below, 0, 0, 0}) ||
+             m_sprites.Find(panelKey(below), m_frame)))
+            c = below;
         tex = MemoSprite(sprite, {nullptr, 4, c, 0, 0, 0},
                          [&]
                          {
                              return SpriteTexture(
-                                 "R|" + SpriteKey(sprite) + "|" + std::to_string(c),
+                                 panelKey(c),
                                  [&]
                                  {
                                      int side = 2 * c + 2;
