@@ -241,7 +241,11 @@ GameObject* BuildSetting(GameObject* parent, bool inGame)
         MainButton("btnAccessibility", f.card, Centered(Vec2{182.0f, bottomY}, Vec2{348.0f, 110.0f}),
                    "Accessibility", ButtonLook::Quiet, 44.0f);
     popup->popupAccessibility = BuildAccessibility(parent);
-    if (!inGame) return f.root;
+    if (!inGame)
+    {
+        popup->btnMussic->focusFirst = true; // no Resume here: the keyboard starts at the top
+        return f.root;
+    }
     const float up = more * 0.5f;
     popup->btnResume =
         MainButton("btnResume", f.card, Centered(Vec2{0.0f, -185.0f + up}, Vec2{560.0f, 130.0f}), "Resume",
