@@ -253,11 +253,15 @@ TEST_F(HomeTest, TheCoinLabelEndsOnTheBalanceAfterTwoGiftsInARow)
 {
     Start([] { DataManager::Ins()->user.coinUser(100); });
     EXPECT_EQ(home->txtCoin->GetText(), "100");
+    const Color ink = home->txtCoin->GetColor();
     DataManager::Ins()->user.AddCoinAnimPanelHome(50);
     h->RunFrames(3);
     DataManager::Ins()->user.AddCoinAnimPanelHome(20);
     h->RunSeconds(2.0);
     EXPECT_EQ(home->txtCoin->GetText(), "170");
+    // The second gift interrupted the first count mid-colour: the label still ends on its own ink
+    // (white, where counts end, vanishes on the cream pill).
+    EXPECT_EQ(home->txtCoin->GetColor(), ink);
 
     h->Engine().LoadSceneNow(kSceneGame);
     EXPECT_FALSE(UserData::homeCoinLabel);

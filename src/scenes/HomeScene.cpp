@@ -180,12 +180,13 @@ void BuildHomeScene(Scene&)
     // The counter has its own canvas: the daily gift lifts it over its popup for the coin flight.
     Canvas* coinCanvas = ui::CreateCanvas("coinOj", 70, topUI);
     coinCanvas->SetOverrideSorting(false);
+    // A dark pill with a white count: every coin count ends on white.
     Image* coinPill = Decor("CoinPill", coinCanvas->Owner(), Centered({-270, barY}, {420, 110}),
-                            Sprite::RoundedRect(kCream, 55, kCreamBorder, 5));
+                            Sprite::RoundedRect(kInk, 55, kCreamBorder, 5));
     Image* coinIcon = Decor("CoinIcon", coinPill, Anchored({0, 0.5f}, {12, 0}, {90, 90}, {0, 0.5f}),
                             Sprite::Emoji("🪙", 90));
     Text* coins = ui::CreateText("txtCoin", coinPill, Anchored({0, 0.5f}, {120, 0}, {280, 90}, {0, 0.5f}),
-                                 "0", 60, kInk, TextAlign::Left);
+                                 "0", 60, Color::White(), TextAlign::Left);
     coins->SetStyle(FontStyle::Bold);
     Button* daily = RoundButton("btnDailyReward", topUI, Centered({250, barY}, {120, 120}), "🎁");
     Image* dot = Decor("notiObj", daily->Owner(), Anchored({1, 1}, {6, 6}, {40, 40}),

@@ -224,6 +224,9 @@ ItemBgShop* BuildBgItem(GameObject* content, int index, const BackgroundData& bg
                          46, Color::White());
     number->SetOutline(kInk, 5);
     number->SetAlignment(TextAlign::Left);
+    // The logic keeps the background's index here; shown, a bare "0" sat on the frame's corner
+    // beside the background's real name.
+    number->Owner()->SetActive(false);
     Label("Title", o, Anchored({0.5f, 0}, {0, 140}, {440, 56}), bg.name, 40, kInk, false);
 
     ItemBgShop* item = o->AddComponent<ItemBgShop>();
@@ -328,9 +331,10 @@ Shop* BuildShop(GameObject* root, int sortingOrder)
     Button* back = RoundButton("btnBack", w, Centered({-440, y}, {120, 120}), "⬅️");
     Label("Title", w, Centered({-190, y}, {320, 110}), "Shop", 84, kInk)->SetOutline(Color::White(), 6);
     Image* pill = Decor("CoinPill", w, Centered({180, y}, {380, 110}),
-                        Sprite::RoundedRect(kCream, 55, kCreamBorder, 5));
+                        Sprite::RoundedRect(kInk, 55, kCreamBorder, 5)); // the counts end on white
     Decor("CoinIcon", pill, Anchored({0, 0.5f}, {12, 0}, {90, 90}, {0, 0.5f}), Sprite::Emoji("🪙", 90));
-    Text* coins = Label("txtCoin", pill, Anchored({0, 0.5f}, {118, 0}, {250, 90}, {0, 0.5f}), "0", 58);
+    Text* coins =
+        Label("txtCoin", pill, Anchored({0, 0.5f}, {118, 0}, {250, 90}, {0, 0.5f}), "0", 58, Color::White());
     coins->SetAlignment(TextAlign::Left);
     Button* setting = RoundButton("btnSetting", w, Centered({440, y}, {120, 120}), "⚙️");
 
