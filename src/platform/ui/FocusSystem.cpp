@@ -375,7 +375,8 @@ void FocusSystem::OnInput()
     }
 
     m_layerBack = layer.back;
-    if (m_keysCaptured) return;
+    // A selected text field takes the keys (Enter ends its edit), and so does a binding waiting.
+    if (m_keysCaptured || events->Selected()) return;
     // Back on a screen: its back button, through the same events as a tap on it.
     if (!m_layerPassive && m_layerBack &&
         (Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B)))
