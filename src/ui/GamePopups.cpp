@@ -414,9 +414,8 @@ GameObject* BuildComplete(GameObject* parent)
                     Sprite::Emoji("🪙", 72.0f))
         ->SetRaycastTarget(false);
     Text* coins =
-        Label("txtCoin", coinPill, Anchored(Vec2{0.0f, 0.5f}, Vec2{100.0f, 0.0f}, Vec2{260.0f, 80.0f}), "0",
+        Label("txtCoin", coinPill, Anchored(Vec2{0.0f, 0.5f}, Vec2{94.0f, 0.0f}, Vec2{270.0f, 80.0f}), "0",
               60.0f, Color::Hex(0xFFD43B), true);
-    coins->SetAlignment(TextAlign::Left);
     popup->txtCoin = coins;
 
     // The pieces made, four to a row.
