@@ -76,6 +76,15 @@ void StoreSystem::FlushAndCheckpoint()
 
 void StoreSystem::OnSceneLoaded(Scene&)
 {
+    // The checkpoint syncs both files to disk; done at the end of the frame, the start-up scene's
+    // first frame is on screen without waiting for it. The commits themselves are in the WAL already.
+    m_checkpointDue = true;
+}
+
+void StoreSystem::OnEndFrame()
+{
+    if (!m_checkpointDue) return;
+    m_checkpointDue = false;
     m_saves.Checkpoint(CheckpointMode::Passive);
     m_settings.Checkpoint(CheckpointMode::Passive);
 }

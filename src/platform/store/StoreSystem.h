@@ -43,6 +43,7 @@ public:
     // Every half second of real time, writes that waited for another process's lock are tried again.
     void OnUpdate() override;
     void OnSceneLoaded(Scene& scene) override;
+    void OnEndFrame() override;
     void OnAppPause(bool paused) override;
     void OnAppQuit() override;
     void OnShutdown() override;
@@ -57,6 +58,7 @@ private:
     SaveStore m_saves;
     SettingsStore m_settings;
     bool m_closed = false;
+    bool m_checkpointDue = false; // a scene was loaded: checkpoint once its frame is out
     int m_lockFd = -1;
     bool m_secondCopy = false;
     double m_nextRetry = 0.0; // real time
