@@ -249,6 +249,13 @@ bool RenderSystem::WriteScreenshot(const std::string& path, bool freshFrame)
 
 void RenderSystem::OnAppQuit()
 {
+    if (m_renderer)
+    {
+        const RenderStats s = Stats();
+        LogDebug(Str("Render: ", s.frames, " frames; textures built: labels ", s.text.created, ", pictures ",
+                     s.sprites.created, ", glyph atlases ", s.glyphs.created, "; evicted: labels ",
+                     s.text.evicted, ", pictures ", s.sprites.evicted, ", glyph atlases ", s.glyphs.evicted));
+    }
     if (!m_renderer || m_config.screenshot.empty() || m_screenshotDone) return;
     if (m_config.screenshotAt >= 0)
         LogWarning(Str("Render: the run ended before --at ", m_config.screenshotAt,
