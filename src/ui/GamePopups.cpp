@@ -472,7 +472,8 @@ GameObject* BuildOption(GameObject* parent)
     OptionSp* popup = f.root->AddComponent<OptionSp>();
     Attach(f, *popup);
     popup->txtTitle = f.title;
-    Image* halo = ui::CreateImage("Halo", f.card, Centered(Vec2{0.0f, 92.0f}, Vec2{200.0f, 200.0f}),
+    // Halo, words and two buttons share the card below the title with some air between each.
+    Image* halo = ui::CreateImage("Halo", f.card, Centered(Vec2{0.0f, 112.0f}, Vec2{180.0f, 180.0f}),
                                   Sprite::Circle(look::kWell));
     halo->SetRaycastTarget(false);
     Image* laser = ui::CreateImage("iconLaser", halo, Stretch(30.0f), Sprite::Emoji("🎯", 180.0f));
@@ -481,13 +482,13 @@ GameObject* BuildOption(GameObject* parent)
     shuffle->SetRaycastTarget(false);
     popup->iconLaser = laser->Owner();
     popup->iconShuffle = shuffle->Owner();
-    popup->txtDes = Label("txtDes", f.card, Centered(Vec2{0.0f, -52.0f}, Vec2{720.0f, 80.0f}), "", 48.0f,
+    popup->txtDes = Label("txtDes", f.card, Centered(Vec2{0.0f, -30.0f}, Vec2{720.0f, 80.0f}), "", 48.0f,
                           look::kInk, true);
-    Button* confirm = MainButton("btnConfirm", f.card, Centered(Vec2{0.0f, -170.0f}, Vec2{560.0f, 124.0f}),
+    Button* confirm = MainButton("btnConfirm", f.card, Centered(Vec2{0.0f, -152.0f}, Vec2{560.0f, 120.0f}),
                                  "Use it", ButtonLook::Primary, 56.0f, true);
     popup->iconAds = AdMark("iconAds", confirm);
     popup->btnConfirm = confirm;
-    popup->btnCancel = MainButton("btnCancel", f.card, Centered(Vec2{0.0f, -292.0f}, Vec2{320.0f, 92.0f}),
+    popup->btnCancel = MainButton("btnCancel", f.card, Centered(Vec2{0.0f, -282.0f}, Vec2{320.0f, 92.0f}),
                                   "Cancel", ButtonLook::Quiet, 44.0f);
     return f.root;
 }
@@ -498,21 +499,23 @@ GameObject* SuggestPanel(GameObject* card, const std::string& name, const std::s
                          Handle<Button>* free)
 {
     RectTransform* panel = ui::CreateRect(name, card, Stretch());
-    Image* halo = ui::CreateImage("Halo", panel, Centered(Vec2{0.0f, 92.0f}, Vec2{200.0f, 200.0f}),
+    Image* halo = ui::CreateImage("Halo", panel, Centered(Vec2{0.0f, 112.0f}, Vec2{180.0f, 180.0f}),
                                   Sprite::Circle(look::kWell));
     halo->SetRaycastTarget(false);
     ui::CreateImage("Icon", halo, Stretch(30.0f), Sprite::Emoji(glyph, 170.0f))->SetRaycastTarget(false);
-    Label("txtDes", panel, Centered(Vec2{0.0f, -50.0f}, Vec2{740.0f, 90.0f}), text, 42.0f, look::kInk, true);
-    Button* withAd = MainButton("btn" + action, panel, Centered(Vec2{0.0f, -165.0f}, Vec2{560.0f, 120.0f}),
+    Label("txtDes", panel, Centered(Vec2{0.0f, -30.0f}, Vec2{740.0f, 80.0f}), text, 42.0f, look::kInk, true);
+    Button* withAd = MainButton("btn" + action, panel, Centered(Vec2{0.0f, -152.0f}, Vec2{560.0f, 120.0f}),
                                 "Use " + action, ButtonLook::Primary, 54.0f, true);
     AdMark("iconAds", withAd);
     Button* noAds =
-        MainButton("btn" + action + "NoAds", panel, Centered(Vec2{0.0f, -165.0f}, Vec2{560.0f, 120.0f}),
+        MainButton("btn" + action + "NoAds", panel, Centered(Vec2{0.0f, -152.0f}, Vec2{560.0f, 120.0f}),
                    "Free " + action, ButtonLook::Primary, 54.0f, true);
-    // A sticker on the button's corner: a filled tag reads as one, bare letters on the border did not.
-    Image* tag = ui::CreateImage("FreeTag", noAds->Owner(),
-                                 Anchored(Vec2{1.0f, 1.0f}, Vec2{-30.0f, 0.0f}, Vec2{128.0f, 52.0f}),
-                                 Sprite::RoundedRect(Color::Hex(0xD9480F), 26.0f, Color::White(), 4.0f));
+    // A sticker astride the button's top edge, clear of its words: a filled tag reads as one, bare
+    // letters on the border did not.
+    Image* tag =
+        ui::CreateImage("FreeTag", noAds->Owner(),
+                        Anchored(Vec2{1.0f, 1.0f}, Vec2{-84.0f, 2.0f}, Vec2{128.0f, 52.0f}, Vec2{0.5f, 0.5f}),
+                        Sprite::RoundedRect(Color::Hex(0xD9480F), 26.0f, Color::White(), 4.0f));
     tag->SetRaycastTarget(false);
     Label("txtFree", tag, Stretch(), "FREE", 30.0f, Color::White(), true);
     *paid = withAd;
@@ -531,7 +534,7 @@ GameObject* BuildSuggest(GameObject* parent)
     popup->panelShuffle = SuggestPanel(f.card, "panelShuffle", "🌀", "Stuck? Shake every piece up!", "shuffle",
                                        &popup->btnShuffle, &popup->btnShuffleNoAds);
     popup->panelShuffle->SetActive(false);
-    popup->btnNothanks = MainButton("btnNothanks", f.card, Centered(Vec2{0.0f, -290.0f}, Vec2{320.0f, 92.0f}),
+    popup->btnNothanks = MainButton("btnNothanks", f.card, Centered(Vec2{0.0f, -282.0f}, Vec2{320.0f, 92.0f}),
                                     "No thanks", ButtonLook::Quiet, 42.0f);
     return f.root;
 }
