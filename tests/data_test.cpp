@@ -2,6 +2,7 @@
 #include "core/DesignData.h"
 #include "platform/app/Paths.h"
 #include "platform/data/Json.h"
+#include "platform/sdk/SdkJson.h"
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,30 @@ TEST(DesignData, BadFilesNameFileEntryAndField)
         EXPECT_FALSE(DesignData::Load(dir.Path(), &error).has_value());
         for (const auto& m : c.mentions)
             EXPECT_NE(error.find(m), std::string::npos) << error;
+    }
+}
+
+TEST(Json, BothReadersRefuseATextWithANulByteWhereverItIs)
+{
+    using namespace std::string_literals;
+    const std::string kTexts[] = {
+        "{\"a\": 1}\n\0\0\0"s,                                      // a file zeroed from there on
+        "{\"a\": 1}\0{\"b\": ["s + std::string(100, '[') + "\"x\"", // hidden behind a NUL
+        "{\"a\": \"x\0y\"}"s,                                       // inside a string
+        "\0"s,
+    };
+    for (const std::string& text : kTexts)
+    {
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::string error;
+        EXPECT_FALSE(platform::ParseJson(text, "skins.json", &error).has_value());
+        EXPECT_NE(error.find("skins.json: a NUL byte at offset " + std::to_string(text.find('\0'))),
+                  std::string::npos)
+            << error;
+        nlohmann::json sdk;
+        error.clear();
+        EXPECT_FALSE(platform::sdk::ParseJson(text, &sdk, &error));
+        EXPECT_NE(error.find("NUL byte"), std::string::npos) << error;
     }
 }
 

@@ -26,6 +26,13 @@ std::optional<Json> ParseJson(const std::string& text, const std::string& what, 
             --depth;
         return true;
     };
+    // The JSON library stops at a NUL byte as if the text ended there: a file zeroed from there on
+    // by a crash, or anything after it, would pass unseen.
+    if (size_t nul = text.find('\0'); nul != std::string::npos)
+    {
+        *error = what + ": a NUL byte at offset " + std::to_string(nul) + " (a damaged file?)";
+        return std::nullopt;
+    }
     try
     {
         return Json::parse(text, limit);

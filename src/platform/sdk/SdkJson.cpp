@@ -37,6 +37,12 @@ int JsonNestingDepth(const std::string& text, int limit)
 
 bool ParseJson(const std::string& text, nlohmann::json* out, std::string* error)
 {
+    // As the game's own reader: the JSON library would stop at a NUL byte as if the text ended there.
+    if (size_t nul = text.find('\0'); nul != std::string::npos)
+    {
+        *error = "a NUL byte at offset " + std::to_string(nul);
+        return false;
+    }
     if (JsonNestingDepth(text) > kMaxJsonDepth)
     {
         *error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
