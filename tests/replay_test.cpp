@@ -12,6 +12,7 @@
 #include "support/Harness.h"
 #include "support/InputDriver.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -97,6 +98,62 @@ nlohmann::json RecordHandGame(const std::string& path)
         }
     }
     h.RunSeconds(2.0);
+    std::string error;
+    EXPECT_TRUE(recorder->Write(path, &error)) << error;
+    EXPECT_GT(cat->DropCount(), 8);
+    std::ifstream in(path);
+    replay::Replay parsed;
+    EXPECT_TRUE(replay::Parse(in, &parsed, &error)) << error;
+    return parsed.summary;
+}
+
+// The same kind of game in a window (the dummy video driver's): frames of uneven length as a loop
+// paced by the display gives them, the window's events pumped before each frame, the window hidden
+// and shown again (the app in the background, then the Paused panel tapped away) and input in the
+// window's pixels.
+nlohmann::json RecordWindowGame(const std::string& path)
+{
+    test::Harness h(
+        test::HarnessConfig{.seed = 77,
+                            .args = {"--scene", std::to_string(kSceneGame)},
+                            .window = true,
+                            .frameLengths = {0.0167f, 0.0171f, 0.0162f, 0.0166f, 0.0334f, 0.0168f}});
+    EXPECT_NE(h.App().Host(), nullptr);
+    Saves().Save<bool>(UltillityString::TutDone, true);
+    replay::Recorder* recorder = replay::Install(h.App());
+    scenes::RegisterGame(h.App());
+    h.App().LoadStartScene();
+    EXPECT_TRUE(h.RunUntil([] { return Time::Scale() > 0.0f && Singleton<CatController>::Find(); }, 40.0));
+    CatController* cat = Singleton<CatController>::Find();
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && !window; ++id)
+        window = SDL_GetWindowFromID(id);
+    EXPECT_NE(window, nullptr);
+    const Vec2 jar{0.0f, 300.0f};
+    for (int i = 0; i < 14; ++i)
+    {
+        h.RunSeconds(0.4);
+        if (i % 4 == 3)
+            test::Tap(h, test::CanvasCentre(*cat->Owner())); // swap
+        else
+            test::Drag(h, jar, Vec2{-320.0f + 53.0f * static_cast<float>(i), jar.y}, 8);
+        if (i == 6 && window)
+        {
+            // While the piece just dropped falls: in the window the game holds until the Paused
+            // panel is tapped, and that tap drops the next piece onto the one still in the air.
+            SDL_HideWindow(window);
+            h.RunSeconds(1.0);
+            EXPECT_TRUE(h.Engine().AppPaused());
+            SDL_ShowWindow(window);
+            h.RunSeconds(1.5);
+            GameObject* panel = h.Find("PanelPaused/Panel");
+            EXPECT_TRUE(panel && panel->ActiveSelf()) << "the window's Paused panel holds the game";
+            test::Drag(h, jar, Vec2{-320.0f + 53.0f * 6.0f, jar.y}, 8);
+        }
+    }
+    h.RunSeconds(2.0);
+    // The summary's game seconds: a replay without the window's hold would end seconds later.
+    EXPECT_LT(Time::GameTime() + 2.0, Time::RealTime());
     std::string error;
     EXPECT_TRUE(recorder->Write(path, &error)) << error;
     EXPECT_GT(cat->DropCount(), 8);
@@ -230,4 +287,20 @@ TEST(Replay, EveryGameOverLeavesTheLastGamesReplayBesideTheLog)
     EXPECT_TRUE(parsed.summary.value("gameOver", false));
     EXPECT_LT(parsed.frames, 900 * 60);
     EXPECT_EQ(Replay(path), 0);
+}
+
+TEST(Replay, AWindowRecordingReplaysHeadlessToTheSameSummaryAndBoard)
+{
+    test::TempDir dir;
+    const std::string path = dir.Path() + "/window.jsonl";
+    nlohmann::json recorded = RecordWindowGame(path);
+    EXPECT_GT(recorded.value("drops", 0), 8);
+    EXPECT_TRUE(recorded.contains("gameSeconds"));
+    const std::vector<std::string> lines = ReadLines(path);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_FALSE(nlohmann::json::parse(lines[0]).value("headless", true));
+    const std::string out =
+        Shell(std::string(CATJAR_EXE) + " --headless --log-level none --replay " + path + " 2>&1");
+    EXPECT_NE(out.find("matches the recording"), std::string::npos) << out;
+    EXPECT_EQ(out.find("may not end the same"), std::string::npos) << out;
 }

@@ -54,6 +54,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 using namespace platform;
@@ -512,6 +513,18 @@ SpriteRef BackgroundSpriteFor(int index)
     return BackgroundSprite(index);
 }
 
+namespace
+{
+// Game time to the millisecond: a replay that held the game where the recording did not ends on
+// other game seconds even when the board came to rest the same way.
+std::string GameSecondsText()
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", Time::GameTime());
+    return text;
+}
+} // namespace
+
 std::string GameSummaryJson()
 {
     App* app = App::Current();
@@ -521,7 +534,8 @@ std::string GameSummaryJson()
                ",\"games\":", PopupComplete::GamesClosed(), ",\"coins\":", PopupComplete::CoinsWon(),
                ",\"boardHash\":\"",
                (g_summary.boardHash ? BoardHashText(*g_summary.boardHash) : std::string()), "\"",
-               ",\"frames\":", Time::FrameCount(), ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0,
+               ",\"frames\":", Time::FrameCount(), ",\"gameSeconds\":", GameSecondsText(),
+               ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0,
                ChallengeRecord::Get().active ? "," + ChallengeRecord::Get().Json() : std::string(), "}");
 }
 
@@ -535,6 +549,7 @@ void RegisterGameScene(App& app)
 {
     g_summary = Summary{};
     g_hashEachFrame = true;
+    PopupComplete::ResetRunCounts();
     ChallengeRecord::Get().Reset();
     Engine& engine = app.GetEngine();
     CreateRunObjects(app);

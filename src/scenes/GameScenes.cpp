@@ -24,7 +24,7 @@ void RegisterGame(platform::App& app)
     RegisterServices(app);
     app.AddStartHook([](platform::App&) { menufocus::Install(); });
     // With a window the app can lose the focus; headless runs are driven by their own clock.
-    if (!app.GetOptions().headless || app.GetOptions().openPopup == "paused")
+    if (app.WindowPlay() || app.GetOptions().openPopup == "paused")
         app.AddStartHook(
             [](platform::App& a)
             {

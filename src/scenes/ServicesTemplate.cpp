@@ -171,7 +171,7 @@ GameObject* BuildServicesTemplate(bool withScreen)
 
 void RegisterServices(App& app)
 {
-    BuildServicesTemplate(!app.GetOptions().headless);
+    BuildServicesTemplate(app.WindowPlay());
     Bootstrapper3rd::Execute();
     // The stores have logged what went wrong; the player hears it once, on screen.
     if (std::string notice = StoreLossNotice(); !notice.empty())

@@ -464,10 +464,14 @@ int Run(const Options& given)
     if (build != BuildId())
         std::fprintf(stderr, "catjar: the replay was made by build %s, this is build %s: trying anyway\n",
                      build.c_str(), BuildId());
-    if (header.value("headless", true) != given.headless)
-        std::fprintf(stderr, "catjar: the replay was recorded %s and plays %s: it may not end the same\n",
-                     header.value("headless", true) ? "headless" : "in a window",
-                     given.headless ? "headless" : "in a window");
+    // Played headless, a window run's replay behaves as it did in its window (the pause at a lost
+    // focus, tours, test ads closed by a click): it ends the same. Watched in a window, a headless
+    // run's replay is close, not exact: the watching window's own focus pauses the game.
+    const bool recordedHeadless = header.value("headless", true);
+    if (recordedHeadless && !given.headless)
+        std::fprintf(stderr,
+                     "catjar: the replay was recorded headless and plays in a window: it may not end the "
+                     "same\n");
 
     // A scratch save, never the player's own, unless one is named.
     std::string scratch;
@@ -497,6 +501,7 @@ int Run(const Options& given)
     o.openFromNotification = options.value("openFromNotification", "");
     o.startScene = options.value("startScene", -1);
     o.openPopup = options.value("openPopup", "");
+    o.windowPlay = recordedHeadless ? 0 : 1;
     o.remoteConfig.clear();
     Paths paths = Paths::Resolve(o.saveDir);
     if (options.contains("remoteConfig"))

@@ -52,9 +52,9 @@ void TutController::OnNewEmojiPopupClosed()
     if (m_tourStep != 0 || Saves().Load<bool>(UltillityString::TutNewEmoji, false) ||
         !Saves().Load<bool>(UltillityString::TutDone, false))
         return;
-    // Tours are for a player at a window: headless runs (bots, recordings and their replays,
-    // screenshots) leave them out, so a recorded run replays the same.
-    if (App* app = App::Current(); app && app->GetOptions().headless && !runHeadless) return;
+    // Tours are for a player at a window: headless runs (bots, their recordings and replays,
+    // screenshots) leave them out; a window run's replay has them as the run had.
+    if (App* app = App::Current(); app && !app->WindowPlay() && !runHeadless) return;
     // The booster buttons refuse taps here (a Challenge level being left): nothing to show.
     if (GamePanel* panel = Singleton<GamePanel>::Find(); !panel || !btnShuffle) return;
     m_tourStep = 1;

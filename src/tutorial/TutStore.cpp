@@ -57,9 +57,9 @@ void TutStore::OnStarted()
     // The shop tour comes on the first home screen after the first game; the Challenge tour on
     // a later one.
     if (!Stored(UltillityString::TutDone)) return;
-    // Tours are for a player at a window: headless runs (bots, recordings and their replays,
-    // screenshots) leave them out, so a recorded run replays the same.
-    if (App* app = App::Current(); app && app->GetOptions().headless && !runHeadless) return;
+    // Tours are for a player at a window: headless runs (bots, their recordings and replays,
+    // screenshots) leave them out; a window run's replay has them as the run had.
+    if (App* app = App::Current(); app && !app->WindowPlay() && !runHeadless) return;
     if (!Stored(UltillityString::TutStore))
         m_tour = Tour::Shop;
     else if (!Stored(UltillityString::TutChallenge))

@@ -77,9 +77,11 @@ public:
 
     // Coins this popup added (0 until it closes); for the headless summary.
     int CoinsAdded() const { return m_coinsAdded ? coinCurr : 0; }
-    // Result popups closed and coins they added since the process started.
+    // Result popups closed and coins they added in this run.
     static int GamesClosed() { return s_games; }
     static long long CoinsWon() { return s_coins; }
+    // A new registration of the game scene (a new run) starts both again.
+    static void ResetRunCounts() { s_games = 0, s_coins = 0; }
 
 protected:
     void OnCreated() override;

@@ -32,9 +32,16 @@ Harness::Harness(HarnessConfig config)
     else
         m_saveDir = config.saveDir;
 
-    std::vector<std::string> args = {"catjar",      "--headless", "--save-dir",
-                                     m_saveDir,     "--seed",     std::to_string(config.seed),
-                                     "--log-level", "error"};
+    std::vector<std::string> args = {
+        "catjar", "--save-dir", m_saveDir, "--seed", std::to_string(config.seed), "--log-level", "error"};
+    if (config.window)
+    {
+        args.push_back("--window-height");
+        args.push_back("640");
+    }
+    else
+        args.push_back("--headless");
+    m_frameLengths = config.frameLengths;
     if (config.startScene >= 0)
     {
         args.push_back("--scene");
@@ -62,17 +69,25 @@ Harness::~Harness()
     m_tempDir.reset();
 }
 
+void Harness::Frame()
+{
+    if (platform::AppHost* host = m_app->Host()) host->PumpEvents(m_app->GetEngine());
+    float length = 1.0f / 60.0f;
+    if (!m_frameLengths.empty()) length = m_frameLengths[m_nextLength++ % m_frameLengths.size()];
+    m_app->Step(length);
+}
+
 void Harness::RunFrames(int frames)
 {
     for (int i = 0; i < frames; ++i)
-        m_app->Step(1.0f / 60.0f);
+        Frame();
 }
 
 void Harness::RunSeconds(double seconds)
 {
     double end = platform::Time::RealTime() + seconds - 1e-6;
     while (platform::Time::RealTime() < end)
-        m_app->Step(1.0f / 60.0f);
+        Frame();
 }
 
 platform::GameObject* Harness::Find(const std::string& nameOrPath, bool includeInactive) const

@@ -35,6 +35,10 @@ struct HarnessConfig
     bool normalStart = false;      // with game and no startScene: start as ./play does (splash)
     std::string saveDir;           // empty: a fresh temporary directory
     std::vector<std::string> args; // extra command-line options
+    // A run in a window (the dummy video driver's in tests) instead of headless: each frame pumps
+    // the window's events first, as the game's loop does, and frames last frameLengths in turn.
+    bool window = false;
+    std::vector<float> frameLengths; // real seconds; empty: 1/60
 };
 
 class Harness
@@ -49,7 +53,7 @@ public:
     platform::Engine& Engine() { return m_app->GetEngine(); }
     const std::string& SaveDir() const { return m_saveDir; }
 
-    // Frames at 1/60 s of real time each (game time follows the time scale).
+    // Frames at 1/60 s of real time each, or frameLengths in turn (game time follows the time scale).
     void RunFrames(int frames);
     // Runs frames until this many more seconds of real (unscaled) time have passed.
     void RunSeconds(double seconds);
@@ -73,6 +77,10 @@ public:
     void Quit() { Engine().Shutdown(); }
 
 private:
+    void Frame();
+
+    std::vector<float> m_frameLengths;
+    size_t m_nextLength = 0;
     std::unique_ptr<TempDir> m_tempDir;
     std::string m_saveDir;
     std::unique_ptr<platform::App> m_app;

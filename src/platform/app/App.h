@@ -38,6 +38,12 @@ public:
 
     Engine& GetEngine() { return *m_engine; }
     const Options& GetOptions() const { return m_options; }
+    // The game behaves as with a player at a window (Options::windowPlay): a window run, or the
+    // replay of one.
+    bool WindowPlay() const
+    {
+        return m_options.windowPlay < 0 ? !m_options.headless : m_options.windowPlay == 1;
+    }
     // The build index Run starts in (before Run only).
     void SetStartScene(int index) { m_options.startScene = index; }
     const Paths& GetPaths() const { return m_paths; }

@@ -39,6 +39,10 @@ struct Options
     std::string record;        // write a replay of the run to this file when it ends
     std::string replay;        // play this replay back instead of the player's input
     std::string openPopup;     // a game-scene popup opened at the start (layout checks)
+    // How the game behaves where a window run and a headless one differ (the pause when the window
+    // loses its focus, tours, the consent step's freeze, test ads that wait for their close): -1 as
+    // this run is, 0 as headless, 1 as in a window. A replay sets it to the recorded run's.
+    int windowPlay = -1;
 };
 
 // Parses argv. On a bad option returns false and sets error to a line naming it.

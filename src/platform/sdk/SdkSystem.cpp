@@ -16,6 +16,14 @@ SdkSystem* g_current = nullptr;
 // How long a finished test ad stays on screen in a window before it closes by itself.
 constexpr double kWindowLinger = 1.5;
 
+// The test ads are drawn, and a finished one waits for its close, where there is a screen: a
+// renderer, or the replay of a window run (its close was a click, replayed with the rest).
+bool OverlayOn(const App& app)
+{
+    const Options& o = app.GetOptions();
+    return o.windowPlay < 0 ? o.renderer != "none" : o.windowPlay == 1;
+}
+
 SandboxContext MakeContext(App& app)
 {
     SandboxContext context;
@@ -44,17 +52,17 @@ SandboxContext MakeContext(App& app)
 } // namespace
 
 SdkSystem::SdkSystem(App& app)
-    : m_context(MakeContext(app)), m_overlay(app.GetOptions().renderer != "none", m_context.config.device),
+    : m_context(MakeContext(app)), m_overlay(OverlayOn(app), m_context.config.device),
       m_presenter(app.GetEngine(), m_overlay, kWindowLinger), m_mediation(m_context), m_secondary(m_context),
       m_analytics(m_context), m_remoteConfig(m_context), m_attribution(m_context), m_nativeOverlay(m_context),
       m_review(m_context)
 {
-    m_window = !app.GetOptions().headless;
+    m_window = app.WindowPlay();
     // Headless runs (and tests) start nothing on the desktop: links are only recorded.
     m_links.SetRecording(app.GetOptions().headless);
     // Headless runs talk to no desktop: reminders that come due are logged.
     m_notifications.Start(app.GetPaths().stateDir, app.GetOptions().openFromNotification,
-                          m_window ? MakeSessionBus() : nullptr);
+                          app.GetOptions().headless ? nullptr : MakeSessionBus());
     // A click on a reminder brings the game to the front (the game reports the open itself).
     m_raiseOnClick = m_notifications.onActivated.Connect(
         [](const std::string&)
