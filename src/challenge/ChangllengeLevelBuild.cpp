@@ -123,14 +123,14 @@ InfoLevel* BuildInfo(GameObject* popupParent, int order)
     NoTap(ui::CreateImage("Coin", prize, Anchored(Vec2{0, 0.5f}, Vec2{24, 0}, Vec2{72, 72}, Vec2{0, 0.5f}),
                           Sprite::Emoji("🪙", 72.0f)));
     Text* coins =
-        Label("txtPrizz", prize, Anchored(Vec2{0, 0.5f}, Vec2{110, 0}, Vec2{270, 80}, Vec2{0, 0.5f}), "0",
+        Label("txtPrizz", prize, Anchored(Vec2{0, 0.5f}, Vec2{100, 0}, Vec2{276, 80}, Vec2{0, 0.5f}), "0",
               60.0f, Color::Hex(0xFFD43B), true);
-    coins->SetAlignment(TextAlign::Left);
     info->txtPrizz = coins;
+    // The two buttons with equal margins to the card's edges and a gap between them.
     const float by = -size.y * 0.5f + 95.0f;
-    info->btnPlay = MainButton("btnPlay", f.card, Centered(Vec2{120.0f, by}, Vec2{400.0f, 124.0f}), "Play",
+    info->btnPlay = MainButton("btnPlay", f.card, Centered(Vec2{140.0f, by}, Vec2{400.0f, 124.0f}), "Play",
                                ButtonLook::Primary, 60.0f, true);
-    info->btnCancel = MainButton("btnCancel", f.card, Centered(Vec2{-230.0f, by}, Vec2{250.0f, 124.0f}),
+    info->btnCancel = MainButton("btnCancel", f.card, Centered(Vec2{-215.0f, by}, Vec2{250.0f, 124.0f}),
                                  "Cancel", ButtonLook::Quiet, 50.0f);
     return info;
 }
