@@ -496,6 +496,23 @@ void SdlRenderer::InvalidateTextures()
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
+SdlRenderer::LabelBox SdlRenderer::PlaceLabel(const DrawItem& item, float w, float h)
+{
+    LabelBox box{MakeQuad(item.corners)};
+    if (box.q.w < 0.01f || box.q.h < 0.01f)
+    {
+        // A zero-size rect: the label is laid out around its position, unrotated.
+        box.q = Quad{};
+        box.q.tl = box.q.centre = (item.corners[0] + item.corners[2]) * 0.5f;
+        box.q.axisAligned = true;
+    }
+    const TextAlign align = item.text->Alignment();
+    const int col = AlignColumn(align), row = AlignRow(align);
+    box.x = col == 0 ? 0.0f : col == 2 ? box.q.w - w : (box.q.w - w) * 0.5f;
+    box.y = row == 0 ? 0.0f : row == 2 ? box.q.h - h : (box.q.h - h) * 0.5f;
+    return box;
+}
+
 SdlRenderer::Quad SdlRenderer::MakeQuad(const std::array<Vec2, 4>& c)
 {
     Quad q;
@@ -1197,24 +1214,14 @@ void SdlRenderer::DrawText(const DrawItem& item)
     }
     if (!tex->texture || m_covered) return;
 
-    // The texture back in canvas pixels, placed in the rect by the alignment; it may overflow.
-    Quad q = MakeQuad(item.corners);
-    if (q.w < 0.01f || q.h < 0.01f)
-    {
-        // A zero-size rect: the label is laid out around its position, unrotated.
-        q = Quad{};
-        q.tl = q.centre = (item.corners[0] + item.corners[2]) * 0.5f;
-        q.axisAligned = true;
-    }
+    // The texture back in canvas pixels, placed in the rect by the alignment.
     const float w = tex->width / unitsToTex * item.pixelsPerUnit.x;
     const float h = tex->height / unitsToTex * item.pixelsPerUnit.y;
-    const int col = AlignColumn(text.Alignment()), row = AlignRow(text.Alignment());
-    const float x = col == 0 ? 0.0f : col == 2 ? q.w - w : (q.w - w) * 0.5f;
-    const float y = row == 0 ? 0.0f : row == 2 ? q.h - h : (q.h - h) * 0.5f;
+    const LabelBox box = PlaceLabel(item, w, h);
     m_pieces.clear();
     m_pieces.push_back(
-        {{0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)}, {x, y, w, h}});
-    DrawPieces(*tex, m_pieces, q, def.tint ? item.color : Color{1, 1, 1, item.color.a});
+        {{0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)}, {box.x, box.y, w, h}});
+    DrawPieces(*tex, m_pieces, box.q, def.tint ? item.color : Color{1, 1, 1, item.color.a});
     ++m_drawn;
 }
 
@@ -1245,18 +1252,11 @@ bool SdlRenderer::DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, 
     if (m_covered) return true;
 
     // Placed as the label's own texture would be (see DrawText), each glyph at its texels in it.
-    Quad q = MakeQuad(item.corners);
-    if (q.w < 0.01f || q.h < 0.01f)
-    {
-        q = Quad{};
-        q.tl = q.centre = (item.corners[0] + item.corners[2]) * 0.5f;
-        q.axisAligned = true;
-    }
     const float w = run->width / unitsToTex * item.pixelsPerUnit.x;
     const float h = run->height / unitsToTex * item.pixelsPerUnit.y;
-    const int col = AlignColumn(text.Alignment()), row = AlignRow(text.Alignment());
-    const float x = col == 0 ? 0.0f : col == 2 ? q.w - w : (q.w - w) * 0.5f;
-    const float y = row == 0 ? 0.0f : row == 2 ? q.h - h : (q.h - h) * 0.5f;
+    const LabelBox box = PlaceLabel(item, w, h);
+    const Quad& q = box.q;
+    const float x = box.x, y = box.y;
     const float sx = w / run->width, sy = h / run->height;
     auto draw = [&](const std::vector<GlyphAtlas::Placed>& placed, Color color)
     {

@@ -94,6 +94,14 @@ private:
     SdlRenderer() = default;
     bool InitCommon();
     static Quad MakeQuad(const std::array<Vec2, 4>& corners);
+    // A label's quad, and where a block of w x h canvas pixels sits in it by the label's
+    // alignment (it may overflow); a zero-size rect lays the label out around its position.
+    struct LabelBox
+    {
+        Quad q;
+        float x = 0, y = 0;
+    };
+    static LabelBox PlaceLabel(const DrawItem& item, float w, float h);
 
     void DrawImage(const DrawItem& item);
     void DrawText(const DrawItem& item);
