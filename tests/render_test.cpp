@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -1220,18 +1222,36 @@ TEST(Render, NoneBackendDrawsNothingAndRuns)
     EXPECT_EQ(h.App().Host(), nullptr);
 }
 
+// A windowed run on SDL's dummy driver (a window without a display; its only renderer is
+// software), a 640-pixel-high window and a scratch save; the video driver is put back after.
+struct DummyWindowRun
+{
+    DummyWindowRun()
+    {
+        if (const char* previous = std::getenv("SDL_VIDEODRIVER")) saved = previous;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        options.saveDir = dir.Path();
+        options.logLevel = LogLevel::Error;
+        options.windowHeight = 640;
+    }
+    ~DummyWindowRun()
+    {
+        if (saved)
+            setenv("SDL_VIDEODRIVER", saved->c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+    }
+    std::optional<std::string> saved;
+    test::TempDir dir;
+    Options options;
+};
+
 TEST(Render, WindowBackendOpensOnTheDummyDriverWithAHost)
 {
     // SDL's dummy driver gives a window without a display; its only renderer is software.
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    std::string saved = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    test::TempDir dir;
-    Options options;
-    options.saveDir = dir.Path();
-    options.logLevel = LogLevel::Error;
-    options.windowHeight = 640;
+    DummyWindowRun run;
+    Options& options = run.options;
     {
         App app(options);
         RenderSystem* render = app.GetEngine().GetSystem<RenderSystem>();
@@ -1265,23 +1285,12 @@ TEST(Render, WindowBackendOpensOnTheDummyDriverWithAHost)
         EXPECT_TRUE(ColorAt(f, {100, 0}, Color::Red()));
         EXPECT_TRUE(ColorAt(f, {-100, 0}, kClear));
     }
-    if (previous)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(SdlHost, RaisingTheWindowShowsAHiddenOneAndTheGameComesBack)
 {
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    std::string saved = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    test::TempDir dir;
-    Options options;
-    options.saveDir = dir.Path();
-    options.logLevel = LogLevel::Error;
-    options.windowHeight = 640;
+    DummyWindowRun run;
+    Options& options = run.options;
     {
         App app(options);
         ASSERT_NE(app.Host(), nullptr);
@@ -1299,10 +1308,6 @@ TEST(SdlHost, RaisingTheWindowShowsAHiddenOneAndTheGameComesBack)
         EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
         EXPECT_FALSE(app.GetEngine().AppPaused());
     }
-    if (previous)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(SdlHost, WindowStateIsTheAppsPauseAndEveryEventReachesListeners)

@@ -801,9 +801,8 @@ void Engine::SetAppPaused(bool paused)
         s->OnAppPause(paused);
 }
 
-void Engine::QuitForExit()
+void Engine::NotifyAppQuit()
 {
-    if (m_shutDown) return;
     ForEachLiveComponent(
         [](Component* c)
         {
@@ -811,6 +810,12 @@ void Engine::QuitForExit()
         });
     for (auto& s : m_systems)
         s->OnAppQuit();
+}
+
+void Engine::QuitForExit()
+{
+    if (m_shutDown) return;
+    NotifyAppQuit();
     for (auto it = m_systems.rbegin(); it != m_systems.rend(); ++it)
         (*it)->OnExit();
     m_shutDown = true;
@@ -819,13 +824,7 @@ void Engine::QuitForExit()
 void Engine::Shutdown()
 {
     if (m_shutDown) return;
-    ForEachLiveComponent(
-        [](Component* c)
-        {
-            if (c->m_enabledCalled) c->OnAppQuit();
-        });
-    for (auto& s : m_systems)
-        s->OnAppQuit();
+    NotifyAppQuit();
     m_shutDown = true;
     m_inFrame = false;
     UnloadScene(*m_activeScene);

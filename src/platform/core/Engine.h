@@ -100,6 +100,7 @@ public:
     size_t LiveComponentCount() const;
 
 private:
+    void NotifyAppQuit(); // every enabled component, then every system
     struct SceneEntry
     {
         int buildIndex;
