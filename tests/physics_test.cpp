@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -878,4 +882,29 @@ TEST(Physics, SceneUnloadAndShutdownReleaseBodies)
     h.RunFrames(10);
     h.Quit(); // the world goes with everything still in it
     EXPECT_EQ(BodyCount(), 0);
+}
+
+static void ProgramAnchor() {}
+
+// Box2D's profile timer is ours (a coarse clock instead of a hardware clock read per call): the
+// library must bind to the program's copy, and the copy must still measure time.
+TEST(Physics, Box2DProfileTimerIsTheProgramsAndMeasures)
+{
+    struct TimerBits
+    {
+        unsigned long long sec = 0, usec = 0; // b2Timer's layout on Linux
+    } timer;
+    void* reset = ::dlsym(RTLD_DEFAULT, "_ZN7b2Timer5ResetEv");
+    void* elapsed = ::dlsym(RTLD_DEFAULT, "_ZNK7b2Timer15GetMillisecondsEv");
+    ASSERT_TRUE(reset && elapsed) << "b2Timer is not exported by the program";
+    Dl_info where{}, program{};
+    ASSERT_TRUE(::dladdr(reset, &where) && ::dladdr(reinterpret_cast<void*>(&ProgramAnchor), &program));
+    EXPECT_STREQ(where.dli_fname, program.dli_fname) << "Box2D would use its own timer";
+
+    reinterpret_cast<void (*)(TimerBits*)>(reset)(&timer);
+    const auto millis = reinterpret_cast<float (*)(const TimerBits*)>(elapsed);
+    EXPECT_GE(millis(&timer), 0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_GT(millis(&timer), 40.0f);
+    EXPECT_LT(millis(&timer), 5000.0f);
 }

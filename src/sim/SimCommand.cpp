@@ -8,11 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -355,10 +358,29 @@ private:
     double m_last = 0.0;
 };
 
-// Each worker plays games w, w+J, w+2J, ... and sends "index<TAB>line" lines up its pipe.
+// Each worker takes the next game not yet taken and sends "index<TAB>line" lines up its pipe.
+// Taking games one at a time, rather than a fixed share each, keeps every worker busy to the end:
+// games differ in length by a factor of two, and a fixed share left some cores idle for the last
+// seconds of a run.
 bool RunInWorkers(size_t count, int jobs, const std::function<std::string(size_t)>& play,
                   Collector& collector, Progress& progress, std::string* error)
 {
+    // The next game's index, shared by the workers (the pages stay shared across fork).
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+    {
+        *error = std::string("mmap: ") + std::strerror(errno);
+        return false;
+    }
+    auto* next = new (shared) std::atomic<size_t>(0);
+    static_assert(std::atomic<size_t>::is_always_lock_free, "the game counter is shared between processes");
+    struct Unmap
+    {
+        void* p;
+        ~Unmap() { ::munmap(p, sizeof(std::atomic<size_t>)); }
+    } unmap{shared};
+
     struct Worker
     {
         pid_t pid = -1;
@@ -386,7 +408,7 @@ bool RunInWorkers(size_t count, int jobs, const std::function<std::string(size_t
             ::close(fds[0]);
             for (auto& other : workers)
                 if (other.fd >= 0) ::close(other.fd);
-            for (size_t i = static_cast<size_t>(w); i < count; i += static_cast<size_t>(jobs))
+            for (size_t i = next->fetch_add(1); i < count; i = next->fetch_add(1))
                 if (!WriteAll(fds[1], std::to_string(i) + "\t" + play(i) + "\n")) ::_exit(3);
             ::_exit(0);
         }
