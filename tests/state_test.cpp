@@ -6,6 +6,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Toast.h"
+#include "shop/ShopItems.h"
 #include "state/DataManager.h"
 #include "state/GlobalConfig.h"
 #include "state/StoreNotice.h"
@@ -394,6 +395,32 @@ TEST(StoreNotice, EveryStoreLossIsLoggedAndToldOnScreen)
     }
 }
 
+namespace
+{
+// A value as the save file holds it now, through a connection of its own ("<none>" when absent).
+std::string FileValue(const std::string& dir, const std::string& key)
+{
+    sqlite3* db = nullptr;
+    std::string value = "<error>";
+    if (sqlite3_open_v2((dir + "/save.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM save WHERE key = ?1", -1, &select, nullptr) ==
+            SQLITE_OK)
+        {
+            sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            int rc = sqlite3_step(select);
+            value = rc == SQLITE_ROW    ? reinterpret_cast<const char*>(sqlite3_column_text(select, 0))
+                    : rc == SQLITE_DONE ? "<none>"
+                                        : "<error>";
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return value;
+}
+} // namespace
+
 TEST(StoreNotice, ADiskThatFillsDuringPlayIsToldOnceAndTheLastGoodStateStays)
 {
     test::FullDiskVfs disk; // first: the stores open through it, and it outlives them
@@ -430,12 +457,20 @@ TEST(StoreNotice, ADiskThatFillsDuringPlayIsToldOnceAndTheLastGoodStateStays)
         EXPECT_NE(notices[0].find("disk is full"), std::string::npos) << notices[0];
         EXPECT_EQ(log.Count(LogLevel::Error, "save.db"), 1) << log.Text();
         EXPECT_EQ(log.Count(LogLevel::Error, "settings.db"), 1) << log.Text();
-        EXPECT_EQ(Saves().Load<int>("Coin", 0), 777) << "the file keeps its last good value";
+        // A purchase while the disk is full: the game goes on with it, the file keeps its last
+        // good state.
+        const std::string owner = std::string(UltillityString::BGOwner) + "3";
+        ASSERT_TRUE(ShopPurchase(owner, 49));
+        EXPECT_EQ(DataManager::Ins()->user.coinUser(), 1000);
+        EXPECT_TRUE(Saves().Load<bool>(owner, false));
+        EXPECT_EQ(FileValue(dir.Path(), "Coin"), "777");
+        EXPECT_EQ(FileValue(dir.Path(), owner), "<none>");
 
-        // Space freed: the waiting settings land with the next flush, a save lands at once.
+        // Space freed: the next save lands what waited, the waiting settings land with the next flush.
         disk.SetFull(false);
         play(1, 2000);
-        EXPECT_EQ(Saves().Load<int>("Coin", 0), 2000);
+        EXPECT_EQ(FileValue(dir.Path(), "Coin"), "2000");
+        EXPECT_EQ(FileValue(dir.Path(), owner), "1") << "the purchase made while full was lost";
         EXPECT_TRUE(log.Has(LogLevel::Warning, {"save.db", "work again"})) << log.Text();
         // Full again soon after: the player was just told, so only the log hears it.
         disk.SetFull(true);
@@ -467,6 +502,7 @@ TEST(StoreNotice, ADiskThatFillsDuringPlayIsToldOnceAndTheLastGoodStateStays)
     }
     SaveStore saves(dir.Path() + "/save.db");
     EXPECT_EQ(saves.Load<int>("Coin", 0), 6000);
+    EXPECT_TRUE(saves.Load<bool>(std::string(UltillityString::BGOwner) + "3", false));
     SettingsStore settings(dir.Path() + "/settings.db");
     EXPECT_EQ(settings.GetInt("Marker"), 6000);
 }

@@ -5,6 +5,7 @@
 #include "platform/store/SqliteFile.h"
 #include "platform/store/StoreSystem.h"
 #include "platform/store/Stores.h"
+#include "support/FullDiskVfs.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -489,6 +490,78 @@ TEST(SaveStore, WritesWaitInOrderWhileAnotherProgramHoldsTheLockAndNoneIsDropped
     EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "51") << "direct again";
 }
 
+// A full disk: what the player buys or earns meanwhile waits in memory, newest value per key, and
+// reaches the file whole by whichever comes first once there is space again.
+TEST(SaveStore, WritesTheDiskRefusesWaitAndLandOnceThereIsSpace)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SaveStore&)> land;
+    };
+    const Case kCases[] = {
+        {"the next save", [](SaveStore& s) { s.Save("Late", 1); }},
+        {"the next batch", [](SaveStore& s) { s.Batch([&] { s.Save("Late", 1); }); }},
+        {"a retry", [](SaveStore& s) { EXPECT_TRUE(s.RetryPending()); }},
+        {"closing", [](SaveStore& s) { s.Close(); }},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        test::FullDiskVfs disk; // first: the store opens through it
+        ScratchDir dir;
+        const std::string path = dir.File("save.db");
+        LogCapture log;
+        {
+            SaveStore store(path);
+            store.Save("Coin", 100);
+            store.Save("Gone", 1);
+            disk.SetFull(true);
+            store.Batch( // a purchase
+                [&]
+                {
+                    store.Save("Coin", 60);
+                    store.Save("BGOwner3", true);
+                });
+            for (int i = 61; i <= 90; ++i) // coins won meanwhile
+                store.Save("Coin", i);
+            store.DeleteKey("Gone");
+            store.Batch(
+                [&]
+                {
+                    store.Save("Name", std::string("cat"));
+                    store.Save("Coin", 95);
+                });
+            EXPECT_GT(disk.RefusedWrites(), 30) << "each save tries the file again";
+            EXPECT_TRUE(store.PendingForFailure());
+            EXPECT_EQ(store.PendingWriteCount(), 4u) << "one per key, not one per save";
+            // The game reads on with what it earned; the file keeps its last good state.
+            EXPECT_EQ(store.Load("Coin", 0), 95);
+            EXPECT_TRUE(store.Load("BGOwner3", false));
+            EXPECT_FALSE(store.HasKey("Gone"));
+            EXPECT_EQ(store.Load("Name", std::string()), "cat");
+            {
+                RawDb other(path);
+                EXPECT_EQ(other.Query("SELECT value FROM save WHERE key = 'Coin'"), "100");
+                EXPECT_EQ(other.Query("SELECT count(*) FROM save"), "2");
+            }
+            EXPECT_EQ(log.Count(LogLevel::Error, ""), 1) << log.Text();
+
+            disk.SetFull(false);
+            c.land(store);
+            EXPECT_FALSE(store.HasPendingWrites());
+        }
+        EXPECT_TRUE(log.Has(LogLevel::Warning, {path, "work again"})) << log.Text();
+        EXPECT_EQ(log.Count(LogLevel::Error, ""), 1) << log.Text();
+        EXPECT_EQ(RawDb(path).Query("PRAGMA integrity_check"), "ok");
+        SaveStore reopened(path);
+        EXPECT_EQ(reopened.Load("Coin", 0), 95);
+        EXPECT_TRUE(reopened.Load("BGOwner3", false));
+        EXPECT_FALSE(reopened.HasKey("Gone"));
+        EXPECT_EQ(reopened.Load("Name", std::string()), "cat");
+    }
+}
+
 TEST(SaveStore, AStoreKeptToItsProcessKeepsItsValuesAndKeepsOthersOut)
 {
     ScratchDir dir;
@@ -908,6 +981,39 @@ TEST(StoreCrash, KillDuringSaveLoopKeepsEveryAcknowledgedSave)
             << "half a batch survived the kill";
     }
     EXPECT_GT(lastAck, 1000);
+}
+
+TEST(StoreCrash, ACrashWhileTheDiskIsFullKeepsTheLastGoodState)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("save.db");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        test::FullDiskVfs disk;
+        SaveStore store(path);
+        store.Save("Coin", 100);
+        disk.SetFull(true);
+        store.Batch(
+            [&]
+            {
+                store.Save("Coin", 60);
+                store.Save("BGOwner3", true);
+            });
+        for (int i = 61; i <= 90; ++i)
+            store.Save("Coin", i);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself";
+    EXPECT_EQ(RawDb(path).Query("PRAGMA integrity_check"), "ok");
+    SaveStore store(path);
+    EXPECT_FALSE(store.WasReset());
+    EXPECT_EQ(store.Load("Coin", 0), 100);
+    EXPECT_FALSE(store.HasKey("BGOwner3")) << "half a purchase";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <limits>
@@ -148,16 +149,24 @@ void SaveStore::Close()
     assert(m_batchDepth == 0 && "SaveStore::Close inside a batch");
     if (!m_pending.empty() && m_file.IsOpen() && !RetryPending(kCloseBusyTimeoutMs))
     {
-        size_t n = 0;
-        for (const auto& group : m_pending)
-            n += group.size();
-        LogError(Str("SAVE: ", Path(), " stayed locked by another program; ", n,
-                     " writes of this run could not be kept"));
+        const size_t n = PendingWriteCount();
+        LogError(Str("SAVE: ", Path(),
+                     m_pendingForFailure ? " still refuses writes; " : " stayed locked by another program; ",
+                     n, " writes of this run could not be kept"));
     }
     m_pending.clear();
+    m_pendingForFailure = false;
     m_kept.clear();
     m_private = false;
     m_file.Close();
+}
+
+size_t SaveStore::PendingWriteCount() const
+{
+    size_t n = 0;
+    for (const auto& group : m_pending)
+        n += group.size();
+    return n;
 }
 
 void SaveStore::KeepToThisProcess()
@@ -347,6 +356,21 @@ bool SaveStore::IsBusy(int rc)
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
+bool SaveStore::IsLasting(int rc)
+{
+    switch (rc & 0xff)
+    {
+    case SQLITE_TOOBIG:
+    case SQLITE_MISUSE:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int SaveStore::Apply(const PendingWrite& w)
 {
     sqlite3_stmt* statement = m_file.Statement(w.erase ? kDelete : kUpsert);
@@ -393,6 +417,30 @@ const SaveStore::PendingWrite* SaveStore::PendingFor(const std::string& key) con
     return nullptr;
 }
 
+void SaveStore::LogBusyOnce()
+{
+    if (!m_busyLogged)
+        LogWarning(Str("SAVE: ", Path(),
+                       " is locked by another program; writes wait in memory and are "
+                       "retried"));
+    m_busyLogged = true;
+}
+
+void SaveStore::Enqueue(std::vector<PendingWrite> group, bool forFailure)
+{
+    // The queue commits as one transaction, so an older waiting write of a key written again adds
+    // nothing but memory.
+    for (auto& waiting : m_pending)
+        std::erase_if(waiting,
+                      [&](const PendingWrite& old) {
+                          return std::any_of(group.begin(), group.end(),
+                                             [&](const PendingWrite& w) { return w.key == old.key; });
+                      });
+    std::erase_if(m_pending, [](const std::vector<PendingWrite>& waiting) { return waiting.empty(); });
+    m_pending.push_back(std::move(group));
+    if (forFailure) m_pendingForFailure = true;
+}
+
 void SaveStore::Submit(PendingWrite w)
 {
     if (m_private) m_kept.erase(w.key);
@@ -400,7 +448,7 @@ void SaveStore::Submit(PendingWrite w)
     if (m_batchDepth > 0)
     {
         m_batchWrites.push_back(w);
-        // Behind a busy write, or behind writes already waiting, the batch waits whole.
+        // Behind a busy or refused write, or behind writes already waiting, the batch waits whole.
         if (m_batchBusy) return;
         if (!m_pending.empty())
         {
@@ -408,25 +456,27 @@ void SaveStore::Submit(PendingWrite w)
             return;
         }
         int rc = Apply(w);
-        if (IsBusy(rc))
-            m_batchBusy = true;
-        else if (rc != SQLITE_DONE)
+        if (rc == SQLITE_DONE) return;
+        if (IsLasting(rc))
             m_batchFailed = true;
+        else
+        {
+            m_batchBusy = true;
+            m_batchRefused = !IsBusy(rc);
+        }
         return;
     }
     if (!m_pending.empty())
     {
-        m_pending.push_back({std::move(w)});
+        Enqueue({std::move(w)}, false);
+        // Refused writes are tried again with each new one: the first after space is freed lands all.
+        if (m_pendingForFailure) RetryPending();
         return;
     }
     int rc = Apply(w);
-    if (!IsBusy(rc)) return;
-    if (!m_busyLogged)
-        LogWarning(Str("SAVE: ", Path(),
-                       " is locked by another program; writes wait in memory and are "
-                       "retried"));
-    m_busyLogged = true;
-    m_pending.push_back({std::move(w)});
+    if (rc == SQLITE_DONE || IsLasting(rc)) return; // a lasting failure is logged and dropped
+    if (IsBusy(rc)) LogBusyOnce();
+    Enqueue({std::move(w)}, !IsBusy(rc));
 }
 
 bool SaveStore::RetryPending(int busyTimeoutMs)
@@ -434,19 +484,26 @@ bool SaveStore::RetryPending(int busyTimeoutMs)
     if (m_pending.empty()) return true;
     if (m_batchDepth > 0 || !m_file.IsOpen()) return false;
     if (busyTimeoutMs >= 0) sqlite3_busy_timeout(m_file.Db(), busyTimeoutMs);
+    int rc = SQLITE_DONE;
     bool ok = m_file.Run(m_file.Statement(kSavepoint), "begin retry");
     for (size_t g = 0; ok && g < m_pending.size(); ++g)
         for (const PendingWrite& w : m_pending[g])
-            if (int rc = Apply(w); rc != SQLITE_DONE)
+        {
+            rc = Apply(w);
+            // A write that can never land (logged) must not hold back the rest for ever.
+            if (rc != SQLITE_DONE && !IsLasting(rc))
             {
                 ok = false;
                 break;
             }
+        }
     if (ok)
     {
         sqlite3_stmt* release = m_file.Statement(kRelease);
         StatementScope scope(release);
-        ok = sqlite3_step(release) == SQLITE_DONE;
+        rc = sqlite3_step(release);
+        ok = rc == SQLITE_DONE;
+        if (!ok && !IsBusy(rc)) m_file.LogFailure("commit the waiting writes");
     }
     if (!ok && !sqlite3_get_autocommit(m_file.Db()))
     {
@@ -455,10 +512,15 @@ bool SaveStore::RetryPending(int busyTimeoutMs)
         sqlite3_step(rollback);
     }
     if (busyTimeoutMs >= 0) sqlite3_busy_timeout(m_file.Db(), m_busyTimeoutMs);
-    if (!ok) return false;
+    if (!ok)
+    {
+        if (!IsBusy(rc)) m_pendingForFailure = true;
+        return false;
+    }
     m_file.NoteLanded();
     m_pending.clear();
-    LogDebug("SAVE: the writes that waited for the lock are committed");
+    m_pendingForFailure = false;
+    LogDebug("SAVE: the writes that waited are committed");
     m_busyLogged = false;
     return true;
 }
@@ -554,7 +616,7 @@ void SaveStore::Batch(const std::function<void()>& writes)
     if (outer)
     {
         m_batchFailed = false;
-        m_batchBusy = false;
+        m_batchBusy = m_batchRefused = false;
         m_droppedWrites = 0;
         m_batchWrites.clear();
     }
@@ -572,7 +634,7 @@ void SaveStore::Batch(const std::function<void()>& writes)
         --m_batchDepth;
         m_batchWrites.resize(writesBefore);
         if (began) UnwindLevel();
-        if (outer) m_batchBusy = false;
+        if (outer) m_batchBusy = m_batchRefused = false;
         throw;
     }
     --m_batchDepth;
@@ -587,7 +649,7 @@ void SaveStore::Batch(const std::function<void()>& writes)
         if (outer)
         {
             UnwindLevel();
-            m_batchBusy = false;
+            m_batchBusy = m_batchRefused = false;
             std::string line = Str("SAVE: a write in a batch failed; the batch was rolled back and ",
                                    m_droppedWrites, " later writes dropped");
             m_file.FailureStreak() <= 1 ? LogError(line) : LogDebug(line);
@@ -600,25 +662,26 @@ void SaveStore::Batch(const std::function<void()>& writes)
     }
     if (!outer)
     {
-        m_file.Run(m_file.Statement(kRelease), "end batch");
+        // A refused write may have made SQLite roll the whole transaction back already.
+        if (!sqlite3_get_autocommit(m_file.Db())) m_file.Run(m_file.Statement(kRelease), "end batch");
         return;
     }
-    auto queue = [this]
+    // refused: the file refused this batch's own write or commit; otherwise a lock held it back, or
+    // writes waiting before it.
+    auto queue = [this](bool refused)
     {
         if (!sqlite3_get_autocommit(m_file.Db())) m_file.Run(m_file.Statement(kRollback), "roll back batch");
-        if (!m_busyLogged)
-            LogWarning(Str("SAVE: ", Path(),
-                           " is locked by another program; writes wait in memory and are "
-                           "retried"));
-        m_busyLogged = true;
-        m_pending.push_back(std::move(m_batchWrites));
+        const bool behindRefused = !refused && m_pendingForFailure;
+        if (!refused && !behindRefused) LogBusyOnce();
+        Enqueue(std::move(m_batchWrites), refused);
         m_batchWrites.clear();
-        m_batchBusy = false;
+        m_batchBusy = m_batchRefused = false;
+        if (behindRefused) RetryPending();
     };
     if (m_batchBusy)
     {
         // Nothing of it is in the file: it waits whole, behind what waited before.
-        queue();
+        queue(m_batchRefused);
         return;
     }
     // Releasing the outermost savepoint is the commit; if that fails the transaction is still open.
@@ -636,10 +699,15 @@ void SaveStore::Batch(const std::function<void()>& writes)
     }
     if (IsBusy(rc))
     {
-        queue();
+        queue(false);
         return;
     }
     m_file.LogFailure("commit batch");
+    if (!IsLasting(rc))
+    {
+        queue(true);
+        return;
+    }
     if (!sqlite3_get_autocommit(m_file.Db())) m_file.Run(m_file.Statement(kRollback), "roll back batch");
     m_batchWrites.clear();
     const char* line = "SAVE: batch not committed; none of its writes were kept";

@@ -32,6 +32,13 @@ namespace platform
 // short busy timeout, the write (or the whole batch) waits in memory, in order, and later writes queue
 // behind it. Loads see waiting writes at once. RetryPending, called at safe moments, commits the
 // queue in one transaction once the lock is free; nothing is dropped for a busy file.
+//
+// A write the file refuses (a full disk, a directory gone read-only, an I/O error) waits the same
+// way, so nothing the player earned is lost while the game runs; each later write then tries the
+// whole queue first, so the first write after space is freed lands it. Since the queue commits as
+// one transaction, only the newest write of each key is kept in it: a full disk during a long run
+// holds one entry per key, not one per save. Only a write that can never land (a value too big) is
+// dropped. What still waits at Close is lost, logged.
 class SaveStore
 {
 public:
@@ -81,6 +88,9 @@ public:
     // own timeout when negative); true when none is left waiting. Not inside a batch.
     bool RetryPending(int busyTimeoutMs = -1);
     bool HasPendingWrites() const { return !m_pending.empty(); }
+    // The waiting writes wait because the file refused one, not for another process's lock.
+    bool PendingForFailure() const { return !m_pending.empty() && m_pendingForFailure; }
+    size_t PendingWriteCount() const;
 
     // For a save no other process is to see (a simulated game's scratch save): from the next read
     // on this connection holds the file's lock, so reads take no file locks and commits are not
@@ -132,9 +142,14 @@ private:
     // Applies the write outside the queue; the SQLite result code (SQLITE_DONE on success).
     int Apply(const PendingWrite& w);
     void Submit(PendingWrite w);
+    void LogBusyOnce();
+    // Queues a transaction behind the waiting ones, dropping the waiting writes of its keys.
+    void Enqueue(std::vector<PendingWrite> group, bool forFailure);
     // The newest waiting write of key, or null.
     const PendingWrite* PendingFor(const std::string& key) const;
     static bool IsBusy(int rc);
+    // A failure no retry mends (a fault of the call, not of the file or the disk).
+    static bool IsLasting(int rc);
 
     void Write(const std::string& key, bool value);
     void Write(const std::string& key, std::int32_t value);
@@ -160,7 +175,9 @@ private:
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     std::vector<std::vector<PendingWrite>> m_pending; // transactions waiting for the lock, oldest first
     std::vector<PendingWrite> m_batchWrites;          // the current outer batch's writes, in order
-    bool m_batchBusy = false; // the file was busy in this batch: it waits whole, in m_pending
+    bool m_batchBusy = false;    // the file was busy or refused a write in this batch: it waits whole
+    bool m_batchRefused = false; // ... and it was a refusal, not a lock
+    bool m_pendingForFailure = false;
     bool m_busyLogged = false;
     // KeepToThisProcess: integer values as read from the file (present or not); a write drops its key.
     struct KeptValue

@@ -357,7 +357,7 @@ void SqliteFile::LogFailure(const std::string& what) const
     m_failedForSpace = (sqlite3_errcode(m_db) & 0xff) == SQLITE_FULL || error == ENOSPC || error == EDQUOT;
     if (m_failureStreak == 1)
         LogError(Str(m_def.tag, ": ", what, " failed: ", reason, "; progress in ", m_def.path,
-                     " is not being kept until writes work again"));
+                     " waits in memory until writes work again"));
     else if (m_failureStreak % kRepeatLoggedEvery == 0)
         LogError(
             Str(m_def.tag, ": ", m_failureStreak, " writes to ", m_def.path, " failed so far: ", reason));

@@ -18,6 +18,7 @@ namespace
 {
 StoreSystem* s_current = nullptr;
 constexpr double kRetryInterval = 0.5;        // s of real time
+constexpr double kRefusedRetryInterval = 5.0; // a full disk: each new save tries as well
 constexpr int kSafeMomentBusyTimeoutMs = 100; // pause and quit may wait a little for the lock
 
 // Called from the members' initialisers, so the directory exists before each store opens. A directory
@@ -57,7 +58,7 @@ StoreSystem::~StoreSystem()
 void StoreSystem::OnUpdate()
 {
     if (!m_saves.HasPendingWrites() || Time::RealTime() < m_nextRetry) return;
-    m_nextRetry = Time::RealTime() + kRetryInterval;
+    m_nextRetry = Time::RealTime() + (m_saves.PendingForFailure() ? kRefusedRetryInterval : kRetryInterval);
     m_saves.RetryPending();
 }
 

@@ -12,7 +12,8 @@ namespace platform
 
 // Opens "save.db" and "settings.db" under a directory (created with mode 0700). The engine creates
 // one at boot; while it lives, Saves() and Settings() (Stores.h) reach its stores.
-//   every frame:  waiting save writes retried, at most every half second
+//   every frame:  waiting save writes retried, at most every half second (every 5 s while the
+//                 file refuses them: each new save tries them too)
 //   pause, quit:  waiting writes retried, settings flushed, both files checkpointed down to an empty log
 //   scene loaded: a passive checkpoint of both
 //   shutdown:     flush, checkpoint, close; later writes are logged and dropped
@@ -40,7 +41,7 @@ public:
     bool WritesFailing() const { return m_saves.WritesFailing() || m_settings.WritesFailing(); }
     bool FailingForSpace() const { return m_saves.FailingForSpace() || m_settings.FailingForSpace(); }
 
-    // Every half second of real time, writes that waited for another process's lock are tried again.
+    // Every half second of real time, writes that wait for the file are tried again.
     void OnUpdate() override;
     void OnSceneLoaded(Scene& scene) override;
     void OnEndFrame() override;
