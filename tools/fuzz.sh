@@ -6,6 +6,15 @@
 #   tools/fuzz.sh --runs N NAME         the short fixed run ctest does, in a scratch corpus
 #   tools/fuzz.sh --list                the harness names
 #   --bin-dir DIR                       where the harnesses are (default build/release/fuzz/tests/fuzz)
+#   --until N                           with SECONDS: stop once N inputs have run (or SECONDS passed)
+#   --workers W                         with SECONDS: W fuzzing processes on the one corpus, each
+#                                       picking up what the others add (libFuzzer -jobs=W -workers=W);
+#                                       --until N is then shared out, N/W inputs each. Their logs go
+#                                       to build/fuzz-logs/NAME/fuzz-J.log
+#
+# A long run ends with one line, "fuzz: NAME: E executions in S s, W workers, C crashes", summed
+# over the workers. Its per-input timeout is long (300 s) so that a run stopped for a while
+# (SIGSTOP, a suspended machine) does not take the input it was on for a hang when it goes on.
 #
 # A crash leaves its input in build/fuzz-artifacts/; add it under tests/fuzz/regressions/NAME/ (it
 # is then part of every run's seeds) and as a case in the module's own test.
@@ -13,10 +22,14 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bindir="$ROOT/build/release/fuzz/tests/fuzz"
 runs=""
+until=""
+workers=1
 while [ $# -gt 0 ]; do
     case "$1" in
     --bin-dir) bindir=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --until) until=$2; shift 2 ;;
+    --workers) workers=$2; shift 2 ;;
     --list) sed -n '/^set(CATJAR_FUZZ_HARNESSES/,/)/p' "$ROOT/cmake/Fuzz.cmake" | tr '()' '  ' |
         tr ' ' '\n' | grep -v -e '^set$' -e '^CATJAR_FUZZ_HARNESSES$' -e '^$'; exit 0 ;;
     -*) echo "fuzz: unknown option $1 (see the top of $0)" >&2; exit 2 ;;
@@ -64,12 +77,35 @@ done
 
 artifacts="$ROOT/build/fuzz-artifacts"
 mkdir -p "$artifacts"
-common=(-artifact_prefix="$artifacts/$name-" -print_final_stats=1 -max_len=65536 -timeout=20 -rss_limit_mb=2048)
+common=(-artifact_prefix="$artifacts/$name-" -print_final_stats=1 -max_len=65536 -rss_limit_mb=2048)
 if [ -n "$runs" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$seeds" "$work"' EXIT
-    exec "$bin" "${common[@]}" -runs="$runs" -seed=1 "$work" "${dirs[@]}"
+    exec "$bin" "${common[@]}" -timeout=20 -runs="$runs" -seed=1 "$work" "${dirs[@]}"
 fi
 corpus="$ROOT/build/fuzz-corpus/$name"
 mkdir -p "$corpus"
-"$bin" "${common[@]}" -max_total_time="$seconds" "$corpus" "${dirs[@]}"
+long=("${common[@]}" -timeout=300 -max_total_time="$seconds")
+if [ -n "$until" ]; then long+=(-runs=$(( (until + workers - 1) / workers ))); fi
+start=$(date +%s)
+status=0
+if [ "$workers" -gt 1 ]; then
+    logs="$ROOT/build/fuzz-logs/$name"
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    # libFuzzer writes each job's log as fuzz-J.log in the working directory.
+    (cd "$logs" && "$bin" "${long[@]}" -jobs="$workers" -workers="$workers" "$corpus" "${dirs[@]}") || status=$?
+    cat "$logs"/fuzz-*.log >&2
+    stats=$(cat "$logs"/fuzz-*.log)
+else
+    log=$(mktemp)
+    trap 'rm -rf "$seeds" "$log"' EXIT
+    "$bin" "${long[@]}" "$corpus" "${dirs[@]}" 2> >(tee "$log" >&2) || status=$?
+    wait
+    stats=$(cat "$log")
+fi
+executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' <<<"$stats" | awk '{ s += $2 } END { print s + 0 }')
+# Every crash, leak, timeout or memory blow-up leaves its input, and says so once.
+crashes=$(grep -c 'Test unit written to' <<<"$stats" || true)
+echo "fuzz: $name: $executions executions in $(( $(date +%s) - start )) s, $workers workers, $crashes crashes" >&2
+exit "$status"

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -17,25 +19,49 @@ bool InUnit(double v)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace
 {
-    static const platform::Paths paths = []
-    {
-        platform::Paths p;
-        p.installDir = CATJAR_DATA_DIR;
-        p.configDir = fuzz::Setup() + "/config";
-        std::filesystem::create_directories(p.configDir);
-        return p;
-    }();
-    fuzz::WriteFile(paths.configDir + "/sandbox.json", data, size);
-    // As the game reads it: each file in turn, credentials and behaviour.
+struct Shipped
+{
+    platform::Paths paths;
     platform::sdk::SdkSettings settings;
     platform::sdk::SandboxConfig config;
-    for (const platform::sdk::SandboxLayer& layer : platform::sdk::LoadSandboxLayers(paths))
+};
+
+// The installed file is the same for every input: read and applied once, then copied, so an input
+// costs the reading of the override alone.
+const Shipped& Installed()
+{
+    static const Shipped shipped = []
     {
-        if (auto it = layer.root.find("credentials"); it != layer.root.end())
-            settings.Apply(*it, layer.label);
-        config.Apply(layer.root, layer.label);
+        Shipped s;
+        s.paths.installDir = CATJAR_DATA_DIR;
+        s.paths.configDir = fuzz::Setup() + "/config";
+        std::filesystem::create_directories(s.paths.configDir);
+        const std::vector<platform::sdk::SandboxLayer> layers = platform::sdk::LoadSandboxLayers(s.paths);
+        if (layers.size() != 1 || layers[0].root.empty()) std::abort(); // the real file must load
+        if (auto it = layers[0].root.find("credentials"); it != layers[0].root.end())
+            s.settings.Apply(*it, layers[0].label);
+        s.config.Apply(layers[0].root, layers[0].label);
+        return s;
+    }();
+    return shipped;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Shipped& shipped = Installed();
+    fuzz::WriteFile(shipped.paths.configDir + "/sandbox.json", data, size);
+    // As the game reads it: the override over the installed file, credentials and behaviour.
+    platform::sdk::SdkSettings settings = shipped.settings;
+    platform::sdk::SandboxConfig config = shipped.config;
+    if (const std::optional<platform::sdk::SandboxLayer> layer =
+            platform::sdk::LoadSandboxOverride(shipped.paths))
+    {
+        if (auto it = layer->root.find("credentials"); it != layer->root.end())
+            settings.Apply(*it, layer->label);
+        config.Apply(layer->root, layer->label);
     }
     settings.Validate("sandbox.json");
     for (const auto* n : {&config.mediation, &config.secondary})

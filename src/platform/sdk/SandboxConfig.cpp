@@ -381,19 +381,24 @@ std::vector<SandboxLayer> LoadSandboxLayers(const Paths& paths)
         shipped.root = nlohmann::json::object();
     }
     layers.push_back(std::move(shipped));
+    if (std::optional<SandboxLayer> player = LoadSandboxOverride(paths)) layers.push_back(std::move(*player));
+    return layers;
+}
+
+std::optional<SandboxLayer> LoadSandboxOverride(const Paths& paths)
+{
     SandboxLayer player{nlohmann::json::object(), paths.configDir + "/sandbox.json"};
     std::error_code ec;
-    if (std::filesystem::exists(player.label, ec))
-    {
-        if (!ReadJsonFile(player.label, &player.root, &error))
-            LogWarning(Str("SANDBOX: ", error, "; the player's override is ignored"));
-        else if (!player.root.is_object())
-            LogWarning(Str("SANDBOX: ", player.label,
-                           ": the player's override must be a JSON object of sections; it is ignored"));
-        else
-            layers.push_back(std::move(player));
-    }
-    return layers;
+    if (!std::filesystem::exists(player.label, ec)) return std::nullopt;
+    std::string error;
+    if (!ReadJsonFile(player.label, &player.root, &error))
+        LogWarning(Str("SANDBOX: ", error, "; the player's override is ignored"));
+    else if (!player.root.is_object())
+        LogWarning(Str("SANDBOX: ", player.label,
+                       ": the player's override must be a JSON object of sections; it is ignored"));
+    else
+        return player;
+    return std::nullopt;
 }
 
 } // namespace platform::sdk

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +151,9 @@ struct SandboxLayer
 // so each file's warnings name that file (an override sets only what it holds). A file that cannot be
 // read, or an override that is not a JSON object, is logged with its path and left out.
 std::vector<SandboxLayer> LoadSandboxLayers(const Paths& paths);
+// The second of those layers alone: the player's override, or nothing when there is none or it is
+// left out.
+std::optional<SandboxLayer> LoadSandboxOverride(const Paths& paths);
 
 // What the sandbox SDKs share: behaviour, settings, the main-thread queue, the analytics sink, the
 // full-screen ad presenter, and a random source of their own (so ads never draw from the game's).
