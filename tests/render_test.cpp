@@ -1378,6 +1378,58 @@ TEST(SdlHost, BackgroundWaitEndsWhenTheWindowComesBack)
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// A pump decides the pause from the window's state once its queue is empty: SDL hides and shows
+// its window again when it makes it anew for OpenGL, and that start is no trip to the background.
+TEST(SdlHost, APumpPausesOnlyForWhereTheWindowEndsUp)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    {
+        struct Watcher : Component
+        {
+            std::vector<bool>* seen = nullptr;
+            void OnAppPause(bool paused) override { seen->push_back(paused); }
+        };
+        test::Harness h;
+        SdlHost host(nullptr);
+        std::vector<bool> seen;
+        GameObject::Create("watcher")->AddComponent<Watcher>()->seen = &seen;
+        h.RunFrames(1);
+        auto push = [](Uint32 type, Uint8 what = 0)
+        {
+            SDL_Event e{};
+            e.type = type;
+            e.window.event = what;
+            SDL_PushEvent(&e);
+        };
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+        EXPECT_TRUE(host.PumpEvents(h.Engine()));
+        EXPECT_FALSE(h.Engine().AppPaused());
+        EXPECT_TRUE(seen.empty()) << "hidden and shown again within one pump";
+
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED);
+        host.PumpEvents(h.Engine());
+        EXPECT_EQ(seen, std::vector<bool>{true}) << "a focus loss that lasts pauses, once";
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+        host.PumpEvents(h.Engine());
+        EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+
+        // A pause someone else holds (an ad, a replay) is not the window's to end: a pump with no
+        // window event leaves it.
+        h.Pause();
+        push(SDL_KEYDOWN);
+        host.PumpEvents(h.Engine());
+        EXPECT_TRUE(h.Engine().AppPaused());
+        h.Resume();
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST(Render, RoundedShapesHaveNoSeamsBetweenTheirSlices)
 {
     // A see-through pill at fractional places: a row or column drawn twice, or left out, between two

@@ -64,6 +64,8 @@ void PanelLoading::OnStarted()
 
 void PanelLoading::OnFrame()
 {
+    // Not in the app's first frame: what cannot be seen waits until the window shows something.
+    if (Time::FrameCount() < 2) return;
     for (auto& h : warmImages)
     {
         Image* image = h.Get();

@@ -90,6 +90,14 @@ void SdlHost::UpdatePause(Engine& engine)
 
 bool SdlHost::HandleEvent(Engine& engine, const SDL_Event& event)
 {
+    bool windowState = false;
+    const bool keepRunning = Take(event, &windowState);
+    if (windowState) UpdatePause(engine);
+    return keepRunning;
+}
+
+bool SdlHost::Take(const SDL_Event& event, bool* windowState)
+{
     bool keepRunning = true;
     switch (event.type)
     {
@@ -99,11 +107,11 @@ bool SdlHost::HandleEvent(Engine& engine, const SDL_Event& event)
         break;
     case SDL_APP_WILLENTERBACKGROUND:
         m_hidden = true;
-        UpdatePause(engine);
+        *windowState = true;
         break;
     case SDL_APP_DIDENTERFOREGROUND:
         m_hidden = false;
-        UpdatePause(engine);
+        *windowState = true;
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -139,7 +147,7 @@ bool SdlHost::HandleEvent(Engine& engine, const SDL_Event& event)
         default:
             break;
         }
-        UpdatePause(engine);
+        *windowState = true;
         break;
     default:
         break;
@@ -152,9 +160,13 @@ bool SdlHost::PumpEvents(Engine& engine)
 {
     if (!m_viewportSent) NotifyViewport();
     bool keepRunning = true;
+    bool windowState = false;
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        keepRunning = HandleEvent(engine, event) && keepRunning;
+        keepRunning = Take(event, &windowState) && keepRunning;
+    // Decided once the queue is empty: a window hidden and shown again within one pump (SDL makes
+    // its window anew for OpenGL at start) never went to the background.
+    if (windowState) UpdatePause(engine);
     return keepRunning;
 }
 

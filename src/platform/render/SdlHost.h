@@ -56,6 +56,9 @@ private:
         int nextId = 1;
         int depth = 0; // >0 while calling: removals only clear the entry
     };
+    // Handles one event without deciding the pause (windowState: it changed the window's state);
+    // false when it asks to quit.
+    bool Take(const SDL_Event& event, bool* windowState);
     void UpdatePause(Engine& engine);
     void NotifyViewport();
 
