@@ -5,8 +5,12 @@
 #include "support/LogCapture.h"
 
 #include "ads/AdsManager.h"
+#include "boosters/GamePanel.h"
+#include "boosters/ManagerLasser.h"
+#include "boosters/OptionSp.h"
 #include "core/CatController.h"
 #include "core/EmojiControl.h"
+#include "core/ModeCoreControll.h"
 #include "core/UIGameManager.h"
 #include "platform/core/Singleton.h"
 #include "platform/input/Input.h"
@@ -346,6 +350,77 @@ TEST(Focus, GamepadOnlyThroughThePauseMenuAndBack)
     h->RunSeconds(0.5);
     EXPECT_TRUE(Setting()->ActiveSelf());
     EXPECT_EQ(Time::Scale(), 0.0f);
+}
+
+// The laser asks for no piece (it takes four at random): what it needs is its button and its
+// offer, both reached without a pointer. Escape/B on the offer is its cancel; the main action
+// brings the laser.
+TEST(Focus, TheLaserIsUsedByKeyboardAloneAndByPadAlone)
+{
+    struct Driver
+    {
+        const char* name;
+        bool pad;
+    };
+    for (const Driver d : {Driver{"keyboard", false}, Driver{"pad", true}})
+    {
+        SCOPED_TRACE(d.name);
+        auto h = StartGame({}, {"--ads", "fill=1,latency=0.1,init_latency=0.1,duration=1,skip_after=0.5,"
+                                         "early_close=0,display_failure=0"});
+        if (d.pad) Input::InjectPadConnected(kPad, true);
+        auto press = [&](Key key, PadButton button)
+        {
+            d.pad ? PadPress(*h, button) : test::PressKey(*h, key);
+            h->RunFrames(1);
+        };
+        FocusSystem* focus = FocusSystem::Current();
+        CatController* cat = Singleton<CatController>::Find();
+        ModeCoreControll* game = Singleton<ModeCoreControll>::Find();
+        for (int i = 0; i < 6; ++i) // alternating levels: nothing merges
+            cat->SpawnEmojiSaved(i % 2 ? 1 : 2, Vec3{-3.6f + i * 1.2f, -7.3f, 0.0f}, true);
+        h->RunSeconds(1.0);
+        Singleton<GamePanel>::Find()->UpdateUISp();
+        OptionSp* offer = Singleton<GamePanel>::Find()->optionSp->GetComponent<OptionSp>();
+        ASSERT_NE(offer, nullptr);
+        auto openOffer = [&]
+        {
+            if (!focus->Engaged()) press(Key::Up, PadButton::DpadUp);
+            for (int i = 0; i < 6 && FocusedName() != "btnSpRemoveEmojiRandom"; ++i)
+                press(Key::Tab, PadButton::RightShoulder);
+            ASSERT_EQ(FocusedName(), "btnSpRemoveEmojiRandom");
+            press(Key::Enter, PadButton::A);
+            h->RunSeconds(0.6); // the intro
+            ASSERT_TRUE(offer->Owner()->ActiveSelf());
+            EXPECT_EQ(FocusedName(), "btnConfirm") << "focus starts on the main action";
+        };
+
+        openOffer();
+        press(Key::Escape, PadButton::B);
+        h->RunSeconds(0.6);
+        EXPECT_FALSE(offer->Owner()->ActiveSelf());
+        EXPECT_FALSE(cat->usingSpItem) << "cancelled";
+        EXPECT_EQ(GlobalConfig::Ins()->popupOpening, PopupOpening::None);
+
+        openOffer();
+        press(Key::Enter, PadButton::A);
+        ASSERT_TRUE(h->RunUntil([&] { return !offer->Owner()->ActiveSelf(); }, 10.0)) << "the reward";
+        ASSERT_TRUE(cat->usingSpItem);
+        ManagerLasser* laser = ManagerLasser::Ins();
+        std::vector<Handle<EmojiControl>> targets = laser->listTarget;
+        EXPECT_EQ(targets.size(), 4u);
+        h->RunSeconds(ManagerLasser::kUseTime);
+        EXPECT_FALSE(cat->usingSpItem);
+        for (auto& t : targets)
+            EXPECT_FALSE(t->Owner()->ActiveSelf()) << "a marked piece was not removed";
+        EXPECT_EQ(game->AmountItemActive(), 2);
+
+        // Back to aiming.
+        if (focus->Engaged()) press(Key::Escape, PadButton::B);
+        EXPECT_FALSE(focus->Engaged());
+        const int drops = cat->DropCount();
+        press(Key::Space, PadButton::A);
+        EXPECT_EQ(cat->DropCount(), drops + 1);
+    }
 }
 
 // Escape and B must do to a popup exactly what a tap on its close button does: the button's own
