@@ -1,6 +1,7 @@
 // Keyboard and gamepad focus: finding what focus can reach (every move key runs it) on the
 // Challenge page's level list and on the in-game pause menu, and a frame with the ring shown
-// against one without. Headless.
+// against one without, with its heap allocations (a steady frame makes none). Headless.
+#include "CountingNew.h"
 #include "core/UIGameManager.h"
 #include "platform/core/Singleton.h"
 #include "platform/input/Input.h"
@@ -65,8 +66,12 @@ void BM_FocusFrame(benchmark::State& state)
 {
     auto h = Boot(static_cast<int>(state.range(0)));
     if (state.range(1) == 1) test::PressKey(*h, Key::Down);
+    h->RunFrames(30); // settled: the ring made, its sprite drawn
+    const long long before = AllocationCount();
     for (auto _ : state)
         h->RunFrames(1);
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(AllocationCount() - before) /
+                                                        static_cast<double>(state.iterations()));
     state.SetLabel(std::string(state.range(0) == 0 ? "challenge page" : "pause menu") +
                    (state.range(1) == 1 ? ", ring shown" : ", no ring"));
 }

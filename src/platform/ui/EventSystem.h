@@ -43,6 +43,8 @@ public:
     static bool IsPointerOverUI(int pointerId);
     // Every raycast target under a screen point, topmost first.
     static std::vector<RaycastResult> RaycastAll(Vec2 screen);
+    // The same into buffers the caller keeps, so that a query made every frame allocates nothing.
+    static void RaycastInto(Vec2 screen, CanvasBatchCollector& batches, std::vector<RaycastResult>& hits);
 
     // The object under the pointer as of this frame's input step, or null.
     GameObject* HoveredObject(int pointerId) const;
@@ -83,7 +85,6 @@ private:
     void Release(Pointer& p, GameObject* hit, bool canceled);
     void UpdateHover(Pointer& p, GameObject* target);
     GameObject* HitTest(Pointer& p, Vec2 position, bool moved, bool changed, Vec2 wheel);
-    static void RaycastInto(Vec2 screen, CanvasBatchCollector& batches, std::vector<RaycastResult>& hits);
 
     std::map<int, Pointer> m_pointers;
     std::vector<std::pair<int, bool>> m_over; // this frame, per pointer id

@@ -73,9 +73,9 @@ ScrollRect* ScrollAbove(GameObject* o)
 }
 
 // The click handler a tap at a canvas point reaches, or null.
-GameObject* ClickTargetAt(Vec2 canvas)
+GameObject* ClickTargetAt(Vec2 canvas, CanvasBatchCollector& batches, std::vector<RaycastResult>& hits)
 {
-    auto hits = EventSystem::RaycastAll(Input::CanvasToScreen(canvas));
+    EventSystem::RaycastInto(Input::CanvasToScreen(canvas), batches, hits);
     for (GameObject* o = hits.empty() ? nullptr : hits.front().object; o; o = o->Parent())
         if (ButtonOf(o) && ButtonOf(o)->IsActiveAndEnabled()) return o;
     // Not a button: whatever takes the tap is not a focus target.
@@ -173,7 +173,7 @@ bool FocusSystem::IsReachable(GameObject* o, GameObject* root)
     if (root && o != root && !o->IsChildOf(root)) return false;
     Rect r = CanvasBounds(*o);
     if (r.width <= 0.0f || r.height <= 0.0f) return false;
-    if (ClickTargetAt(Centre(r)) == o) return true;
+    if (ClickTargetAt(Centre(r), m_batches, m_hits) == o) return true;
     // A list item scrolled out of sight counts when the list itself can be touched.
     ScrollRect* scroll = ScrollAbove(o);
     if (!scroll) return false;
@@ -183,8 +183,8 @@ bool FocusSystem::IsReachable(GameObject* o, GameObject* root)
     const bool outside =
         c.x < view.x || c.x > view.x + view.width || c.y < view.y || c.y > view.y + view.height;
     if (!outside) return false;
-    auto hits = EventSystem::RaycastAll(Input::CanvasToScreen(Centre(view)));
-    GameObject* top = hits.empty() ? nullptr : hits.front().object;
+    EventSystem::RaycastInto(Input::CanvasToScreen(Centre(view)), m_batches, m_hits);
+    GameObject* top = m_hits.empty() ? nullptr : m_hits.front().object;
     return top && (top == scroll->Owner() || top->IsChildOf(scroll->Owner()));
 }
 

@@ -6,6 +6,8 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
+#include "platform/ui/DrawOrder.h"
+#include "platform/ui/PointerEvents.h"
 
 #include <functional>
 #include <vector>
@@ -123,6 +125,10 @@ private:
     Handle<Image> m_ringOuter;
     Handle<Image> m_ringInner;
     float m_ringRadius = -1.0f;
+
+    // The hit tests' buffers, kept so that checking the focused button each frame allocates nothing.
+    CanvasBatchCollector m_batches;
+    std::vector<RaycastResult> m_hits;
 };
 
 } // namespace platform

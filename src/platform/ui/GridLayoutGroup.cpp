@@ -23,15 +23,26 @@ int CeilDiv(int a, int b)
     return b <= 0 ? 0 : (a + b - 1) / b;
 }
 
-std::vector<RectTransform*> Placed(const GameObject* o)
+// Into a buffer the grid keeps: Layout runs every frame and must not allocate.
+void Placed(const GameObject* o, std::vector<RectTransform*>& out)
 {
-    std::vector<RectTransform*> out;
+    out.clear();
     for (size_t i = 0; i < o->ChildCount(); ++i)
     {
         GameObject* c = o->Child(i);
         if (c->ActiveSelf() && !c->IsDestroyPending() && c->Rect()) out.push_back(c->Rect());
     }
-    return out;
+}
+
+int CountPlaced(const GameObject* o)
+{
+    int n = 0;
+    for (size_t i = 0; i < o->ChildCount(); ++i)
+    {
+        GameObject* c = o->Child(i);
+        if (c->ActiveSelf() && !c->IsDestroyPending() && c->Rect()) ++n;
+    }
+    return n;
 }
 
 // Fraction of the free space left of / above the block of cells.
@@ -48,7 +59,7 @@ float AlignY(LayoutAlignment a)
 
 int GridLayoutGroup::PlacedCount() const
 {
-    return Owner() ? static_cast<int>(Placed(Owner()).size()) : 0;
+    return Owner() ? CountPlaced(Owner()) : 0;
 }
 
 void GridLayoutGroup::CellCounts(int count, int* columns, int* rows) const
@@ -110,7 +121,8 @@ void GridLayoutGroup::Layout()
     GameObject* o = Owner();
     RectTransform* rect = o ? o->Rect() : nullptr;
     if (!rect) return;
-    std::vector<RectTransform*> children = Placed(o);
+    Placed(o, m_placed);
+    const std::vector<RectTransform*>& children = m_placed;
     int cols = 0, rws = 0;
     CellCounts(static_cast<int>(children.size()), &cols, &rws);
     Vec2 required;

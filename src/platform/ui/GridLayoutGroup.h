@@ -4,8 +4,12 @@
 #include "platform/math/Math.h"
 #include "platform/object/Component.h"
 
+#include <vector>
+
 namespace platform
 {
+
+class RectTransform;
 
 struct Padding
 {
@@ -80,6 +84,8 @@ protected:
 private:
     int PlacedCount() const;
     void CellCounts(int count, int* columns, int* rows) const;
+
+    std::vector<RectTransform*> m_placed; // Layout's children, kept between frames
 };
 
 } // namespace platform
