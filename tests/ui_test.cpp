@@ -145,6 +145,19 @@ TEST(RectTransform, WorldCornersFollowAnchorsPivotsAndSizes)
              p.SetPivot({0, 0});
              p.SetAnchors({0, 0}, {0, 0});
          }},
+        {"moved under a larger parent",
+         ui::Centered({0, 0}, {100, 100}),
+         ui::Stretch(10),
+         {-140, -90},
+         {140, 90},
+         [](RectTransform& p)
+         {
+             RectTransform* larger =
+                 ui::CreateRect("Larger", p.Owner()->Parent(), ui::Centered({0, 0}, {300, 200}));
+             GameObject* child = p.Owner()->Child(0);
+             (void)child->Rect()->LocalRect();
+             child->SetParent(larger->Owner(), false);
+         }},
     };
     test::Harness h;
     for (const Case& c : cases)
@@ -153,6 +166,7 @@ TEST(RectTransform, WorldCornersFollowAnchorsPivotsAndSizes)
         Canvas* canvas = ui::CreateCanvas("Canvas", 0);
         RectTransform* parent = ui::CreateRect("Parent", canvas, c.parent);
         RectTransform* child = ui::CreateRect("Child", parent, c.child);
+        (void)child->LocalRect(); // read before the change: a rect that kept a stale size shows
         if (c.after) c.after(*parent);
         ExpectSpan(*child, c.min, c.max);
         Destroy(canvas->Owner());

@@ -128,6 +128,12 @@ float ParticleEffect::RandomUnit()
 
 void ParticleEffect::Simulate(float dt)
 {
+    // Most effects sit idle between plays (one per piece on the board): nothing to age or spawn.
+    if (!m_run.emitting && m_run.particles.empty())
+    {
+        m_run.playing = false;
+        return;
+    }
     dt = std::max(0.0f, dt * simulationSpeed);
     int toSpawn = 0;
     if (m_run.emitting)

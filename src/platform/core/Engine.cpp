@@ -608,7 +608,11 @@ void Engine::FreeComponent(Component* c)
     }
     UnregisterComponent(c);
     SweepRoutines();
-    if (o->m_rect == c) o->m_rect = nullptr;
+    if (o->m_rect == c)
+    {
+        o->m_rect = nullptr;
+        RectTransform::HierarchyChanged();
+    }
     auto it =
         std::find_if(o->m_components.begin(), o->m_components.end(), [c](auto& p) { return p.get() == c; });
     if (it != o->m_components.end()) o->m_components.erase(it);

@@ -129,6 +129,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays)
     oldList.erase(it);
 
     m_parent = parent;
+    RectTransform::HierarchyChanged();
     if (parent)
     {
         parent->m_children.push_back(std::move(self));
@@ -268,6 +269,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, con
             return m_rect;
         }
         m_rect = rect;
+        RectTransform::HierarchyChanged();
     }
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) Engine::Current().ActivateComponent(raw);
@@ -320,6 +322,7 @@ public:
     static GameObject* Place(std::unique_ptr<GameObject> copy, GameObject* parent)
     {
         GameObject* raw = copy.get();
+        RectTransform::HierarchyChanged();
         if (parent)
         {
             copy->m_parent = parent;

@@ -24,10 +24,13 @@ Vec2 RectTransform::AnchorReference() const
 
 Rect RectTransform::LocalRect() const
 {
+    if (m_cachedGeneration == s_layoutGeneration) return m_cachedRect;
     Rect pr = ParentRect();
     float w = (m_anchorMax.x - m_anchorMin.x) * pr.width + m_sizeDelta.x;
     float h = (m_anchorMax.y - m_anchorMin.y) * pr.height + m_sizeDelta.y;
-    return {-m_pivot.x * w, -m_pivot.y * h, w, h};
+    m_cachedRect = {-m_pivot.x * w, -m_pivot.y * h, w, h};
+    m_cachedGeneration = s_layoutGeneration;
+    return m_cachedRect;
 }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max)

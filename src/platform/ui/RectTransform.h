@@ -39,9 +39,12 @@ public:
         return {r.width, r.height};
     }
     // Changes whenever any rect transform is made, copied, destroyed or given other anchors,
-    // pivot or size: while it stays, no rect has changed its size (physics colliders that fit
-    // their rect read their sizes only when it moves).
+    // pivot or size, and whenever an object changes parent: while it stays, no rect has changed
+    // its size (physics colliders that fit their rect read their sizes only when it moves, and
+    // every rect keeps its LocalRect until it moves).
     static std::uint64_t LayoutGeneration() { return s_layoutGeneration; }
+    // For the object tree: some object's parent, or an object's rect transform, changed.
+    static void HierarchyChanged() { ++s_layoutGeneration; }
     // Corners in world units: bottom-left, top-left, top-right, bottom-right.
     std::array<Vec3, 4> WorldCorners() const;
     bool ContainsWorldPoint(Vec2 world) const;
@@ -66,6 +69,11 @@ private:
     Vec2 m_anchoredPosition{};
     Vec2 m_sizeDelta{100.0f, 100.0f};
     bool m_applying = false;
+    // LocalRect as of a layout generation: a rect's size depends on its parents' up to the root,
+    // and is read many times a frame (every fitted collider, every position set under a rect).
+    mutable Rect m_cachedRect{};
+    mutable std::uint64_t m_cachedGeneration = kNoGeneration;
+    static constexpr std::uint64_t kNoGeneration = ~std::uint64_t{0};
 
     // Counts the rect's making, copying and going into the generation.
     struct LayoutStamp
