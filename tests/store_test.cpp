@@ -636,6 +636,15 @@ TEST(StoreSystem, ASecondRunningCopyIsDetectedAndTold)
     StoreSystem second(dir.Path());
     EXPECT_TRUE(second.SecondCopy());
     EXPECT_TRUE(log.Has(LogLevel::Warning, {"another copy", dir.Path()}));
+
+    // The first copy keeps the flags and integers it reads; the second, which does not hold the
+    // lock, must still see what the first writes.
+    first.Saves().Save("Coin", 5);
+    EXPECT_EQ(second.Saves().Load("Coin", 0), 5);
+    EXPECT_EQ(first.Saves().Load("Coin", 0), 5);
+    first.Saves().Save("Coin", 6);
+    EXPECT_EQ(first.Saves().Load("Coin", 0), 6) << "a write drops what was kept";
+    EXPECT_EQ(second.Saves().Load("Coin", 0), 6) << "the second copy keeps nothing";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -158,6 +158,7 @@ void SaveStore::Close()
     m_pendingForFailure = false;
     m_kept.clear();
     m_private = false;
+    m_keepReads = false;
     m_file.Close();
 }
 
@@ -176,7 +177,12 @@ void SaveStore::KeepToThisProcess()
                      nullptr) != SQLITE_OK)
         m_file.LogFailure("keeping the file to this process");
     else
-        m_private = true;
+        m_private = m_keepReads = true;
+}
+
+void SaveStore::KeepReadsInMemory()
+{
+    if (m_file.IsOpen()) m_keepReads = true;
 }
 
 void SaveStore::Checkpoint(CheckpointMode mode)
@@ -230,7 +236,7 @@ bool SaveStore::ReadInteger(const std::string& key, ValueType type, std::int64_t
         *out = p->integer;
         return true;
     }
-    if (m_private)
+    if (m_keepReads)
         if (auto it = m_kept.find(key);
             it != m_kept.end() && (!it->second.present || it->second.type == type))
         {
@@ -242,7 +248,7 @@ bool SaveStore::ReadInteger(const std::string& key, ValueType type, std::int64_t
     StatementScope reset(row);
     if (row) *out = sqlite3_column_int64(row, 1);
     // Not inside a batch: a batch that rolls back would leave values it never kept.
-    if (m_private && m_batchDepth == 0 && (row || absent))
+    if (m_keepReads && m_batchDepth == 0 && (row || absent))
         m_kept[key] = {row != nullptr, type, row ? *out : 0};
     return row != nullptr;
 }
@@ -443,7 +449,7 @@ void SaveStore::Enqueue(std::vector<PendingWrite> group, bool forFailure)
 
 void SaveStore::Submit(PendingWrite w)
 {
-    if (m_private) m_kept.erase(w.key);
+    if (m_keepReads) m_kept.erase(w.key);
     if (!WriteAllowed(w.key)) return;
     if (m_batchDepth > 0)
     {

@@ -97,6 +97,10 @@ public:
     // flushed to the disk, and the integers and flags read are kept in memory (the game reads some
     // every frame). Another process can then neither read nor write the file until Close.
     void KeepToThisProcess();
+    // For a save this process alone writes (the game holds its save directory's lock): the integers
+    // and flags read are kept in memory, each write dropping its key, so the reads the game makes
+    // every frame run no statement. A write by another process to a key already read goes unseen.
+    void KeepReadsInMemory();
 
     // Copies the write-ahead log into the file; call at safe moments (scene loads, pause, quit).
     void Checkpoint(CheckpointMode mode = CheckpointMode::Passive);
@@ -179,7 +183,7 @@ private:
     bool m_batchRefused = false; // ... and it was a refusal, not a lock
     bool m_pendingForFailure = false;
     bool m_busyLogged = false;
-    // KeepToThisProcess: integer values as read from the file (present or not); a write drops its key.
+    // KeepReadsInMemory: integer values as read from the file (present or not); a write drops its key.
     struct KeptValue
     {
         bool present = false;
@@ -187,6 +191,7 @@ private:
         std::int64_t integer = 0;
     };
     bool m_private = false;
+    bool m_keepReads = false;
     std::unordered_map<std::string, KeptValue> m_kept;
 };
 

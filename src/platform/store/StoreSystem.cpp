@@ -46,6 +46,8 @@ StoreSystem::StoreSystem(const std::string& dir)
         ::close(m_lockFd);
         m_lockFd = -1;
     }
+    // Only a second copy of the game writes these saves behind this one's back.
+    if (m_lockFd >= 0) m_saves.KeepReadsInMemory();
 }
 
 StoreSystem::~StoreSystem()
