@@ -114,6 +114,28 @@ BENCHMARK(BM_ShopFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
+
+// Every frame of the shop's intro (fade and zoom over the home screen), the page opened again and
+// again with 30 frames of home between openings; the time is the mean frame of the intro.
+void BM_ShopIntroFrames(benchmark::State& state)
+{
+    auto h = Boot(true);
+    h->Engine().LoadSceneNow(kSceneHome);
+    h->RunFrames(120);
+    GameObject* shop = UIHomeManager::Ins()->shop->Owner();
+    constexpr int kIntroFrames = 14; // 0.22 s at 60 frames a second, and the frame it settles in
+    for (auto _ : state)
+    {
+        shop->SetActive(true);
+        auto start = std::chrono::steady_clock::now();
+        h->RunFrames(kIntroFrames);
+        state.SetIterationTime(Seconds(start) / kIntroFrames);
+        shop->SetActive(false);
+        h->RunFrames(30);
+    }
+    state.SetLabel("shop intro, mean frame");
+}
+BENCHMARK(BM_ShopIntroFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 BENCHMARK_MAIN();

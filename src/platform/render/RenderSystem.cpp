@@ -139,6 +139,11 @@ void RenderSystem::SetGlyphAtlas(bool on)
     if (m_renderer) m_renderer->SetGlyphAtlas(on);
 }
 
+void RenderSystem::SetOwnBlend(bool on)
+{
+    if (m_renderer) m_renderer->SetOwnBlend(on);
+}
+
 void RenderSystem::InvalidateTextures()
 {
     if (m_renderer) m_renderer->InvalidateTextures();

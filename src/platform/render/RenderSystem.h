@@ -114,6 +114,9 @@ public:
 
     // Number labels come from glyph atlases (the default); off, every label is a texture of its own.
     void SetGlyphAtlas(bool on);
+    // Offscreen, our own blend paints texture copies and blended fills (the default, the same
+    // pixels as SDL's software renderer, faster); off, SDL paints them.
+    void SetOwnBlend(bool on);
 
     // Textures were lost (the GPU device was reset): rebuild them on demand.
     void InvalidateTextures();

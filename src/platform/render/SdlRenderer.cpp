@@ -247,6 +247,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::OpenOffscreen()
         LogError(Str("Render: cannot make the offscreen renderer: ", SDL_GetError()));
         return nullptr;
     }
+    r->m_ownBlend = true;
     r->InitCommon();
     return r;
 }
@@ -340,6 +341,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
     m_drawn = 0;
     bool clipping = false;
     SDL_Rect clip{};
+    m_clip = {0, 0, kFrameWidth, kFrameHeight};
     // A full-screen page paints over everything before it: those items only keep their textures
     // warm, so closing the page shows them again at once.
     size_t firstPainted = 0;
@@ -364,12 +366,13 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
             if (!clipping || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h)
                 SDL_RenderSetClipRect(r, &want);
             clipping = true;
-            clip = want;
+            clip = m_clip = want;
         }
         else if (clipping)
         {
             SDL_RenderSetClipRect(r, nullptr);
             clipping = false;
+            m_clip = {0, 0, kFrameWidth, kFrameHeight};
         }
         if (item.image)
             DrawImage(item);
@@ -588,13 +591,16 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
             int y1 = static_cast<int>(std::lround(q.tl.y + p.dst.y + p.dst.height));
             if (x1 <= x0 || y1 <= y0) continue;
             SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-            SDL_RenderCopy(r, t, &src, &dst);
+            if (!OwnCopy(t, src, dst, mod)) SDL_RenderCopy(r, t, &src, &dst);
             continue;
         }
         if (q.axisAligned)
         {
             SDL_FRect dst{q.tl.x + p.dst.x, q.tl.y + p.dst.y, p.dst.width, p.dst.height};
-            SDL_RenderCopyF(r, t, &src, &dst);
+            // The software renderer cuts a float rect to whole pixels by truncating each field.
+            const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                 static_cast<int>(dst.h)};
+            if (!OwnCopy(t, src, whole, mod)) SDL_RenderCopyF(r, t, &src, &dst);
             continue;
         }
         // Unrotated, the quad spans centre +- size / 2; a mirrored quad runs its x axis backwards.
@@ -666,8 +672,10 @@ CachedTexture SdlRenderer::Upload(const Bitmap& bitmap, int corner)
 {
     CachedTexture entry;
     if (bitmap.Empty()) return entry;
+    // Our own blend reads the texels of streaming textures (the software renderer lends them).
     entry.texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, bitmap.width, bitmap.height));
+                                          m_surface ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                          bitmap.width, bitmap.height));
     if (!entry.texture)
     {
         LogWarning(
@@ -1017,11 +1025,47 @@ void SdlRenderer::DrawImage(const DrawItem& item)
     ++m_drawn;
 }
 
+soft::Target SdlRenderer::SurfaceTarget() const
+{
+    SDL_Surface* s = m_surface.get();
+    return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+}
+
+bool SdlRenderer::OwnCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod)
+{
+    // Ours must read the texels, which the software renderer's streaming textures lend (its
+    // textures are plain surfaces).
+    if (!m_ownBlend) return false;
+    SDL_Renderer* r = m_renderer.get();
+    void* texels = nullptr;
+    int pitch = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0 ||
+        SDL_LockTexture(t, nullptr, &texels, &pitch) != 0)
+        return false;
+    // What SDL has queued is painted first: ours goes over it.
+    SDL_RenderFlush(r);
+    soft::BlendCopy(SurfaceTarget(), m_clip, {static_cast<const std::uint32_t*>(texels), w, h, pitch / 4},
+                    src, dst, {mod.r, mod.g, mod.b, mod.a}, m_blendScratch);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
 void SdlRenderer::Fill(const SDL_Rect& rect, Color color)
 {
     const Uint8 alpha = ToByte(color.a);
     if (alpha == 0) return;
     SDL_Renderer* r = m_renderer.get();
+    if (m_ownBlend && alpha < 255)
+    {
+        SDL_RenderFlush(r);
+        const SDL_Rect& c = m_clip;
+        const int x0 = std::max(rect.x, c.x), y0 = std::max(rect.y, c.y);
+        const int x1 = std::min(rect.x + rect.w, c.x + c.w), y1 = std::min(rect.y + rect.h, c.y + c.h);
+        if (x1 > x0 && y1 > y0)
+            soft::BlendFill(SurfaceTarget(), {x0, y0, x1 - x0, y1 - y0},
+                            {ToByte(color.r), ToByte(color.g), ToByte(color.b), alpha});
+        return;
+    }
     SDL_SetRenderDrawBlendMode(r, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, ToByte(color.r), ToByte(color.g), ToByte(color.b), alpha);
     SDL_RenderFillRect(r, &rect);

@@ -7,6 +7,7 @@
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlOwners.h"
+#include "platform/render/SoftBlend.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextureCache.h"
 #include "platform/ui/Sprite.h"
@@ -72,6 +73,9 @@ public:
     TextureCacheStats GlyphStats() const { return m_glyphs.Stats(); }
     // Number labels are drawn from glyph atlases (on by default); off, every label is one texture.
     void SetGlyphAtlas(bool on) { m_glyphAtlas = on; }
+    // Offscreen, upright texture copies and blended fills are painted by our own blend (on by
+    // default; the same pixels as SDL's, faster); off, SDL paints them. No effect in a window.
+    void SetOwnBlend(bool on) { m_ownBlend = on && m_surface; }
 
 private:
     // A drawable's rectangle as SDL draws it: local (0, 0)..(w, h), y down, placed by its corners.
@@ -118,6 +122,10 @@ private:
                  const Quad& q, Color color);
     // One colour over whole pixels; an opaque one is copied, not blended.
     void Fill(const SDL_Rect& rect, Color color);
+    // Paints what SDL_RenderCopy(t, src, dst) would, with t's mod, by our own blend; false when
+    // that is SDL's to do (in a window, a texture we cannot read).
+    bool OwnCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod);
+    soft::Target SurfaceTarget() const;
     // A top-to-bottom gradient over an upright quad as one fill per run of rows of one colour.
     void DrawGradientBands(const Quad& q, Color top, Color bottom, Color tint);
     // An opaque upright picture over the whole frame: nothing before it shows.
@@ -175,6 +183,9 @@ private:
     std::unordered_set<std::string> m_unknownFonts;      // warned about once
     std::unordered_map<std::string, float> m_textGrowth; // label -> the text size share its rect holds
     std::vector<Piece> m_pieces;
+    bool m_ownBlend = false;
+    soft::Scratch m_blendScratch;
+    SDL_Rect m_clip{}; // the clip rect Draw last set, or the whole frame
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     std::string m_assetDir;
