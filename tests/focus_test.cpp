@@ -38,6 +38,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,6 +351,81 @@ TEST(Focus, GamepadOnlyThroughThePauseMenuAndBack)
     h->RunSeconds(0.5);
     EXPECT_TRUE(Setting()->ActiveSelf());
     EXPECT_EQ(Time::Scale(), 0.0f);
+}
+
+// A mapping given to SDL (in the environment, or in a file it names) makes a joystick SDL does not
+// know a game controller, and its buttons and axes reach the game as that mapping says. SDL
+// reads both when its joystick support starts, so the test starts it after setting them.
+TEST(Pads, AMappingGivenToSdlReachesTheGame)
+{
+    test::Harness h;
+    InputSystem* input = InputSystem::Current();
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0) GTEST_SKIP() << "SDL's joystick support already runs here";
+    auto pump = [&]
+    {
+        SDL_JoystickUpdate();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            input->HandleEvent(e);
+        h.RunFrames(1);
+    };
+    // A plain joystick, two axes and eight buttons: nothing in SDL's database matches it.
+    auto attach = [] { return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0); };
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    int device = attach();
+    ASSERT_GE(device, 0) << SDL_GetError();
+    EXPECT_FALSE(SDL_IsGameController(device)) << "no mapping yet";
+    SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(device);
+    guid.data[2] = guid.data[3] = 0; // mappings leave out the name's checksum, as SDL's database does
+    char guidText[33];
+    SDL_JoystickGetGUIDString(guid, guidText, sizeof guidText);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+
+    // Face buttons reversed and the stick's axes swapped: only the mapping can make these.
+    const std::string mapping =
+        std::string(guidText) +
+        ",CatJar Test Pad,a:b3,b:b2,x:b1,y:b0,start:b7,leftx:a1,lefty:a0,platform:Linux,";
+    test::TempDir dir;
+    const std::string file = dir.Path() + "/mappings.txt";
+    std::ofstream(file) << "# mappings for the test\n" << mapping << "\n";
+    struct Case
+    {
+        const char* variable;
+        std::string value;
+    };
+    for (const Case& c :
+         {Case{"SDL_GAMECONTROLLERCONFIG", mapping}, Case{"SDL_GAMECONTROLLERCONFIG_FILE", file}})
+    {
+        SCOPED_TRACE(c.variable);
+        ::setenv(c.variable, c.value.c_str(), 1);
+        test::LogCapture log;
+        input->OpenControllers();
+        pump();
+        const int before = Input::PadCount();
+        device = attach();
+        ASSERT_GE(device, 0) << SDL_GetError();
+        pump();
+        EXPECT_EQ(Input::PadCount(), before + 1) << "not taken as a game controller";
+        EXPECT_TRUE(log.Has(LogLevel::Debug, {"CatJar Test Pad"})) << log.Text();
+        SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+        ASSERT_NE(joy, nullptr) << SDL_GetError();
+        SDL_JoystickSetVirtualButton(joy, 3, 1);
+        pump();
+        EXPECT_TRUE(Input::GetPadButtonDown(PadButton::A));
+        EXPECT_FALSE(Input::GetPadButton(PadButton::Y));
+        SDL_JoystickSetVirtualButton(joy, 3, 0);
+        SDL_JoystickSetVirtualAxis(joy, 1, SDL_JOYSTICK_AXIS_MAX);
+        pump();
+        EXPECT_GT(Input::GetPadAxis(PadAxis::LeftX), 0.9f);
+        EXPECT_NEAR(Input::GetPadAxis(PadAxis::LeftY), 0.0f, 0.01f);
+        SDL_JoystickDetachVirtual(device);
+        pump();
+        input->CloseControllers();
+        ::unsetenv(c.variable);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+    }
 }
 
 // The laser asks for no piece (it takes four at random): what it needs is its button and its

@@ -258,8 +258,8 @@ void InputSystem::HandleControllerEvent(const SDL_Event& event)
 void InputSystem::OpenControllers()
 {
     if (m_controllersOpen) return;
-    // SDL reads SDL_GAMECONTROLLERCONFIG itself when the subsystem starts; pads already plugged
-    // in arrive as CONTROLLERDEVICEADDED events.
+    // SDL reads SDL_GAMECONTROLLERCONFIG(_FILE) itself when its joystick support starts (this
+    // starts it); pads already plugged in arrive as CONTROLLERDEVICEADDED events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     {
         LogWarning(std::string("INPUT: no game controller support: ") + SDL_GetError());

@@ -133,7 +133,8 @@ public:
     static constexpr float kStickDeadZone = 0.24f; // of the raw range
 
     // --- SDL game controllers: starts SDL's controller support (its built-in mapping database,
-    // plus SDL_GAMECONTROLLERCONFIG from the environment) and opens pads as they are plugged in.
+    // plus SDL_GAMECONTROLLERCONFIG and SDL_GAMECONTROLLERCONFIG_FILE from the environment, which
+    // SDL reads when its joystick support starts) and opens pads as they are plugged in.
     // The window code calls it; headless runs never touch a device.
     void OpenControllers();
     void CloseControllers();
