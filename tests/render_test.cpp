@@ -475,6 +475,48 @@ TEST(Render, RotationTurnsCounterClockwiseAndFillsClipFromTheirOrigin)
     }
 }
 
+// A rounded bar filling up (the loading bar): its stretched middle, cut to less than one of its
+// texels, once drew white.
+TEST(Render, ARoundedBarFilledALittleIsItsColourAllAlong)
+{
+    const Color pink = Color::Hex(0xFF6F91);
+    const float kAmounts[] = {0.03f, 0.06f, 0.1f, 0.2f, 0.5f, 0.97f};
+    for (FillMethod method : {FillMethod::Horizontal, FillMethod::Vertical})
+        for (int origin : {0, 1})
+            for (float amount : kAmounts)
+            {
+                SCOPED_TRACE(std::string(method == FillMethod::Horizontal ? "horizontal" : "vertical") +
+                             " from " + std::to_string(origin) + ", " + std::to_string(amount));
+                Stage s;
+                const Vec2 size = method == FillMethod::Horizontal ? Vec2{760, 40} : Vec2{40, 760};
+                Image* bar = s.Picture(s.Canvas("canvas", 0), {0, 0}, size, Sprite::RoundedRect(pink, 20));
+                bar->SetFilled(true);
+                bar->SetFillMethod(method);
+                bar->SetFillOrigin(origin);
+                bar->SetFillAmount(amount);
+                FrameCapture f = s.Capture();
+                // Along the bar's middle line, from past its round end to just short of the fill's edge.
+                const int filled = static_cast<int>(760 * amount);
+                int wrong = 0;
+                for (int i = 22; i < filled - 2; ++i)
+                {
+                    const int along = origin == 0 ? -380 + i : 380 - i;
+                    Vec2 at =
+                        method == FillMethod::Horizontal ? Vec2{float(along), 0} : Vec2{0, float(-along)};
+                    if (method == FillMethod::Vertical && origin == 1) at.y = float(380 - i);
+                    if (method == FillMethod::Vertical && origin == 0) at.y = float(-380 + i);
+                    wrong += !ColorAt(f, at, pink);
+                }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_TRUE(ColorAt(f,
+                                    method == FillMethod::Horizontal
+                                        ? Vec2{origin == 0 ? 375.0f : -375.0f, 0}
+                                        : Vec2{0, origin == 0 ? 375.0f : -375.0f},
+                                    kClear))
+                    << "the far end is empty";
+            }
+}
+
 TEST(Render, RadialFillCutsAPieClockwiseFromTheTop)
 {
     Stage s;

@@ -993,7 +993,8 @@ void SdlRenderer::DrawImage(const DrawItem& item)
     {
         float f = image.FillAmount();
         Rect clip = content;
-        if (image.GetFillMethod() == FillMethod::Horizontal)
+        const bool horizontal = image.GetFillMethod() == FillMethod::Horizontal;
+        if (horizontal)
         {
             clip.width = content.width * f;
             if (image.FillOrigin() == 1) clip.x = content.x + content.width - clip.width;
@@ -1004,7 +1005,31 @@ void SdlRenderer::DrawImage(const DrawItem& item)
             if (image.FillOrigin() != 1) // bottom first
                 clip.y = content.y + content.height - clip.height;
         }
-        std::erase_if(m_pieces, [&](Piece& p) { return !ClipPiece(clip, p.src, p.dst); });
+        const bool sliced = tex->corner > 0 && m_pieces.size() == 9;
+        for (size_t i = 0; i < m_pieces.size(); ++i)
+        {
+            Piece& p = m_pieces[i];
+            const SDL_FRect uncut = p.src;
+            if (!ClipPiece(clip, p.src, p.dst))
+            {
+                p.dst.width = 0.0f; // dropped below
+                continue;
+            }
+            // A middle slice is one colour along its stretch: cut, it keeps its whole source. Cut
+            // in proportion, its two texels became less than one on a barely filled bar, which
+            // drew white.
+            if (sliced && horizontal && i % 3 == 1)
+            {
+                p.src.x = uncut.x;
+                p.src.w = uncut.w;
+            }
+            else if (sliced && !horizontal && i / 3 == 1)
+            {
+                p.src.y = uncut.y;
+                p.src.h = uncut.h;
+            }
+        }
+        std::erase_if(m_pieces, [](const Piece& p) { return p.dst.width <= 0.0f; });
     }
     // The middle of an upright nine-slice panel is its plain fill colour: filled, not stretched
     // from two texels, on the same whole-pixel edges as the slices around it.
