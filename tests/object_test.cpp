@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -214,6 +218,42 @@ TEST(GameObject, WorldAndLocalTransforms)
     EXPECT_NEAR(child->RotationZ(), 90.0f, 1e-3f); // it inherited the old parent's turn
     child->SetParent(parent, false);
     EXPECT_NEAR(child->LocalPosition().x, 15.0f, 1e-4f);
+
+    // Position and turn at once (as physics writes a body back) are the two one after the
+    // other, to the bit, and the subtree is marked moved.
+    GameObject* one = GameObject::Create("one", parent);
+    GameObject* both = GameObject::Create("both", parent);
+    GameObject* grandchild = GameObject::Create("grandchild", both);
+    const unsigned before = grandchild->TransformVersion();
+    one->SetPosition({3.3f, -1.7f, 0.5f});
+    one->SetRotationZ(37.0f);
+    both->SetPositionAndRotationZ({3.3f, -1.7f, 0.5f}, 37.0f);
+    auto bits = [](Vec3 v)
+    {
+        return std::array{std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                          std::bit_cast<std::uint32_t>(v.z)};
+    };
+    EXPECT_EQ(bits(one->LocalPosition()), bits(both->LocalPosition()));
+    EXPECT_EQ(bits(one->LocalEuler()), bits(both->LocalEuler()));
+    EXPECT_NE(grandchild->TransformVersion(), before);
+}
+
+// A turn by zero skips the sine; its results must still be the general formula's, bit for bit.
+TEST(Vec2, RotatedByZeroIsTheGeneralFormulaToTheBit)
+{
+    const std::vector<Vec2> points = {{1.5f, -2.25f}, {-0.0f, 3.0f}, {3.0f, -0.0f},   {-0.0f, -0.0f},
+                                      {0.0f, -4.0f},  {-7.0f, 0.0f}, {1e30f, -1e-30f}};
+    for (float degrees : {0.0f, -0.0f})
+        for (Vec2 v : points)
+        {
+            const float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
+            const Vec2 general{v.x * c - v.y * s, v.x * s + v.y * c};
+            const Vec2 fast = v.Rotated(degrees);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fast.x), std::bit_cast<std::uint32_t>(general.x))
+                << v.x << "," << v.y << " by " << degrees;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fast.y), std::bit_cast<std::uint32_t>(general.y))
+                << v.x << "," << v.y << " by " << degrees;
+        }
 }
 
 namespace

@@ -66,6 +66,13 @@ struct Vec2
     // Rotates counter-clockwise by the angle in degrees.
     Vec2 Rotated(float degrees) const
     {
+        // Most objects are not turned. cos(±0) is 1 and sin(±0) is that same zero, so this is
+        // the general formula's result to the bit, signed zeros included, without a sine.
+        if (degrees == 0.0f)
+        {
+            const float s = degrees * kDeg2Rad;
+            return {x - y * s, x * s + y};
+        }
         float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
         return {x * c - y * s, x * s + y * c};
     }

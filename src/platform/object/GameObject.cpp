@@ -250,6 +250,15 @@ void GameObject::SetRotationZ(float degrees)
     SetLocalEuler(e);
 }
 
+void GameObject::SetPositionAndRotationZ(Vec3 p, float degrees)
+{
+    // Neither depends on the other: each is relative to the parent only.
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    if (m_rect) m_rect->SyncFromLocalPosition();
+    m_localEuler.z = degrees - (m_parent ? m_parent->RotationZ() : 0.0f);
+    MarkTransformChangedRecursive();
+}
+
 Vec3 GameObject::LossyScale() const
 {
     return m_parent ? Vec3::Scale(m_parent->LossyScale(), m_localScale) : m_localScale;

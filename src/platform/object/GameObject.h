@@ -66,6 +66,8 @@ public:
     void SetPosition(Vec3 p);
     float RotationZ() const; // world angle, degrees
     void SetRotationZ(float degrees);
+    // Both at once: the same as SetPosition then SetRotationZ, the subtree marked moved once.
+    void SetPositionAndRotationZ(Vec3 p, float degrees);
     Vec3 LossyScale() const;
     // Maps a point between this object's local space and the world.
     Vec3 TransformPoint(Vec3 local) const;

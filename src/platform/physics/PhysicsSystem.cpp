@@ -303,8 +303,12 @@ void PhysicsSystem::SyncTransformsFromBodies()
         bool turned = angle != pb->writtenAngle;
         if (!moved && !turned) continue;
         GameObject* o = pb->owner;
-        if (moved) o->SetPosition({p.x, p.y, pb->worldZ});
-        if (turned) o->SetRotationZ(angle * kRad2Deg);
+        if (moved && turned)
+            o->SetPositionAndRotationZ({p.x, p.y, pb->worldZ}, angle * kRad2Deg);
+        else if (moved)
+            o->SetPosition({p.x, p.y, pb->worldZ});
+        else
+            o->SetRotationZ(angle * kRad2Deg);
         pb->writtenPosition = p;
         pb->writtenAngle = angle;
         pb->syncedVersion = o->TransformVersion();
