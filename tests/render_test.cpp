@@ -1422,6 +1422,7 @@ TEST(SdlHost, BackgroundWaitEndsWhenTheWindowComesBack)
 
 // A pump decides the pause from the window's state once its queue is empty: SDL hides and shows
 // its window again when it makes it anew for OpenGL, and that start is no trip to the background.
+// A host told so leaves the pause alone.
 TEST(SdlHost, APumpPausesOnlyForWhereTheWindowEndsUp)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
@@ -1468,6 +1469,15 @@ TEST(SdlHost, APumpPausesOnlyForWhereTheWindowEndsUp)
         host.PumpEvents(h.Engine());
         EXPECT_TRUE(h.Engine().AppPaused());
         h.Resume();
+
+        // A replay watched in a window: the recording's pauses are the ones that happened.
+        seen.clear();
+        host.SetWindowPausesApp(false);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+        host.PumpEvents(h.Engine());
+        EXPECT_FALSE(h.Engine().AppPaused());
+        EXPECT_TRUE(seen.empty());
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

@@ -466,7 +466,8 @@ int Run(const Options& given)
                      build.c_str(), BuildId());
     // Played headless, a window run's replay behaves as it did in its window (the pause at a lost
     // focus, tours, test ads closed by a click): it ends the same. Watched in a window, a headless
-    // run's replay is close, not exact: the watching window's own focus pauses the game.
+    // run's replay is close, not exact; the watching window's own focus or minimising pauses
+    // nothing, only the recording's pauses do.
     const bool recordedHeadless = header.value("headless", true);
     if (recordedHeadless && !given.headless)
         std::fprintf(stderr,
@@ -522,6 +523,7 @@ int Run(const Options& given)
         InputSystem* input = InputSystem::Current();
         AppHost* host = app.Host();
         if (host && input) input->SetDeviceEventsIgnored(true);
+        if (host) host->SetWindowPausesApp(false); // the recording's pauses are the ones that happened
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
         double due = 0.0;

@@ -24,6 +24,9 @@ public:
     virtual void WaitWhileBackground(Engine& engine) {}
     // Brings the window to the front: restored when minimised, shown when hidden, then raised.
     virtual void RaiseWindow() {}
+    // Whether the window's state (minimised, hidden, unfocused) pauses the app; on by default. A
+    // replay watched in a window turns it off: the recording says when the game was paused.
+    virtual void SetWindowPausesApp(bool on) {}
 };
 
 class App

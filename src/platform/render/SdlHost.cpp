@@ -83,6 +83,7 @@ void SdlHost::NotifyViewport()
 
 void SdlHost::UpdatePause(Engine& engine)
 {
+    if (!m_windowPauses) return;
     // A full-screen ad owns the app's pause (it is the phone's background) until it closes.
     const bool unfocused = !m_focused && App::PauseOnFocusLoss();
     engine.SetAppPaused(m_minimized || m_hidden || unfocused || sdk::IsFullScreenAdShowing());

@@ -44,6 +44,7 @@ public:
     // Sleeps in SDL_WaitEventTimeout while the app is paused, so a minimised game uses no CPU.
     void WaitWhileBackground(Engine& engine) override;
     void RaiseWindow() override;
+    void SetWindowPausesApp(bool on) override { m_windowPauses = on; }
 
     // Handles one event as if it had been pumped; false when it asks to quit. Tests feed it.
     bool HandleEvent(Engine& engine, const SDL_Event& event);
@@ -69,6 +70,7 @@ private:
     bool m_minimized = false;
     bool m_hidden = false;
     bool m_viewportSent = false;
+    bool m_windowPauses = true;
 };
 
 } // namespace platform
