@@ -55,7 +55,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 using namespace platform;
 using platform::ui::Anchored;
@@ -76,7 +75,9 @@ struct Summary
     int piecesInPlay = 0;
     int drops = 0;
     bool gameOver = false;
-    std::optional<std::uint64_t> boardHash; // replays end on the same one
+    // The board of the last frame, hashed when the summary is written (replays end on its hash).
+    bool boardTaken = false;
+    BoardPieces board;
 };
 Summary g_summary;
 bool g_hashEachFrame = true;
@@ -110,7 +111,11 @@ protected:
         for (int level = 0; level < static_cast<int>(cat->amountEmoji.size()); ++level)
             if (cat->amountEmoji[static_cast<size_t>(level)] > 0) highest = level + 1;
         g_summary.highestLevel = highest;
-        if (g_hashEachFrame) g_summary.boardHash = BoardHashValue();
+        if (g_hashEachFrame)
+        {
+            TakeBoard(g_summary.board);
+            g_summary.boardTaken = true;
+        }
     }
 };
 
@@ -533,7 +538,7 @@ std::string GameSummaryJson()
                ",\"drops\":", g_summary.drops, ",\"gameOver\":", g_summary.gameOver ? "true" : "false",
                ",\"games\":", PopupComplete::GamesClosed(), ",\"coins\":", PopupComplete::CoinsWon(),
                ",\"boardHash\":\"",
-               (g_summary.boardHash ? BoardHashText(*g_summary.boardHash) : std::string()), "\"",
+               (g_summary.boardTaken ? BoardHashText(HashBoard(g_summary.board)) : std::string()), "\"",
                ",\"frames\":", Time::FrameCount(), ",\"gameSeconds\":", GameSecondsText(),
                ",\"wallSeconds\":", app ? app->WallSeconds() : 0.0,
                ChallengeRecord::Get().active ? "," + ChallengeRecord::Get().Json() : std::string(), "}");
@@ -542,7 +547,7 @@ std::string GameSummaryJson()
 void SetSummaryBoardHash(bool everyFrame)
 {
     g_hashEachFrame = everyFrame;
-    if (!everyFrame) g_summary.boardHash.reset();
+    if (!everyFrame) g_summary.boardTaken = false;
 }
 
 void RegisterGameScene(App& app)

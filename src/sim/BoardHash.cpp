@@ -23,7 +23,13 @@ std::string BoardHash()
 std::uint64_t BoardHashValue()
 {
     // Kept between calls for its buffer.
-    static std::vector<std::array<long long, 3>> pieces;
+    static BoardPieces pieces;
+    TakeBoard(pieces);
+    return HashBoard(pieces);
+}
+
+void TakeBoard(BoardPieces& pieces)
+{
     pieces.clear();
     if (ModeCoreControll* controller = Singleton<ModeCoreControll>::Find())
         for (auto& handle : controller->listEmojiActive)
@@ -33,6 +39,10 @@ std::uint64_t BoardHashValue()
             Vec3 p = piece->Owner()->Position();
             pieces.push_back({piece->Level(), std::llround(p.x * 1000.0), std::llround(p.y * 1000.0)});
         }
+}
+
+std::uint64_t HashBoard(BoardPieces& pieces)
+{
     std::sort(pieces.begin(), pieces.end());
     std::uint64_t hash = 1469598103934665603ull;
     auto mix = [&hash](long long value)
