@@ -3,7 +3,9 @@
 // shine and glyph at the game's texture sizes, places and angles, plus the scenery and the panel
 // (a rounded rect in nine slices of a corner-sized texture, a label as one TTF texture), all taken from the
 // game's own draw list. "ratio", on the bare loop, is the median game frame of the repetitions
-// so far over the bare frame (target: at most 1.3).
+// so far over the bare frame (target: at most 1.1). "calls" and "runs" on the game frame: the SDL
+// draw calls and the runs of one texture they went in (the game groups them where paint order
+// allows; the bare loop sends them in paint order).
 // Both renderers: the software renderer onto a 1080 x 1920 surface, always; the accelerated one in
 // a 540 x 960 window when there is a display (e.g. Xvfb :77, DISPLAY=:77), skipped otherwise.
 // BM_GameFrameUnrendered is the same frame with no renderer at all, the share of the game itself.
@@ -321,7 +323,10 @@ void RunGameFrames(benchmark::State& state, Kind kind)
     if (jar->Rendering())
     {
         g_snapshots[kind] = TakeSnapshot(*jar->Render(), jar->OutScale());
-        state.counters["drawn"] = static_cast<double>(jar->Render()->Stats().drawn);
+        const RenderStats stats = jar->Render()->Stats();
+        state.counters["drawn"] = static_cast<double>(stats.drawn);
+        state.counters["calls"] = static_cast<double>(stats.calls);
+        state.counters["runs"] = static_cast<double>(stats.runs);
         state.SetLabel(jar->Render()->DriverName());
     }
 }
@@ -355,7 +360,9 @@ void RunResultPopupFrames(benchmark::State& state, Kind kind)
     auto plain = g_gameSeconds.find(kind);
     if (state.iterations() > 0 && plain != g_gameSeconds.end() && !plain->second.empty())
         state.counters["vsGame"] = seconds / static_cast<double>(state.iterations()) / plain->second.back();
-    state.counters["drawn"] = static_cast<double>(jar->Render()->Stats().drawn);
+    const RenderStats stats = jar->Render()->Stats();
+    state.counters["drawn"] = static_cast<double>(stats.drawn);
+    state.counters["runs"] = static_cast<double>(stats.runs);
 }
 
 void BM_ResultPopupFrameSoftware(benchmark::State& state)
@@ -758,9 +765,9 @@ int main(int argc, char** argv)
     // Measure the drawing, not the wait for the display's refresh nor a sound device.
     setenv("SDL_RENDER_VSYNC", "0", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // No allocator options: the shipped game sets none, and a benchmark tuned otherwise measures
-    // another program. Mesa's software GL frees and takes back a frame-sized buffer on every
-    // present, so single runs swing; compare medians of repetitions (--benchmark_repetitions).
+    // No allocator options of its own: the game's App sets glibc's thresholds, and as they are the
+    // process's, the bare loop that runs after it draws under the same ones. Single runs swing
+    // with the machine's load; compare medians of repetitions (--benchmark_repetitions).
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

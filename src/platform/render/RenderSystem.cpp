@@ -127,6 +127,8 @@ RenderStats RenderSystem::Stats() const
     if (m_renderer)
     {
         s.drawn = m_renderer->LastDrawn();
+        s.calls = m_renderer->LastCalls();
+        s.runs = m_renderer->LastRuns();
         s.text = m_renderer->TextStats();
         s.sprites = m_renderer->SpriteStats();
         s.glyphs = m_renderer->GlyphStats();
@@ -142,6 +144,11 @@ void RenderSystem::SetGlyphAtlas(bool on)
 void RenderSystem::SetOwnBlend(bool on)
 {
     if (m_renderer) m_renderer->SetOwnBlend(on);
+}
+
+void RenderSystem::SetBatching(bool on)
+{
+    if (m_renderer) m_renderer->SetBatching(on);
 }
 
 void RenderSystem::InvalidateTextures()

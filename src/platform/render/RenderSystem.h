@@ -75,6 +75,8 @@ struct RenderStats
 {
     std::uint64_t frames = 0;  // frames drawn
     size_t drawn = 0;          // items drawn in the last frame (after culling)
+    size_t calls = 0;          // SDL draw calls of the last frame (a panel is several)
+    size_t runs = 0;           // runs of calls of one texture they went to SDL in
     TextureCacheStats text;    // label textures
     TextureCacheStats sprites; // glyphs, shapes, gradients, PNG files
     TextureCacheStats glyphs;  // the glyph atlases number labels are drawn from
@@ -117,6 +119,10 @@ public:
     // Offscreen, our own blend paints texture copies and blended fills (the default, the same
     // pixels as SDL's software renderer, faster); off, SDL paints them.
     void SetOwnBlend(bool on);
+
+    // Draw calls go to SDL grouped by texture where paint order allows (the default); off, one
+    // by one in paint order. Frames are the same either way.
+    void SetBatching(bool on);
 
     // Textures were lost (the GPU device was reset): rebuild them on demand.
     void InvalidateTextures();

@@ -337,6 +337,8 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
         SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
         SDL_RenderClear(r);
     }
+    m_queue.Begin(r, kFrameWidth, kFrameHeight, 1.0f / m_outScale);
+    m_queue.SetPainter(m_ownBlend ? this : nullptr);
 
     m_drawn = 0;
     bool clipping = false;
@@ -364,13 +366,13 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
                           static_cast<int>(std::lround(item.clipRect.height))};
             if (want.w <= 0 || want.h <= 0) continue;
             if (!clipping || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h)
-                SDL_RenderSetClipRect(r, &want);
+                m_queue.SetClip(&want); // sends what was queued under the clip before
             clipping = true;
             clip = m_clip = want;
         }
         else if (clipping)
         {
-            SDL_RenderSetClipRect(r, nullptr);
+            m_queue.SetClip(nullptr);
             clipping = false;
             m_clip = {0, 0, kFrameWidth, kFrameHeight};
         }
@@ -386,7 +388,11 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
             DrawParticles(item);
     }
     m_covered = false;
-    if (clipping) SDL_RenderSetClipRect(r, nullptr);
+    if (clipping) m_queue.SetClip(nullptr);
+    // Before the sweeps: the queue holds textures of this frame until it is sent.
+    m_queue.Flush();
+    m_calls = m_queue.Calls();
+    m_runs = m_queue.Runs();
 
     if (m_frame % kSweepEveryFrames == 0)
     {
@@ -535,7 +541,6 @@ SdlRenderer::Quad SdlRenderer::MakeQuad(const std::array<Vec2, 4>& c)
 void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>& pieces, const Quad& q,
                              Color color, bool separate)
 {
-    SDL_Renderer* r = m_renderer.get();
     SDL_Texture* t = tex.texture.get();
     const SDL_Color mod{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
     auto visible = [](const Piece& p)
@@ -561,7 +566,6 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
         m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     };
     const bool mesh = !q.axisAligned && pieces.size() > 1 && !separate;
-    bool modSet = false;
     for (const Piece& p : pieces)
     {
         if (!visible(p)) continue;
@@ -571,12 +575,6 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
         {
             addQuad(p);
             continue;
-        }
-        if (!modSet)
-        {
-            SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
-            SDL_SetTextureAlphaMod(t, mod.a);
-            modSet = true;
         }
         SDL_Rect src{static_cast<int>(std::lround(p.src.x)), static_cast<int>(std::lround(p.src.y)),
                      static_cast<int>(std::lround(p.src.w)), static_cast<int>(std::lround(p.src.h))};
@@ -591,16 +589,13 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
             int y1 = static_cast<int>(std::lround(q.tl.y + p.dst.y + p.dst.height));
             if (x1 <= x0 || y1 <= y0) continue;
             SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-            if (!OwnCopy(t, src, dst, mod)) SDL_RenderCopy(r, t, &src, &dst);
+            m_queue.Copy(t, mod, src, dst);
             continue;
         }
         if (q.axisAligned)
         {
             SDL_FRect dst{q.tl.x + p.dst.x, q.tl.y + p.dst.y, p.dst.width, p.dst.height};
-            // The software renderer cuts a float rect to whole pixels by truncating each field.
-            const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                                 static_cast<int>(dst.h)};
-            if (!OwnCopy(t, src, whole, mod)) SDL_RenderCopyF(r, t, &src, &dst);
+            m_queue.CopyF(t, mod, src, dst);
             continue;
         }
         // Unrotated, the quad spans centre +- size / 2; a mirrored quad runs its x axis backwards.
@@ -608,17 +603,11 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
         SDL_FRect dst{q.centre.x - q.w * 0.5f + x0, q.centre.y - q.h * 0.5f + p.dst.y, p.dst.width,
                       p.dst.height};
         SDL_FPoint pivot{q.centre.x - dst.x, q.centre.y - dst.y};
-        SDL_RenderCopyExF(r, t, &src, &dst, q.angle, &pivot,
-                          q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        m_queue.CopyEx(t, mod, src, dst, q.angle, pivot, q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
     if (!m_vertices.empty())
-    {
-        // Geometry is tinted by its vertex colours alone.
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
-        SDL_RenderGeometry(r, t, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
-                           static_cast<int>(m_indices.size()));
-    }
+        m_queue.Geometry(t, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
+                         static_cast<int>(m_indices.size()));
 }
 
 void SdlRenderer::DrawPie(const CachedTexture& tex, Rect content, float amount, int origin, bool clockwise,
@@ -658,11 +647,8 @@ void SdlRenderer::DrawPie(const CachedTexture& tex, Rect content, float amount, 
         m_vertices.push_back(vertexAt(edgePoint(a)));
     for (int i = 1; i + 1 < static_cast<int>(m_vertices.size()); ++i)
         m_indices.insert(m_indices.end(), {0, i, i + 1});
-    SDL_Texture* t = tex.texture.get();
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    SDL_RenderGeometry(m_renderer.get(), t, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                       m_indices.data(), static_cast<int>(m_indices.size()));
+    m_queue.Geometry(tex.texture.get(), m_vertices.data(), static_cast<int>(m_vertices.size()),
+                     m_indices.data(), static_cast<int>(m_indices.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -784,15 +770,12 @@ void SdlRenderer::DrawImage(const DrawItem& item)
         if (m_covered) return;
         Color c = sprite ? sprite->fill : Color::White();
         c = Color{c.r * item.color.r, c.g * item.color.g, c.b * item.color.b, c.a * item.color.a};
-        SDL_Renderer* r = m_renderer.get();
         const Uint8 alpha = static_cast<Uint8>(std::lround(math::Clamp01(c.a) * 255.0f));
-        SDL_SetRenderDrawBlendMode(r, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, static_cast<Uint8>(std::lround(math::Clamp01(c.r) * 255.0f)),
-                               static_cast<Uint8>(std::lround(math::Clamp01(c.g) * 255.0f)),
-                               static_cast<Uint8>(std::lround(math::Clamp01(c.b) * 255.0f)), alpha);
-        SDL_FRect rect{q.tl.x, q.tl.y, q.w, q.h};
-        SDL_RenderFillRectF(r, &rect);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        const SDL_Color rgba{static_cast<Uint8>(std::lround(math::Clamp01(c.r) * 255.0f)),
+                             static_cast<Uint8>(std::lround(math::Clamp01(c.g) * 255.0f)),
+                             static_cast<Uint8>(std::lround(math::Clamp01(c.b) * 255.0f)), alpha};
+        m_queue.FillF({q.tl.x, q.tl.y, q.w, q.h}, rgba,
+                      alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ++m_drawn;
         return;
     }
@@ -1075,26 +1058,37 @@ bool SdlRenderer::OwnCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& d
     return true;
 }
 
+bool SdlRenderer::PaintCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod)
+{
+    return OwnCopy(texture, src, dst, mod);
+}
+
+bool SdlRenderer::PaintCopyF(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod)
+{
+    // The software renderer cuts a float rect to whole pixels by truncating each field.
+    const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                         static_cast<int>(dst.h)};
+    return OwnCopy(texture, src, whole, mod);
+}
+
+bool SdlRenderer::PaintFill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend)
+{
+    if (!m_ownBlend || blend != SDL_BLENDMODE_BLEND || color.a == 255) return false;
+    SDL_RenderFlush(m_renderer.get());
+    const SDL_Rect& c = m_clip;
+    const int x0 = std::max(rect.x, c.x), y0 = std::max(rect.y, c.y);
+    const int x1 = std::min(rect.x + rect.w, c.x + c.w), y1 = std::min(rect.y + rect.h, c.y + c.h);
+    if (x1 > x0 && y1 > y0)
+        soft::BlendFill(SurfaceTarget(), {x0, y0, x1 - x0, y1 - y0}, {color.r, color.g, color.b, color.a});
+    return true;
+}
+
 void SdlRenderer::Fill(const SDL_Rect& rect, Color color)
 {
     const Uint8 alpha = ToByte(color.a);
     if (alpha == 0) return;
-    SDL_Renderer* r = m_renderer.get();
-    if (m_ownBlend && alpha < 255)
-    {
-        SDL_RenderFlush(r);
-        const SDL_Rect& c = m_clip;
-        const int x0 = std::max(rect.x, c.x), y0 = std::max(rect.y, c.y);
-        const int x1 = std::min(rect.x + rect.w, c.x + c.w), y1 = std::min(rect.y + rect.h, c.y + c.h);
-        if (x1 > x0 && y1 > y0)
-            soft::BlendFill(SurfaceTarget(), {x0, y0, x1 - x0, y1 - y0},
-                            {ToByte(color.r), ToByte(color.g), ToByte(color.b), alpha});
-        return;
-    }
-    SDL_SetRenderDrawBlendMode(r, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, ToByte(color.r), ToByte(color.g), ToByte(color.b), alpha);
-    SDL_RenderFillRect(r, &rect);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND); // textureless geometry blends by it
+    m_queue.Fill(rect, {ToByte(color.r), ToByte(color.g), ToByte(color.b), alpha},
+                 alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::DrawGradientBands(const Quad& q, Color top, Color bottom, Color tint)
@@ -1388,8 +1382,8 @@ void SdlRenderer::DrawLine(const DrawItem& item)
             m_indices.insert(m_indices.end(), {k - 2, k - 1, k + 1, k - 2, k + 1, k});
         }
     }
-    SDL_RenderGeometry(m_renderer.get(), nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                       m_indices.data(), static_cast<int>(m_indices.size()));
+    m_queue.Geometry(nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
+                     static_cast<int>(m_indices.size()));
     ++m_drawn;
 }
 
@@ -1490,11 +1484,8 @@ void SdlRenderer::DrawParticles(const DrawItem& item)
         m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     if (m_vertices.empty()) return;
-    SDL_Texture* t = tex->texture.get();
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    SDL_RenderGeometry(m_renderer.get(), t, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                       m_indices.data(), static_cast<int>(m_indices.size()));
+    m_queue.Geometry(tex->texture.get(), m_vertices.data(), static_cast<int>(m_vertices.size()),
+                     m_indices.data(), static_cast<int>(m_indices.size()));
     ++m_drawn;
 }
 

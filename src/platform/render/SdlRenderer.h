@@ -2,6 +2,7 @@
 // drawing of images, texts, lines and particles (internal to platform/render).
 #pragma once
 
+#include "platform/render/DrawQueue.h"
 #include "platform/render/EmojiGlyphs.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/GlyphAtlas.h"
@@ -31,7 +32,7 @@ struct WindowDef
     std::string iconPath; // PNG; missing is fine
 };
 
-class SdlRenderer
+class SdlRenderer : private QueuePainter
 {
 public:
     // Null (and logged) when SDL cannot give a window or any renderer for it.
@@ -76,6 +77,12 @@ public:
     // Offscreen, upright texture copies and blended fills are painted by our own blend (on by
     // default; the same pixels as SDL's, faster); off, SDL paints them. No effect in a window.
     void SetOwnBlend(bool on) { m_ownBlend = on && m_surface; }
+    // Draw calls are grouped by texture where paint order allows (on by default); off, they go
+    // to SDL one by one in paint order. The frame is the same either way.
+    void SetBatching(bool on) { m_queue.SetReorder(on); }
+    // The last frame's draw calls, and the runs of one texture they went to SDL in.
+    size_t LastCalls() const { return m_calls; }
+    size_t LastRuns() const { return m_runs; }
 
 private:
     // A drawable's rectangle as SDL draws it: local (0, 0)..(w, h), y down, placed by its corners.
@@ -125,6 +132,9 @@ private:
     // Paints what SDL_RenderCopy(t, src, dst) would, with t's mod, by our own blend; false when
     // that is SDL's to do (in a window, a texture we cannot read).
     bool OwnCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod);
+    bool PaintCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod) override;
+    bool PaintCopyF(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod) override;
+    bool PaintFill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend) override;
     soft::Target SurfaceTarget() const;
     // A top-to-bottom gradient over an upright quad as one fill per run of rows of one colour.
     void DrawGradientBands(const Quad& q, Color top, Color bottom, Color tint);
@@ -186,6 +196,8 @@ private:
     bool m_ownBlend = false;
     soft::Scratch m_blendScratch;
     SDL_Rect m_clip{}; // the clip rect Draw last set, or the whole frame
+    DrawQueue m_queue;
+    size_t m_calls = 0, m_runs = 0;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     std::string m_assetDir;
