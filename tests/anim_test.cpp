@@ -429,6 +429,38 @@ TEST_F(ParticleTest, SimulationSpaceDecidesWhoFollowsAMovingEmitter)
     EXPECT_FLOAT_EQ(local->Particles()[0].position.x, 3.0f);
 }
 
+// The system advances only busy effects: each way back from idle must make one busy again.
+TEST_F(ParticleTest, AnEffectThatWentIdleRunsAgainWhenPlayedOrGivenParticles)
+{
+    ParticleEffect* fx = MakeEffect();
+    fx->bursts = {{0.0f, 4}};
+    fx->duration = 0.1f;
+    fx->startLifetime = 0.2f;
+    fx->Owner()->SetActive(true);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        fx->Play();
+        h.RunFrames(1);
+        EXPECT_EQ(fx->ParticleCount(), 4u);
+        h.RunSeconds(0.5);
+        EXPECT_EQ(fx->ParticleCount(), 0u);
+        EXPECT_FALSE(fx->IsPlaying());
+    }
+    fx->Emit(3);
+    EXPECT_EQ(fx->ParticleCount(), 3u);
+    h.RunSeconds(0.5);
+    EXPECT_EQ(fx->ParticleCount(), 0u) << "emitted particles age while the effect is not playing";
+
+    fx->Owner()->SetActive(false);
+    fx->Emit(2); // while it is off, nothing advances it
+    h.RunSeconds(0.5);
+    EXPECT_EQ(fx->ParticleCount(), 2u);
+    fx->Owner()->SetActive(true);
+    h.RunSeconds(0.5);
+    EXPECT_EQ(fx->ParticleCount(), 0u) << "switched on with particles: advanced again";
+}
+
 TEST_F(ParticleTest, CapAwakeAndDeactivation)
 {
     ParticleEffect* fx = MakeEffect();

@@ -82,7 +82,8 @@ void AutoPlayer::Release()
 bool AutoPlayer::AnswerRating()
 {
     UIGameManager* ui = ModeCoreControll::Ins()->uIManager.Get();
-    GameObject* object = ui ? ui->panelRating.Get() : nullptr;
+    // The flag first: the prompt is almost never up, and finding its component is a search.
+    GameObject* object = ui && Zeph::Rate::RateManager::IsShowing ? ui->panelRating.Get() : nullptr;
     Zeph::Rate::RateManager* rate = object ? object->GetComponent<Zeph::Rate::RateManager>() : nullptr;
     if (!rate || !object->ActiveInHierarchy() || !Zeph::Rate::RateManager::IsShowing || rate->IsHiding())
     {

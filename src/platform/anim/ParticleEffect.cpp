@@ -77,6 +77,13 @@ void ParticleEffect::Play()
     m_run.time = 0.0f;
     m_run.emitCarry = 0.0f;
     m_run.burstDone.assign(bursts.size(), false);
+    WakeUp();
+}
+
+void ParticleEffect::WakeUp()
+{
+    if (!m_run.registered || m_run.awake) return;
+    if (ParticleEffectSystem* system = TheSystem()) system->Wake(this);
 }
 
 void ParticleEffect::Stop(bool clear)
@@ -95,6 +102,7 @@ void ParticleEffect::Clear()
 void ParticleEffect::Emit(int count)
 {
     Spawn(BurstCount(count));
+    if (Busy()) WakeUp();
 }
 
 int ParticleEffect::BurstCount(int count)
@@ -295,22 +303,52 @@ void ParticleEffect::OnDestroyed()
 void ParticleEffectSystem::OnUpdate()
 {
     m_walking = true;
-    size_t count = m_effects.size();
+    size_t count = m_awake.size();
     float scaled = Time::Delta();
     float real = std::min(Time::RealDelta(), Time::kMaxDelta);
     for (size_t i = 0; i < count; ++i)
-        if (ParticleEffect* e = m_effects[i]) e->Simulate(e->useUnscaledTime ? real : scaled);
+    {
+        ParticleEffect* e = m_awake[i];
+        if (!e) continue;
+        e->Simulate(e->useUnscaledTime ? real : scaled);
+        if (e->Busy()) continue;
+        e->m_run.awake = false;
+        m_awake[i] = nullptr;
+    }
     m_walking = false;
+    m_awake.erase(std::remove(m_awake.begin(), m_awake.end(), nullptr), m_awake.end());
     m_effects.erase(std::remove(m_effects.begin(), m_effects.end(), nullptr), m_effects.end());
 }
 
 void ParticleEffectSystem::Register(ParticleEffect* effect)
 {
     if (std::find(m_effects.begin(), m_effects.end(), effect) == m_effects.end()) m_effects.push_back(effect);
+    effect->m_run.registered = true;
+    if (effect->Busy()) Wake(effect);
+}
+
+void ParticleEffectSystem::Wake(ParticleEffect* effect)
+{
+    if (effect->m_run.awake) return;
+    effect->m_run.awake = true;
+    m_awake.push_back(effect);
 }
 
 void ParticleEffectSystem::Unregister(ParticleEffect* effect)
 {
+    effect->m_run.registered = false;
+    if (effect->m_run.awake)
+    {
+        effect->m_run.awake = false;
+        auto awake = std::find(m_awake.begin(), m_awake.end(), effect);
+        if (awake != m_awake.end())
+        {
+            if (m_walking)
+                *awake = nullptr;
+            else
+                m_awake.erase(awake);
+        }
+    }
     auto it = std::find(m_effects.begin(), m_effects.end(), effect);
     if (it == m_effects.end()) return;
     if (m_walking)

@@ -160,6 +160,10 @@ private:
         float angularVelocity = 0.0f;
     };
 
+    friend class ParticleEffectSystem;
+    // Emitting, particles alive, or still to be told it stopped: the system advances it.
+    bool Busy() const { return m_run.emitting || m_run.playing || !m_run.particles.empty(); }
+    void WakeUp();
     void Spawn(int count);
     // A burst's particles: a share of them under reduced motion, but never none.
     static int BurstCount(int count);
@@ -179,6 +183,8 @@ private:
         bool playing = false;
         bool emitting = false;
         std::uint64_t rng = 0;
+        bool registered = false; // with the particle system (enabled)
+        bool awake = false;      // in the system's list of busy effects
 
         Runtime() = default;
         Runtime(const Runtime&) : Runtime() {}
@@ -200,7 +206,13 @@ public:
     const std::vector<ParticleEffect*>& Effects() const { return m_effects; }
 
 private:
+    friend class ParticleEffect;
+    void Wake(ParticleEffect* effect);
+
     std::vector<ParticleEffect*> m_effects;
+    // The busy ones: most effects sit idle between plays (one per piece), and walking them all
+    // every frame was a cache miss each.
+    std::vector<ParticleEffect*> m_awake;
     bool m_walking = false;
 };
 

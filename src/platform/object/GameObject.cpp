@@ -223,7 +223,8 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const
     Vec3 inParent = m_parent ? m_parent->InverseTransformPoint(world) : world;
     Vec2 d{inParent.x - m_localPosition.x, inParent.y - m_localPosition.y};
     Vec2 unrotated = d.Rotated(-m_localEuler.z);
-    auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
+    // Most levels are unscaled: a / 1 is a, without the division's latency.
+    auto safeDiv = [](float a, float b) { return b == 1.0f ? a : std::fabs(b) > 1e-9f ? a / b : 0.0f; };
     return {safeDiv(unrotated.x, m_localScale.x), safeDiv(unrotated.y, m_localScale.y),
             safeDiv(inParent.z - m_localPosition.z, m_localScale.z)};
 }
