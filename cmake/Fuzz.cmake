@@ -4,7 +4,7 @@
 # sanitizers), and ctest runs each harness for a short fixed number of inputs over its seed corpus.
 # Without a clang that links -fsanitize=fuzzer the harnesses are skipped, said once at configure.
 set(CATJAR_FUZZ_HARNESSES json data_skins data_spawn data_physics data_backgrounds data_remote_variables
-    remote_config sandbox_override options replay)
+    remote_config sandbox_override options replay save_board)
 set(CATJAR_FUZZ_RUNS 1000 CACHE STRING "Inputs each fuzz harness runs in ctest (beyond its seeds)")
 # As many jobs as the machine has cores: the tree is a single step of the main build, so a small
 # fixed number leaves a large machine idle for minutes while it compiles.

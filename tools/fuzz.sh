@@ -68,6 +68,13 @@ options)
     printf -- 'fill=0.8,latency=1.5,init_latency=0.5,revenue=0.01' | seed ;;
 replay)
     ;; # recorded games: tests/fuzz/seeds/replay/ (remake one with --record)
+save_board)
+    # A board a Challenge game saved, in tests/fuzz/seeds/save_board/; remake one from a real save:
+    #   catjar --headless --challenge 2 --autoplay --seconds 40 --save-dir D, then
+    #   sqlite3 -separator $'\t' D/save.db "SELECT key, type, CASE typeof(value) WHEN 'integer'
+    #   THEN 'i'||value WHEN 'real' THEN 'r'||value WHEN 'text' THEN 't'||value WHEN 'blob'
+    #   THEN 'x'||hex(value) ELSE 'n' END FROM save WHERE key GLOB 'Element*' OR key = 'AmountEmojiSaved'"
+    ;;
 *) echo "fuzz: no harness '$name' (tools/fuzz.sh --list)" >&2; exit 2 ;;
 esac
 dirs=("$seeds")

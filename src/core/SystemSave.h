@@ -8,6 +8,7 @@
 #include "platform/object/Component.h"
 
 #include <limits>
+#include <string>
 #include <vector>
 
 class EmojiControl;
@@ -70,6 +71,9 @@ public:
     static std::vector<SavedEmoji> ReadBoard(platform::SaveStore& saves, platform::Vec2 min,
                                              platform::Vec2 max);
     static void DeleteBoard(platform::SaveStore& saves, int listed);
+    // The keys of piece id: its level and its position.
+    static std::string TypeKey(int id);
+    static std::string PosKey(int id);
 
 protected:
     void OnCreated() override;

@@ -111,6 +111,8 @@ public:
     const std::string& MovedAsidePath() const { return m_file.MovedAsidePath(); }
     bool InMemory() const { return m_file.InMemory(); }
     const std::string& Path() const { return m_file.Path(); }
+    // The open connection, for tools that write rows behind the store's back (damaged-file fuzzing).
+    sqlite3* Connection() const { return m_file.Db(); }
     // Since the last write that reached the file, every one has failed (FailingForSpace: a full disk).
     bool WritesFailing() const { return m_file.FailureStreak() > 0; }
     bool FailingForSpace() const { return m_file.FailingForSpace(); }
