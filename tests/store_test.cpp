@@ -308,14 +308,22 @@ TEST(SaveStore, ValueChangedOutsideTheGameGivesDefault)
     SaveStore store(path);
     store.Save("ElementPos0", Vec3(1, 2, 3));
     store.Save("Coin", 5);
+    store.Save("Gems", 5);
     RawDb other(path);
     ASSERT_TRUE(other.Exec("UPDATE save SET value = x'0102' WHERE key = 'ElementPos0'")); // too short
     ASSERT_TRUE(other.Exec("UPDATE save SET value = 'lots' WHERE key = 'Coin'"));
+    // 2^32 + 100: cut to 32 bits it would read as 100.
+    ASSERT_TRUE(other.Exec("UPDATE save SET value = 4294967396 WHERE key = 'Gems'"));
     LogCapture log;
     EXPECT_EQ(store.Load("ElementPos0", Vec3(7, 7, 7)), Vec3(7, 7, 7));
     EXPECT_EQ(store.Load("Coin", -1), -1);
+    EXPECT_EQ(store.Load("Gems", -1), -1);
     EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"ElementPos0\"", "vec3"}));
     EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"Coin\"", "int32"}));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, {"\"Gems\"", "4294967396", "int32"}));
+    store.KeepReadsInMemory(); // the second read comes from memory: it must not keep the cut value
+    for (int read = 0; read < 2; ++read)
+        EXPECT_EQ(store.Load("Gems", -1), -1) << "read " << read;
 }
 
 TEST(SaveStore, KeysWithQuotesAndSqlAreJustKeys)

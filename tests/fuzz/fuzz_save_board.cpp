@@ -48,7 +48,10 @@ const Files& Open()
         Files f;
         f.store = new SaveStore(fuzz::Setup() + "/save.db"); // lives as long as the process
         Check(!f.store->InMemory());                         // else the rows would test the fallback
-        f.store->KeepToThisProcess(); // as the simulator runs: no file lock taken per read
+        // No file lock per read, and not through KeepToThisProcess: that keeps the integers read in
+        // memory, and the rows written below behind the store's back would go unseen.
+        Check(sqlite3_exec(f.store->Connection(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr,
+                           nullptr) == SQLITE_OK);
         Check(sqlite3_prepare_v2(f.store->Connection(),
                                  "INSERT OR REPLACE INTO save(key, type, value) VALUES (?1, ?2, ?3)", -1,
                                  &f.insert, nullptr) == SQLITE_OK);

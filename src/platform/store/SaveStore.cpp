@@ -246,11 +246,19 @@ bool SaveStore::ReadInteger(const std::string& key, ValueType type, std::int64_t
     bool absent = false;
     sqlite3_stmt* row = Find(key, type, &absent);
     StatementScope reset(row);
+    bool readable = row != nullptr;
     if (row) *out = sqlite3_column_int64(row, 1);
+    // Changed outside the game: cut to 32 bits it would read as some other, plausible number.
+    if (readable && type == ValueType::Int32 &&
+        (*out < std::numeric_limits<std::int32_t>::min() || *out > std::numeric_limits<std::int32_t>::max()))
+    {
+        LogWarning(Str("SAVE: key \"", key, "\" holds ", *out, ", beyond an int32; returning the default"));
+        readable = false;
+    }
     // Not inside a batch: a batch that rolls back would leave values it never kept.
     if (m_keepReads && m_batchDepth == 0 && (row || absent))
-        m_kept[key] = {row != nullptr, type, row ? *out : 0};
-    return row != nullptr;
+        m_kept[key] = {readable, type, readable ? *out : 0};
+    return readable;
 }
 
 bool SaveStore::Read(const std::string& key, bool& out)
