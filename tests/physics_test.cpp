@@ -336,6 +336,68 @@ TEST(Physics, RaycastFindsTheFirstColliderOnTheMaskedLayers)
     EXPECT_FALSE(Physics2D::Raycast({6.8f, 0.2f}, {1.0f, 0.0f}, 100.0f));
 }
 
+// Queries made one after another between steps skip the sync when nothing moved: every change
+// made between two of them must still be seen by the second.
+TEST(Physics, EachQuerySeesWhatChangedSinceTheLastOne)
+{
+    test::Harness h;
+    GameObject* a = GameObject::Create("A");
+    a->tag = "A";
+    a->SetPosition({2.0f, 0.0f, 0.0f});
+    a->AddComponent<BoxCollider2D>();
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* b = GameObject::Create("B", holder);
+    b->tag = "B";
+    b->SetPosition({6.0f, 0.0f, 0.0f});
+    BoxCollider2D* bBox = b->AddComponent<BoxCollider2D>();
+    GameObject* ball = MakeBall("Ball", {20.0f, 0.0f});
+    Body(ball).SetGravityScale(0.0f);
+    h.RunFrames(1);
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        const char* tag;
+        float x; // where the ray from x = 0 meets it
+    };
+    const std::vector<Step> steps = {
+        {"nothing yet", [] {}, "A", 1.5f},
+        {"nothing again", [] {}, "A", 1.5f},
+        {"A moved by code",
+         [&] {
+             a->SetPosition({10.0f, 0.0f, 0.0f});
+         },
+         "B", 5.5f},
+        {"B's parent moved",
+         [&] {
+             holder->SetPosition({-1.0f, 0.0f, 0.0f});
+         },
+         "B", 4.5f},
+        {"B's box grown",
+         [&] {
+             bBox->SetSize({3.0f, 1.0f});
+         },
+         "B", 3.5f},
+        {"B on Ignore Raycast", [&] { b->layer = Physics2D::kIgnoreRaycastLayer; }, "A", 9.5f},
+        {"A gone", [&] { a->SetActive(false); }, "Ball", 19.5f},
+        {"the ball's body moved",
+         [&] {
+             ball->SetPosition({15.0f, 0.0f, 0.0f});
+         },
+         "Ball", 14.5f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        RaycastHit2D hit = Physics2D::Raycast({0.0f, 0.0f}, {1.0f, 0.0f}, 100.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit.Object()->tag, step.tag);
+        EXPECT_NEAR(hit.point.x, step.x, 0.02f);
+    }
+}
+
 TEST(Physics, OverlapAndCircleCastQueries)
 {
     test::Harness h;

@@ -181,11 +181,13 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const
 void GameObject::MarkTransformChanged()
 {
     ++m_transformVersion;
+    ++s_transformEpoch;
 }
 
 void GameObject::MarkTransformChangedRecursive()
 {
     ++m_transformVersion;
+    ++s_transformEpoch;
     for (auto& child : m_children)
         child->MarkTransformChangedRecursive();
 }

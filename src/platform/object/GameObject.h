@@ -74,6 +74,8 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     // Bumped on every transform change of this object (not its parents); physics reads it.
     unsigned TransformVersion() const { return m_transformVersion; }
+    // Moves whenever any object's transform changes: while it stays, no TransformVersion has.
+    static std::uint64_t TransformEpoch() { return s_transformEpoch; }
 
     // --- components
     template <class T, class... Args> T* AddComponent(Args&&... args);
@@ -104,6 +106,7 @@ private:
     Vec3 m_localEuler{};
     Vec3 m_localScale{1.0f, 1.0f, 1.0f};
     unsigned m_transformVersion = 0;
+    static inline std::uint64_t s_transformEpoch = 0;
 
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;

@@ -263,8 +263,12 @@ void PhysicsSystem::SyncBodiesFromTransforms()
 {
     const std::uint64_t layout = RectTransform::LayoutGeneration();
     const bool layoutChanged = layout != m_syncedLayout;
-    for (PhysicsBody* body : m_bodies)
-        if (body->body && body->owner->TransformVersion() != body->syncedVersion) TeleportBody(*body);
+    // Every query syncs first, and a frame makes several: when no transform has changed since the
+    // last sync, only layers and colliders changed in place can need work.
+    const bool still = !layoutChanged && GameObject::TransformEpoch() == m_syncedEpoch;
+    if (!still)
+        for (PhysicsBody* body : m_bodies)
+            if (body->body && body->owner->TransformVersion() != body->syncedVersion) TeleportBody(*body);
     for (size_t i = 0; i < m_shapes.size(); ++i)
     {
         PhysicsShape& shape = *m_shapes[i];
@@ -273,6 +277,11 @@ void PhysicsSystem::SyncBodiesFromTransforms()
         {
             shape.layer = SafeLayer(o->layer);
             Refilter(shape);
+        }
+        if (still)
+        {
+            if (shape.dirty && shape.body) RefreshGeometry(shape);
+            continue;
         }
         bool moved = o->TransformVersion() != shape.seenVersion;
         if (moved) RefreshAttachment(shape); // a new parent may mean another body
@@ -288,6 +297,7 @@ void PhysicsSystem::SyncBodiesFromTransforms()
         if (moved || resized || shape.dirty) RefreshGeometry(shape);
     }
     m_syncedLayout = layout;
+    m_syncedEpoch = GameObject::TransformEpoch();
 }
 
 void PhysicsSystem::SyncTransformsFromBodies()

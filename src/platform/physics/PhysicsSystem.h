@@ -127,6 +127,7 @@ private:
     bool m_autoSimulation = true;
     double m_stepSeconds = 0.0;
     std::uint64_t m_syncedLayout = ~std::uint64_t{0}; // RectTransform::LayoutGeneration() at the last sync
+    std::uint64_t m_syncedEpoch = ~std::uint64_t{0};  // GameObject::TransformEpoch() at the last sync
     bool m_queriesHitTriggers = true;
     bool m_queriesStartInColliders = true;
     bool m_delivering = false;
