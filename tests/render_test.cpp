@@ -1073,7 +1073,9 @@ TEST(Render, EvictedGlyphAtlasesAreRebuiltAsTheyWere)
     big->SetOutline(Color::White(), 6);
     for (int px = 72; px <= 128 && s.render->Stats().glyphs.evicted == first.glyphs.evicted; px += 4)
     {
+        // A new ring each time: a size a step off alone would be drawn from the atlas it has.
         big->SetFontSize(static_cast<float>(px));
+        big->SetOutline(Color::White(), static_cast<float>(4 + px / 4 % 4));
         s.h.RunFrames(1);
         EXPECT_LE(s.render->Stats().glyphs.bytes, s.render->Stats().glyphs.budget + 4'000'000u);
     }
@@ -1647,6 +1649,7 @@ TEST(Render, ScalingALittleReusesTexturesAndScalingALotBuildsNewOnes)
         // sits inside a size step.
         s.Picture(group, {-200, 0}, {96, 96}, Sprite::Emoji("🐱"));
         s.Label(group, {200, 0}, {400, 120}, "Buy", 60);
+        s.Label(group, {200, 300}, {400, 120}, "1200", 60); // from a glyph atlas
         s.Picture(group, {0, -400}, {400, 200},
                   Sprite::RoundedRect(Color::White(), 32, Color::Hex(0x884422), 4));
         s.h.RunFrames(1);
@@ -1656,6 +1659,7 @@ TEST(Render, ScalingALittleReusesTexturesAndScalingALotBuildsNewOnes)
         const RenderStats after = s.render->Stats();
         EXPECT_EQ(after.sprites.created - before.sprites.created, c.builds ? 2u : 0u) << "glyph and panel";
         EXPECT_EQ(after.text.created > before.text.created, c.builds) << "label";
+        EXPECT_EQ(after.glyphs.created > before.glyphs.created, c.builds) << "number label";
         FrameCapture f = s.Capture();
         const int x = static_cast<int>(540 - 200 * c.scale);
         EXPECT_GT(InkIn(f, x - 40, 960 - 40, x + 40, 960 + 40).coloured, 500) << "the glyph shows";
@@ -1722,4 +1726,34 @@ TEST(Render, APreparedHiddenPageOpensWithItsTexturesBuiltAndKeepsThem)
     Destroy(page); // let go of: the frames after it run on
     s.h.RunFrames(300);
     EXPECT_TRUE(ColorAt(s.Capture(), {0, 0}, Color::Red()));
+}
+
+// An outlined number label is drawn from its glyph atlas, but from a texture of its own while it
+// fades (its ring would show through its glyphs): a prepared page has both before it opens.
+TEST(Render, APreparedPageFadesInWithNothingToBuild)
+{
+    Stage s;
+    GameObject* page = s.Canvas("page", 5);
+    GameObject* panel = GameObject::Create("panel", page);
+    Stage::Size(panel, {1080, 1920}, {0, 0});
+    CanvasGroup* group = panel->AddComponent<CanvasGroup>();
+    Text* price = s.Label(panel, {0, 300}, {400, 120}, "1200", 54);
+    price->SetOutline(Color::Hex(0x3E8E3A), 4);
+    s.Label(panel, {0, -300}, {400, 120}, "Equip", 54);
+    page->SetActive(false);
+    s.render->Prepare(page);
+    s.h.RunFrames(10);
+
+    const RenderStats before = s.render->Stats();
+    page->SetActive(true);
+    for (float alpha : {0.1f, 0.6f, 1.0f})
+    {
+        SCOPED_TRACE(alpha);
+        group->SetAlpha(alpha);
+        const FrameCapture f = s.Capture();
+        EXPECT_GT(InkIn(f, 340, 960 - 360, 740, 960 - 240).count, 100) << "the price shows";
+        const RenderStats now = s.render->Stats();
+        EXPECT_EQ(now.text.created, before.text.created);
+        EXPECT_EQ(now.glyphs.created, before.glyphs.created);
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
@@ -22,6 +23,8 @@
 #include "support/Harness.h"
 #include "support/InputDriver.h"
 #include "ui/PanelHome.h"
+#include "ui/PanelLoading.h"
+#include "ui/UIHomeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -271,4 +274,32 @@ TEST(SkinGift, DecliningUsesTheOfferUpAndClaimingEquipsTheSetAndArmsTheShopGlow)
         EXPECT_TRUE(item->anim->GetBool("ClaimedSkinFree"));
         EXPECT_TRUE(Shown(item->btnEquiped));
     }
+}
+
+// After the loading bar and a moment of the home screen, the shop's first opening finds every
+// label, glyph and shape it shows already made (built, its first frames stall).
+TEST(ShopLook, TheFirstOpeningAfterTheBarBuildsNothing)
+{
+    test::HarnessConfig config{.game = true};
+    config.args = {"--renderer", "software"};
+    test::Harness h(config);
+    Saves().Save<bool>(UltillityString::TutDone, true);
+    GlobalConfig::Ins()->isDayNew(false);
+    GameObject* loading = GlobalConfig::Ins()->panelLoading.Get();
+    ASSERT_TRUE(loading);
+    loading->SetActive(true);
+    const size_t warm = loading->GetComponent<PanelLoading>()->warmGlyphs.size();
+    h.RunUntil([] { return false; }, 0.5 + static_cast<double>(warm) / 8.0 / 60.0);
+    loading->SetActive(false);
+    h.Engine().LoadSceneNow(kSceneHome);
+    h.RunFrames(120);
+
+    auto* render = h.Engine().GetSystem<RenderSystem>();
+    const RenderStats before = render->Stats();
+    UIHomeManager::Ins()->shop->Owner()->SetActive(true);
+    h.RunFrames(20); // the intro and the frames after it
+    const RenderStats after = render->Stats();
+    EXPECT_EQ(after.text.created, before.text.created) << "labels";
+    EXPECT_EQ(after.sprites.created, before.sprites.created) << "glyphs and shapes";
+    EXPECT_EQ(after.glyphs.created, before.glyphs.created) << "glyph atlases";
 }

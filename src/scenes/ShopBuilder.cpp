@@ -207,6 +207,8 @@ ItemSkinShop* BuildSkinItem(GameObject* content, int index, const SkinSetData& s
     item->txtprice = offer.price;
     item->anim = SelectAnimator(o, "ClaimedSkinFree", 1.06f, 0.8f);
     item->shop = shop;
+    // The closed page shows the offers as they stand, so that its textures are made before it opens.
+    item->UpdateItem();
     return item;
 }
 
@@ -296,6 +298,7 @@ std::vector<std::pair<SpriteRef, float>> ShopGlyphs()
         }
     }
     glyphs.emplace_back(Glyph("🪙", 70.0f), 70.0f);
+    glyphs.emplace_back(Glyph("✨", 100.0f), 48.0f); // the sparkle on the equipped set, at its particles' size
     const Shapes& shapes = Shape();
     for (const SpriteRef& shape :
          {shapes.card, shapes.glow, shapes.frame, shapes.buy, shapes.equip, shapes.equipped})
@@ -361,6 +364,10 @@ Shop* BuildShop(GameObject* root, int sortingOrder)
     shop->panelBg = w->FindChild("panelBg");
     shop->selectOn = Sprite::RoundedRect(Color::Hex(0xFFB23F), 58, Color::Hex(0xC77A12), 6);
     shop->selectOff = Sprite::RoundedRect(Color::Hex(0xFFF1D6), 58, Color::Hex(0xE2B78A), 5);
+    // Closed, the shop looks as it opens, on the skin tab: its textures are then made before it opens.
+    for (auto [tab, look] : {std::pair{skinTab, shop->selectOn}, std::pair{bgTab, shop->selectOff}})
+        if (Image* image = tab->Owner()->GetComponent<Image>()) image->SetSprite(look);
+    skinHide->SetActive(false);
     shop->txtCoin = coins;
     shop->btnBack = back;
     shop->btnSetting = setting;

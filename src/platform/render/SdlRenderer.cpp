@@ -472,7 +472,7 @@ bool SdlRenderer::ReadFrame(FrameCapture* out)
 
 size_t SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t from, int& builds)
 {
-    m_covered = true;
+    m_covered = m_preparing = true;
     size_t i = from;
     for (; i < items.size() && builds > 0; ++i)
     {
@@ -487,7 +487,7 @@ size_t SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t from, int
         builds -= static_cast<int>(m_text.Stats().created + m_sprites.Stats().created +
                                    m_glyphs.Stats().created - before);
     }
-    m_covered = false;
+    m_covered = m_preparing = false;
     return i;
 }
 
@@ -1257,7 +1257,21 @@ void SdlRenderer::DrawText(const DrawItem& item)
               Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
     };
     describe(exactPx);
-    if (m_glyphAtlas && DrawFromAtlas(item, def, unitsToTex)) return;
+    if (m_glyphAtlas)
+    {
+        // As for label textures below: the atlas a step off serves a label scaling a little.
+        if (!m_glyphs.Contains(AtlasKey(def)))
+            for (int px : {FontStep(exactPx, 1), FontStep(exactPx, -1)})
+            {
+                if (px <= 0 || px == exactPx || (px < exactPx && rawPx > px * kReuseSmallerUpTo)) continue;
+                describe(px);
+                if (m_glyphs.Contains(AtlasKey(def))) break;
+                describe(exactPx);
+            }
+        // A hidden page's outlined labels also get the texture they are drawn from while fading.
+        if (DrawFromAtlas(item, def, unitsToTex) && !(m_preparing && def.outlinePx > 0)) return;
+        describe(exactPx);
+    }
     CachedTexture* tex = m_text.Find(key, m_frame);
     if (!tex)
     {
@@ -1288,6 +1302,13 @@ void SdlRenderer::DrawText(const DrawItem& item)
     ++m_drawn;
 }
 
+std::string SdlRenderer::AtlasKey(const TextLayoutDef& def)
+{
+    const Face face = def.bold ? Face::Bold : Face::Regular;
+    return "A|" + std::to_string(static_cast<int>(face)) + "|" + std::to_string(def.px) + "|" +
+           std::to_string(def.outlinePx);
+}
+
 bool SdlRenderer::DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, float unitsToTex)
 {
     const Text& text = *item.text;
@@ -1296,8 +1317,7 @@ bool SdlRenderer::DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, 
     if (def.outlinePx > 0 && item.color.a < 0.999f) return false;
     if (!GlyphAtlas::Covers(text.GetText())) return false;
     const Face face = def.bold ? Face::Bold : Face::Regular;
-    std::string key = "A|" + std::to_string(static_cast<int>(face)) + "|" + std::to_string(def.px) + "|" +
-                      std::to_string(def.outlinePx);
+    const std::string key = AtlasKey(def);
     GlyphAtlas& atlas = m_atlases[key];
     CachedTexture* tex = m_glyphs.Find(key, m_frame);
     if (!tex)

@@ -118,6 +118,8 @@ private:
     void DrawText(const DrawItem& item);
     // Draws a number label from its font size's glyph atlas; false when the label is not one.
     bool DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, float unitsToTex);
+    // The glyph atlas a label laid out by def is drawn from.
+    static std::string AtlasKey(const TextLayoutDef& def);
     float TextGrowth(const Text& text, const DrawItem& item, TextLayoutDef def);
     void DrawLine(const DrawItem& item);
     void DrawParticles(const DrawItem& item);
@@ -208,6 +210,7 @@ private:
     // Items under a picture that covers the frame: their cached textures are kept as used, nothing
     // is painted and nothing missing is built.
     bool m_covered = false;
+    bool m_preparing = false; // in Prepare: a hidden page's textures, for how it will be drawn
     bool m_accelerated = false;
     bool m_vsync = false;
     bool m_videoInit = false;

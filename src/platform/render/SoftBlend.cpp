@@ -165,21 +165,61 @@ struct Axis
     }
 };
 
-// Per channel: the two rows mixed by fh, then the two columns by fw; 14 bits of weight dropped
-// once at the end (SDL's SSE2 stretch; its plain C one drops them after each mix).
-inline std::uint32_t StretchPixel(const std::uint32_t* r0, const std::uint32_t* r1, int c0, int c1, int fw,
-                                  int fh)
+// A stretch mixes per channel: the two rows by fh, then the two columns by fw, and drops the 14
+// bits of weight once at the end (SDL's SSE2 stretch; its plain C one drops them after each mix).
+// The rows: n texels of r0 and r1 into n times four 16-bit channels.
+void MixRows(std::uint16_t* out, const std::uint32_t* r0, const std::uint32_t* r1, int n, int fh)
 {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wTop = _mm_set1_epi16(static_cast<short>(kFracOne - fh));
+    const __m128i wBottom = _mm_set1_epi16(static_cast<short>(fh));
+    for (; i + 4 <= n; i += 4)
     {
-        const int v0 = static_cast<int>(Channel(r0[c0], shift)) * (kFracOne - fh) +
-                       static_cast<int>(Channel(r1[c0], shift)) * fh;
-        const int v1 = static_cast<int>(Channel(r0[c1], shift)) * (kFracOne - fh) +
-                       static_cast<int>(Channel(r1[c1], shift)) * fh;
-        out |= static_cast<std::uint32_t>((v0 * (kFracOne - fw) + v1 * fw) >> (2 * kFracBits)) << shift;
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+        const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+        const __m128i a = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wTop),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wBottom));
+        const __m128i b = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), wTop),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), wBottom));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), b);
     }
-    return out;
+#endif
+    for (; i < n; ++i)
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<std::uint16_t>(Channel(r0[i], 8 * k) * (kFracOne - fh) +
+                                                        Channel(r1[i], 8 * k) * fh);
+}
+
+// The columns: pixel x mixes texels cols[2x] and the next by the weight cols[2x + 1].
+void MixColumns(std::uint32_t* out, const std::uint16_t* mixed, const int* cols, int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x < n; ++x)
+    {
+        const int fw = cols[2 * x + 1];
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * cols[2 * x]));
+        // (first b, second b, first g, second g, ...) times (1 - fw, fw), summed in pairs
+        const __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)),
+                                           _mm_set1_epi32(fw << 16 | (kFracOne - fw)));
+        const __m128i narrow = _mm_packs_epi32(_mm_srli_epi32(sum, 2 * kFracBits), zero);
+        out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(narrow, zero)));
+    }
+#endif
+    for (; x < n; ++x)
+    {
+        const std::uint16_t* a = mixed + 4 * cols[2 * x];
+        const int fw = cols[2 * x + 1];
+        std::uint32_t p = 0;
+        for (int k = 0; k < 4; ++k)
+            p |= static_cast<std::uint32_t>((a[k] * (kFracOne - fw) + a[k + 4] * fw) >> (2 * kFracBits))
+                 << (8 * k);
+        out[x] = p;
+    }
 }
 
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b)
@@ -211,51 +251,36 @@ void BlendCopy(const Target& target, const SDL_Rect& clip, const Source& source,
     }
 
     const Axis across(src.w, dst.w), down(src.h, dst.h);
-    // Columns are the same for every row: their texels and weights, once.
+    // Columns are the same for every row: the first of the two texels each mixes (from the first
+    // texel any of them reads) and the second's weight; a column on one texel weighs it alone.
     std::vector<int>& cols = scratch.cols;
-    cols.resize(static_cast<size_t>(out.w) * 3);
+    cols.resize(static_cast<size_t>(out.w) * 2);
+    int lo = source.width, hi = 0;
     for (int x = 0; x < out.w; ++x)
-        across.Sample(firstCol + x, cols[3 * x], cols[3 * x + 1], cols[3 * x + 2]);
+    {
+        int c0 = 0, c1 = 0, fw = 0;
+        across.Sample(firstCol + x, c0, c1, fw);
+        if (c1 == c0) fw = 0;
+        cols[2 * x] = c0;
+        cols[2 * x + 1] = fw;
+        lo = std::min(lo, c0);
+        hi = std::max(hi, c1);
+    }
+    for (int x = 0; x < out.w; ++x)
+        cols[2 * x] -= lo;
+    const int span = hi - lo + 1;
+    // One spare texel: the last column reads its pair's second with no weight.
+    std::vector<std::uint16_t>& mixed = scratch.mixed;
+    mixed.assign(static_cast<size_t>(span + 1) * 4, 0);
     std::vector<std::uint32_t>& row = scratch.row;
     row.resize(static_cast<size_t>(out.w));
     for (int y = 0; y < out.h; ++y)
     {
-        const int i = firstRow + y;
         int first = 0, second = 0, fh = 0;
-        down.Sample(i, first, second, fh);
-        const std::uint32_t* r0 = texels + static_cast<std::ptrdiff_t>(first) * source.pitch;
-        const std::uint32_t* r1 = texels + static_cast<std::ptrdiff_t>(second) * source.pitch;
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i wh = _mm_set1_epi16(static_cast<short>(kFracOne - fh));
-        const __m128i wl = _mm_set1_epi16(static_cast<short>(fh));
-        for (; x < out.w; ++x)
-        {
-            const int c0 = cols[3 * x], c1 = cols[3 * x + 1], fw = cols[3 * x + 2];
-            const __m128i top =
-                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r0[c0])),
-                                                     _mm_cvtsi32_si128(static_cast<int>(r0[c1]))),
-                                  zero);
-            const __m128i bottom =
-                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r1[c0])),
-                                                     _mm_cvtsi32_si128(static_cast<int>(r1[c1]))),
-                                  zero);
-            // (column 0's four channels, column 1's four), rows mixed
-            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, wh), _mm_mullo_epi16(bottom, wl));
-            // (c0 b, c1 b, c0 g, c1 g, ...) times (1 - fw, fw, ...), summed in pairs
-            const __m128i mixed =
-                _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)),
-                               _mm_set_epi16(static_cast<short>(fw), static_cast<short>(kFracOne - fw),
-                                             static_cast<short>(fw), static_cast<short>(kFracOne - fw),
-                                             static_cast<short>(fw), static_cast<short>(kFracOne - fw),
-                                             static_cast<short>(fw), static_cast<short>(kFracOne - fw)));
-            const __m128i narrow = _mm_packs_epi32(_mm_srli_epi32(mixed, 2 * kFracBits), zero);
-            row[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(narrow, zero)));
-        }
-#endif
-        for (; x < out.w; ++x)
-            row[x] = StretchPixel(r0, r1, cols[3 * x], cols[3 * x + 1], cols[3 * x + 2], fh);
+        down.Sample(firstRow + y, first, second, fh);
+        MixRows(mixed.data(), texels + static_cast<std::ptrdiff_t>(first) * source.pitch + lo,
+                texels + static_cast<std::ptrdiff_t>(second) * source.pitch + lo, span, fh);
+        MixColumns(row.data(), mixed.data(), cols.data(), out.w);
         BlendRow(target.pixels + static_cast<std::ptrdiff_t>(out.y + y) * target.pitch + out.x, row.data(),
                  out.w, mod, formula);
     }
@@ -265,17 +290,34 @@ void BlendFill(const Target& target, const SDL_Rect& rect, Rgba color)
 {
     const SDL_Rect out = Intersect(rect, {0, 0, target.width, target.height});
     if (out.w <= 0 || out.h <= 0 || color.a == 0) return;
-    // The fill is a source pixel of its colour, unmodulated.
-    const std::uint32_t pixel = static_cast<std::uint32_t>(color.a) << 24 |
-                                static_cast<std::uint32_t>(color.r) << 16 |
-                                static_cast<std::uint32_t>(color.g) << 8 | color.b;
-    std::uint32_t line[64];
-    std::fill(std::begin(line), std::end(line), pixel);
+    // A modulated blend of one source pixel: its colour premultiplied once, then per pixel the
+    // target times the rest plus that.
+    const std::uint32_t a = color.a, inv = 255 - a;
+    const std::uint32_t r = Div255(color.r * a), g = Div255(color.g * a), b = Div255(color.b * a);
     for (int y = 0; y < out.h; ++y)
     {
         std::uint32_t* d = target.pixels + static_cast<std::ptrdiff_t>(out.y + y) * target.pitch + out.x;
-        for (int x = 0; x < out.w; x += 64)
-            BlendRow(d + x, line, std::min(64, out.w - x), Rgba{}, Formula::Modulated);
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i add = _mm_set_epi16(static_cast<short>(a), static_cast<short>(r), static_cast<short>(g),
+                                          static_cast<short>(b), static_cast<short>(a), static_cast<short>(r),
+                                          static_cast<short>(g), static_cast<short>(b));
+        const __m128i rest = _mm_set1_epi16(static_cast<short>(inv));
+        for (; x + 4 <= out.w; x += 4)
+        {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), rest)), add);
+            const __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), rest)), add);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < out.w; ++x)
+        {
+            const std::uint32_t p = d[x];
+            d[x] = (Div255(Channel(p, 24) * inv) + a) << 24 | (Div255(Channel(p, 16) * inv) + r) << 16 |
+                   (Div255(Channel(p, 8) * inv) + g) << 8 | (Div255(Channel(p, 0) * inv) + b);
+        }
     }
 }
 

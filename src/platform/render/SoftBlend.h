@@ -36,6 +36,7 @@ struct Rgba
 struct Scratch
 {
     std::vector<std::uint32_t> row;
+    std::vector<std::uint16_t> mixed;
     std::vector<int> cols;
 };
 
