@@ -10,13 +10,14 @@ tutorial, every --open-popup name, Challenge games, the pause menu and the game 
 Screens that need a click or a key are driven by a replay file the script writes (scripted input
 at fixed frames), so both builds see the same input at the same frame.
 
-With --window a few screens are also taken in a window under `xvfb-run -a`, with
+With --window a few screens are also taken in a window under `xvfb-run -a` (and xdotool), with
 `--renderer software` and `--renderer gl` (window runs follow the wall clock: animated screens may
 differ by a frame, so only settled ones are taken).
 
 Writes OUTDIR/base/NAME.png, OUTDIR/new/NAME.png, for each pair that differs OUTDIR/diff/NAME.png
 (base | new | the differing pixels in red over a faded base, brighter for larger differences),
-and OUTDIR/report.md: per screen the differing pixels, the largest channel difference and the
+and OUTDIR/report.md: per screen (with --window also the new build's headless screen against its
+window ones) the differing pixels, the largest channel difference and the
 box that holds the differences. Exit code 0 when every pair is identical, 1 when some differ,
 2 when a screenshot could not be taken. Needs PIL (Debian's python3-pil, in /usr/bin/python3).
 """
@@ -126,7 +127,16 @@ def shots():
     return s
 
 
-WINDOW_SHOTS = ["home-daily", "open-shop", "popup-setting", "popup-complete", "game-20"]
+# A window run under Xvfb, with a key the game does not bind pressed after 1.5 s: a window without
+# a window manager may start behind a "Paused" panel, which a key ends.
+WINDOW_RUN = """
+"$@" &
+game=$!
+sleep 1.5
+xdotool mousemove 5 5 key F12 2>/dev/null
+wait $game
+"""
+WINDOW_SHOTS = ["home-daily", "popup-setting", "popup-rank", "popup-docs", "popup-accessibility", "popup-star-panel"]
 
 
 def write_replay(path, seed, save, options, events, seconds):
@@ -174,8 +184,8 @@ def take(binary, name, args, events, at, out_png, scratch, window=None):
     save = tempfile.mkdtemp(prefix=name + "-", dir=scratch)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     if window:
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary, "--renderer", window,
-               "--window-height", "960"]
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", WINDOW_RUN, "window-run",
+               binary, "--renderer", window, "--window-height", "960"]
         env.pop("SDL_VIDEODRIVER", None)
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
     else:
@@ -263,17 +273,21 @@ def main():
     pairs = [("base", "new", s[0]) for s in todo]
     if a.window:
         pairs += [(f"base-{k}", f"new-{k}", s[0]) for k in ("software", "gl") for s in todo if s[0] in WINDOW_SHOTS]
+        # How far the new build's window renderers are from its headless one.
+        pairs += [("new", f"new-{k}", s[0]) for k in ("software", "gl") for s in todo if s[0] in WINDOW_SHOTS]
     lines = ["| screen | renderer | differing pixels | largest difference | box (x0, y0, x1, y1) |",
              "|---|---|---|---|---|"]
     differ = 0
     for left, right, name in pairs:
-        kind = left.split("-", 1)[1] if "-" in left else "headless"
+        kind = right.split("-", 1)[1] if "-" in right else "headless"
+        if left == "new" and right != "new":
+            kind = "new: headless / " + kind
         l = os.path.join(a.outdir, left, name + ".png")
         r = os.path.join(a.outdir, right, name + ".png")
         if not (os.path.exists(l) and os.path.exists(r)):
             lines.append(f"| {name} | {kind} | missing | | |")
             continue
-        diff_name = name if kind == "headless" else f"{name}-{kind}"
+        diff_name = name if kind == "headless" else f"{name}-{kind.replace('new: headless / ', 'headless-')}"
         count, largest, box = compare(l, r, os.path.join(a.outdir, "diff", diff_name + ".png"))
         if count is None:
             lines.append(f"| {name} | {kind} | {box} | | |")
