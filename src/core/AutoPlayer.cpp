@@ -27,35 +27,41 @@ bool AutoPlayer::CanPlay() const
            Physics2D::AutoSimulation() && Time::Scale() > 0.0f;
 }
 
+EmojiControl* AutoPlayer::TargetPiece() const
+{
+    CatController* cat = CatController::Ins();
+    EmojiControl* ready = cat->emojiReady.Get();
+    if (!ready) return nullptr;
+    const float left = cat->LimitLeft();
+    const float right = cat->LimitRight();
+    const float dropY =
+        cat->emojiReadyParent ? cat->emojiReadyParent->Position().y : cat->Owner()->Position().y;
+    EmojiControl* best = nullptr;
+    for (auto& handle : ModeCoreControll::Ins()->listEmojiActive)
+    {
+        EmojiControl* piece = handle.Get();
+        if (!piece || piece->Level() != ready->Level() || !piece->isPermitUseFeature || piece->isColed)
+            continue;
+        Vec3 p = piece->Owner()->Position();
+        float radius = piece->sizeEmoji.x * 0.5f / kCanvasUnitsPerWorldUnit;
+        if (std::clamp(p.x, left, right) != p.x &&
+            std::fabs(std::clamp(p.x, left, right) - p.x) > radius * 0.6f)
+            continue;
+        // Open from above: a ray straight down from the drop height meets this piece first.
+        RaycastHit2D hit = Physics2D::Raycast(Vec2{p.x, dropY}, Vec2{0.0f, -1.0f}, dropY - p.y + radius,
+                                              Physics2D::kDefaultRaycastLayers);
+        if (!hit || hit.Object() != piece->Owner()) continue;
+        if (!best || p.y > best->Owner()->Position().y) best = piece;
+    }
+    return best;
+}
+
 float AutoPlayer::ChooseTarget() const
 {
     CatController* cat = CatController::Ins();
     const float left = cat->LimitLeft();
     const float right = cat->LimitRight();
-    EmojiControl* ready = cat->emojiReady.Get();
-    const float dropY =
-        cat->emojiReadyParent ? cat->emojiReadyParent->Position().y : cat->Owner()->Position().y;
-    if (ready)
-    {
-        EmojiControl* best = nullptr;
-        for (auto& handle : ModeCoreControll::Ins()->listEmojiActive)
-        {
-            EmojiControl* piece = handle.Get();
-            if (!piece || piece->Level() != ready->Level() || !piece->isPermitUseFeature || piece->isColed)
-                continue;
-            Vec3 p = piece->Owner()->Position();
-            float radius = piece->sizeEmoji.x * 0.5f / kCanvasUnitsPerWorldUnit;
-            if (std::clamp(p.x, left, right) != p.x &&
-                std::fabs(std::clamp(p.x, left, right) - p.x) > radius * 0.6f)
-                continue;
-            // Open from above: a ray straight down from the drop height meets this piece first.
-            RaycastHit2D hit = Physics2D::Raycast(Vec2{p.x, dropY}, Vec2{0.0f, -1.0f}, dropY - p.y + radius,
-                                                  Physics2D::kDefaultRaycastLayers);
-            if (!hit || hit.Object() != piece->Owner()) continue;
-            if (!best || p.y > best->Owner()->Position().y) best = piece;
-        }
-        if (best) return std::clamp(best->Owner()->Position().x, left, right);
-    }
+    if (EmojiControl* best = TargetPiece()) return std::clamp(best->Owner()->Position().x, left, right);
     return std::uniform_real_distribution<float>(left, right)(m_rng);
 }
 
@@ -71,6 +77,11 @@ void AutoPlayer::Press(Vec2 world)
     Input::InjectTouch(0, TouchPhase::Began, Input::WorldToScreen(world));
     m_phase = Phase::Pressed;
     m_heldFrames = 0;
+}
+
+void AutoPlayer::Tap(Vec2 world)
+{
+    if (m_phase == Phase::Idle) Press(world);
 }
 
 void AutoPlayer::Release()
@@ -117,6 +128,7 @@ void AutoPlayer::OnFrame()
         break;
     }
     if (AnswerRating()) return;
+    if (act && act()) return;
     if (Time::GameTime() < m_nextDrop || !CanPlay()) return;
     // The first game teaches the swap after the first drop; a player taps the cat then.
     if (!TutHook::IsTutDone() && !TutHook::StatusIsNone() && !cat->isDoingChangeEmoji)

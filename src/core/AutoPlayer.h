@@ -18,9 +18,17 @@ public:
     float pressY = 0.0f;       // world y of the simulated finger (over the jar, clear of buttons)
     // When set, chooses the world x of each drop instead of ChooseTarget (the simulator's bots).
     std::function<float()> aim;
+    // When set, runs every frame the finger is up, before a drop is considered, popups open or not
+    // (the simulator's booster bot); true when it used the frame, and no drop comes in it.
+    std::function<bool()> act;
 
     // The world x the next drop aims at, for the current board.
     float ChooseTarget() const;
+    // The piece ChooseTarget aims at: the highest one of the ready piece's level that is open from
+    // above and within reach; null when there is none.
+    EmojiControl* TargetPiece() const;
+    // A finger down at world, up a few frames later; ignored while the finger is down.
+    void Tap(platform::Vec2 world);
 
 protected:
     void OnCreated() override;

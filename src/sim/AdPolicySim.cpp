@@ -97,6 +97,7 @@ bool RunAdPolicy(const AdPolicySpec& spec, AdPolicyReport* out, std::string* err
         *error = "unknown bot '" + spec.bot + "'";
         return false;
     }
+    SimBotSeat seat(*bot);
     ScratchDir dir("catjar-adsim");
     if (dir.Path().empty())
     {
@@ -200,11 +201,7 @@ bool RunAdPolicy(const AdPolicySpec& spec, AdPolicyReport* out, std::string* err
             const double now = Time::RealTime();
             // Found once per scene: an unregistered type is a search of the whole scene.
             if (!autoPlayer) autoPlayer = Singleton<AutoPlayer>::Find();
-            if (AutoPlayer* player = autoPlayer.Get(); player && !player->aim)
-            {
-                SimBot* b = bot.get();
-                player->aim = [b, player] { return b->ChooseX(*player); };
-            }
+            if (AutoPlayer* player = autoPlayer.Get(); player && !player->aim) seat.Attach(*player);
 
             // Full-screen ads: starts, closes, gaps.
             const sdk::FullScreenAdRequest* current = sdk ? sdk->Presenter().Current() : nullptr;

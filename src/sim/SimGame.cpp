@@ -1,5 +1,6 @@
 #include "sim/SimGame.h"
 
+#include "boosters/GamePanel.h"
 #include "challenge/ChallengeMode.h"
 #include "challenge/DataChallange.h"
 #include "core/AutoPlayer.h"
@@ -103,6 +104,7 @@ nlohmann::ordered_json SimGameResult::ToJson() const
     line["gameSeconds"] = Rounded(gameSeconds, 1000.0);
     line["coins"] = coins;
     line["boostersUsed"] = boostersUsed;
+    line["boosters"] = {{"laser", lasersUsed}, {"shuffle", shufflesUsed}};
     line["ads"] = ads;
     if (spec.mode == "challenge") line["targets"] = targets;
     line["boardHash"] = boardHash;
@@ -117,6 +119,7 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
         *error = "unknown bot '" + spec.bot + "'";
         return false;
     }
+    SimBotSeat seat(*bot);
     const bool challenge = spec.mode == "challenge";
     if (!challenge && spec.mode != "core")
     {
@@ -171,16 +174,18 @@ bool RunSimGame(const SimGameSpec& spec, SimGameResult* out, std::string* error)
             app.Step(1.0f / 60.0f);
             // Found once per scene: an unregistered type is a search of the whole scene.
             if (!autoPlayer) autoPlayer = Singleton<AutoPlayer>::Find();
-            if (AutoPlayer* player = autoPlayer.Get(); player && !player->aim)
-            {
-                SimBot* b = bot.get();
-                player->aim = [b, player] { return b->ChooseX(*player); };
-            }
+            if (AutoPlayer* player = autoPlayer.Get(); player && !player->aim) seat.Attach(*player);
             ModeCoreControll* controller = Singleton<ModeCoreControll>::Find();
             CatController* cat = Singleton<CatController>::Find();
             if (cat)
             {
-                if (cat->usingSpItem && !boosterRunning) ++result.boostersUsed;
+                if (cat->usingSpItem && !boosterRunning)
+                {
+                    ++result.boostersUsed;
+                    // The shuffle's push is still to come in the frame it starts; the laser has none.
+                    const GamePanel* panel = Singleton<GamePanel>::Registered();
+                    ++(panel && panel->IsInvoking("MixItem") ? result.shufflesUsed : result.lasersUsed);
+                }
                 boosterRunning = cat->usingSpItem;
             }
             if (challenge && TargetsMet())

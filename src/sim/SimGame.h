@@ -43,7 +43,9 @@ struct SimGameResult
     int drops = 0;
     double gameSeconds = 0.0;
     int coins = 0;
-    int boostersUsed = 0;
+    int boostersUsed = 0; // every booster run, free suggestions included
+    int lasersUsed = 0;   // of those, lasers
+    int shufflesUsed = 0; // and shuffles
     nlohmann::ordered_json ads = nlohmann::ordered_json::object();    // impressions by format
     nlohmann::ordered_json targets = nlohmann::ordered_json::array(); // Challenge: {level, need, made}
     std::string boardHash;

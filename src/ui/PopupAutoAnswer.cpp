@@ -86,6 +86,7 @@ void PopupAutoAnswer::OnFrame()
     // A screen built on the popup base with nothing to answer (the home screen's shop tab) is no
     // popup to wait for.
     if (top && !top->AutoplayAnswer()) top = nullptr;
+    if (top && answeredElsewhere && answeredElsewhere(*top)) return;
     if (!top)
     {
         if (scene.BuildIndex() != kSceneHome || m_playTapped ||

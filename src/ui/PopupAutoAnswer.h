@@ -8,6 +8,8 @@
 #include "platform/math/Math.h"
 #include "platform/object/Component.h"
 
+#include <functional>
+
 class PopupBase;
 
 class PopupAutoAnswer : public platform::Component
@@ -17,6 +19,10 @@ public:
     static constexpr double kRetryDelay = 4.0;  // real seconds before a lost answer is tapped again
 
     int Answers() const { return m_answers; }
+
+    // Popups another player answers (the simulator's booster bot takes the offers it asked for):
+    // true leaves this one alone.
+    static inline std::function<bool(const PopupBase&)> answeredElsewhere;
 
 protected:
     void OnFrame() override;
