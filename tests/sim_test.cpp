@@ -1,5 +1,6 @@
 // The simulator: seeded bot games on the real game scene, the same game every time whatever the
-// process or the number of jobs, its command line, and the lookahead bot's model of the jar.
+// process or the number of jobs, the booster bot's purchases, its command line, and the lookahead
+// bot's model of the jar.
 #include "sim/LookaheadBot.h"
 #include "sim/SimCommand.h"
 #include "sim/SimGame.h"
@@ -17,12 +18,13 @@
 namespace
 {
 
-SimGameResult Play(const std::string& bot, std::uint64_t seed, double seconds)
+SimGameResult Play(const std::string& bot, std::uint64_t seed, double seconds, const std::string& ads = {})
 {
     SimGameSpec spec;
     spec.bot = bot;
     spec.seed = seed;
     spec.maxSeconds = seconds;
+    spec.ads = ads;
     spec.logLevel = platform::LogLevel::None;
     SimGameResult result;
     std::string error;
@@ -140,12 +142,63 @@ TEST(Sim, ProcessesAndJobsDoNotChangeTheGames)
     EXPECT_EQ(summary["games"], 4);
     EXPECT_EQ(summary["seedFirst"], 21);
     EXPECT_EQ(summary["seedLast"], 24);
+
+    // The booster bot's taps and ads too (its boosters come late in a game).
+    const std::string boosters = " sim --games 4 --seed 1 --bot greedy+boosters --max-seconds 240 --out ";
+    Shell(exe + boosters + one + " --jobs 1 2>/dev/null");
+    const std::string four = dir.Path() + "/four.jsonl";
+    Shell(exe + boosters + four + " --jobs 4 2>/dev/null");
+    a = GameLines(one);
+    b = GameLines(four);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a, b);
+    int rewarded = 0;
+    for (const std::string& game : a)
+        rewarded += nlohmann::json::parse(game)["ads"]["rewarded"].get<int>();
+    EXPECT_GT(rewarded, 0);
+}
+
+TEST(Sim, TheBoosterBotBuysBothBoostersWithRewardedAdsTheSameWayForASeed)
+{
+    // Every ad that shows runs to its reward, so each one is exactly one booster bought.
+    const std::string ads = "early_close=0,display_failure=0";
+    int lasers = 0, shuffles = 0;
+    for (std::uint64_t seed : {1, 2, 3})
+    {
+        SCOPED_TRACE(seed);
+        SimGameResult r = Play("greedy+boosters", seed, 300.0, ads);
+        EXPECT_EQ(r.boostersUsed, r.lasersUsed + r.shufflesUsed);
+        // What the ads did not pay for were the free suggestions: one of each at most.
+        const int paid = r.ads["rewarded"].get<int>();
+        EXPECT_GE(paid, 1);
+        EXPECT_LE(paid, r.boostersUsed);
+        EXPECT_LE(r.boostersUsed - paid, 2);
+        lasers += r.lasersUsed;
+        shuffles += r.shufflesUsed;
+        if (seed == 1)
+            EXPECT_EQ(r.ToJson().dump(), Play("greedy+boosters", seed, 300.0, ads).ToJson().dump());
+    }
+    EXPECT_GT(lasers, 3);
+    EXPECT_GT(shuffles, 3);
+}
+
+TEST(Sim, WithNoAdToWatchTheBoosterBotCancelsTheOfferAndPlaysOn)
+{
+    // This game asks for a booster five times before it overflows.
+    SimGameResult r = Play("greedy+boosters", 2, 400.0, "fill=0");
+    // A dialog left open holds the physics and every drop while game time runs on.
+    EXPECT_GT(r.gameSeconds, 200.0);
+    EXPECT_GT(r.drops, r.gameSeconds) << "a drop every 0.7 s of play";
+    EXPECT_EQ(r.ads["rewarded"], 0);
+    EXPECT_LE(r.boostersUsed, 2) << "the free suggestions only";
 }
 
 TEST(Sim, BadCommandLinesAreRefusedWithoutPlaying)
 {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--bot", "clever"},
+                                               {"--bot", "clever+boosters"},
+                                               {"--bot", "greedy+boosters+boosters"},
                                                {"--games", "0"},
                                                {"--jobs", "-2"},
                                                {"--max-seconds", "nan"},

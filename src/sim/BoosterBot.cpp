@@ -7,6 +7,7 @@
 #include "core/EmojiControl.h"
 #include "core/ModeCoreControll.h"
 #include "platform/core/Singleton.h"
+#include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -129,6 +130,7 @@ bool BoosterBot::Act(AutoPlayer& player)
         {
             if (offer->isCanClick && offer->AcceptsTaps() && offer->btnConfirm)
             {
+                LogDebug("Autoplay: booster offer -> btnConfirm");
                 player.Tap(Centre(*offer->btnConfirm));
                 m_step = Step::Confirmed;
                 m_stepSince = now;
@@ -149,6 +151,8 @@ bool BoosterBot::Act(AutoPlayer& player)
             m_adSeen = true;
         else if (offer->AcceptsTaps() && now - m_stepSince > (m_adSeen ? 0.5 : kNoAnswer) && offer->btnCancel)
         {
+            LogDebug(m_adSeen ? "Autoplay: booster offer, ad without reward -> btnCancel"
+                              : "Autoplay: booster offer, no ad -> btnCancel");
             player.Tap(Centre(*offer->btnCancel));
             m_step = Step::Cancelled;
             m_stepSince = now;
@@ -180,6 +184,8 @@ bool BoosterBot::Act(AutoPlayer& player)
     if (!kind) return false;
     Button* button = UsableButton(*kind);
     if (!button) return false;
+    LogDebug(
+        Str("Autoplay: booster ", *kind == Kind::Laser ? "laser" : "shuffle", " -> ", button->Owner()->name));
     player.Tap(Centre(*button));
     m_step = Step::Asked;
     m_stepSince = now;
