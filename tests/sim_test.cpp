@@ -176,7 +176,9 @@ TEST(Sim, TheBoosterBotBuysBothBoostersWithRewardedAdsTheSameWayForASeed)
         lasers += r.lasersUsed;
         shuffles += r.shufflesUsed;
         if (seed == 1)
+        {
             EXPECT_EQ(r.ToJson().dump(), Play("greedy+boosters", seed, 300.0, ads).ToJson().dump());
+        }
     }
     EXPECT_GT(lasers, 3);
     EXPECT_GT(shuffles, 3);
