@@ -180,8 +180,12 @@ void RenderSystem::OnRender()
         if (m_config.quitAfterScreenshot) Engine::Current().RequestQuit();
     }
     m_renderer->Present();
+    if (m_frames == 1 && m_backend == RenderBackend::Window)
+    {
+        LogDebug("Render: first frame presented");
+        m_renderer->SetWindowIcon();
+    }
     PrepareSome();
-    if (m_frames == 1 && m_backend == RenderBackend::Window) LogDebug("Render: first frame presented");
     if (m_backend == RenderBackend::Window && Engine::Current().VSync() != m_renderer->VSync())
         Engine::Current().SetVSync(m_renderer->VSync());
 }

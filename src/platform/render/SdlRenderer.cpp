@@ -207,8 +207,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const WindowDef& def)
         return nullptr;
     }
     SDL_SetWindowMinimumSize(r->m_window.get(), 180, 320);
-    if (!def.iconPath.empty())
-        if (SurfacePtr icon{IMG_Load(def.iconPath.c_str())}) SDL_SetWindowIcon(r->m_window.get(), icon.get());
+    r->m_iconPath = def.iconPath; // set after the first present: no one sees it before that
 
     if (!def.softwareOnly)
     {
@@ -423,6 +422,13 @@ void SdlRenderer::RaiseWindow()
     if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
     if (flags & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w);
     SDL_RaiseWindow(w);
+}
+
+void SdlRenderer::SetWindowIcon()
+{
+    if (m_iconPath.empty() || !m_window) return;
+    if (SurfacePtr icon{IMG_Load(m_iconPath.c_str())}) SDL_SetWindowIcon(m_window.get(), icon.get());
+    m_iconPath.clear();
 }
 
 void SdlRenderer::Present()

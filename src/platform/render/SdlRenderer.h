@@ -61,6 +61,8 @@ public:
     void Draw(const std::vector<DrawItem>& items, Color clear, bool intoTarget);
     // Shows what Draw painted (a target frame is scaled into the letterbox). Window only.
     void Present();
+    // Gives the window its icon, once; called after the first present.
+    void SetWindowIcon();
     // The frame last painted into the frame texture or the surface.
     bool ReadFrame(FrameCapture* out);
     void InvalidateTextures();
@@ -204,6 +206,7 @@ private:
     std::vector<int> m_indices;
     std::string m_assetDir;
     std::string m_driver;
+    std::string m_iconPath; // the window's icon, still to be set
     std::uint64_t m_frame = 0;
     size_t m_drawn = 0;
     float m_outScale = 1.0f; // output pixels per canvas pixel of the frame being painted
