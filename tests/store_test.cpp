@@ -1,5 +1,7 @@
 // The save and settings stores on real files: round trips, batches, damaged files, crashes.
 #include "platform/log/Log.h"
+#include "platform/object/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/SqliteFile.h"
@@ -1105,6 +1107,28 @@ TEST(StoreSystem, SafeMomentsFlushSettingsAndEmptyTheLogs)
                                "SELECT value FROM settings WHERE key = 'TimeShutdown'"),
                   "now");
     }
+}
+
+// A loaded scene's writes reach the file at the end of its second frame: the first is on screen
+// without waiting for the disk, and a run that quits after it syncs only at its quit.
+TEST(StoreSystem, ASceneLoadCheckpointsAfterTheScenesSecondFrame)
+{
+    ScratchDir dir;
+    StoreSystem system(dir.Path());
+    const std::string save = dir.File("save.db");
+    system.Saves().Save("Coin", 1);
+    system.Saves().Checkpoint(CheckpointMode::Truncate);
+    system.Saves().Save("FirstLoading", false);
+    platform::Scene scene("Home", 1);
+    system.OnSceneLoaded(scene);
+    const char* count = "SELECT count(*) FROM save";
+    system.OnEndFrame();
+    EXPECT_EQ(MainFileOnly(save, dir.File("copy.db"), count), "1") << "after the first frame";
+    system.OnEndFrame();
+    EXPECT_EQ(MainFileOnly(save, dir.File("copy.db"), count), "2") << "after the second";
+    system.Saves().Save("Rank", 3);
+    system.OnEndFrame();
+    EXPECT_EQ(MainFileOnly(save, dir.File("copy.db"), count), "2") << "once per load";
 }
 
 TEST(StoreSystem, WritesAfterShutdownAreDroppedWithAnError)

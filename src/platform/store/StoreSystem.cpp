@@ -79,15 +79,15 @@ void StoreSystem::FlushAndCheckpoint()
 
 void StoreSystem::OnSceneLoaded(Scene&)
 {
-    // The checkpoint syncs both files to disk; done at the end of the frame, the start-up scene's
-    // first frame is on screen without waiting for it. The commits themselves are in the WAL already.
-    m_checkpointDue = true;
+    // The checkpoint syncs both files to disk. At the end of the scene's second frame: its first
+    // is on screen without waiting for it, and a run that ends after one frame syncs once, at its
+    // quit, not a second time just before. The commits themselves are in the WAL already.
+    m_checkpointInFrames = 2;
 }
 
 void StoreSystem::OnEndFrame()
 {
-    if (!m_checkpointDue) return;
-    m_checkpointDue = false;
+    if (m_checkpointInFrames == 0 || --m_checkpointInFrames > 0) return;
     m_saves.Checkpoint(CheckpointMode::Passive);
     m_settings.Checkpoint(CheckpointMode::Passive);
 }

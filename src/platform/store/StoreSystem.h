@@ -15,7 +15,7 @@ namespace platform
 //   every frame:  waiting save writes retried, at most every half second (every 5 s while the
 //                 file refuses them: each new save tries them too)
 //   pause, quit:  waiting writes retried, settings flushed, both files checkpointed down to an empty log
-//   scene loaded: a passive checkpoint of both
+//   scene loaded: a passive checkpoint of both at the end of the frame after its first
 //   shutdown:     flush, checkpoint, close; later writes are logged and dropped
 class StoreSystem : public EngineSystem
 {
@@ -59,7 +59,7 @@ private:
     SaveStore m_saves;
     SettingsStore m_settings;
     bool m_closed = false;
-    bool m_checkpointDue = false; // a scene was loaded: checkpoint once its frame is out
+    int m_checkpointInFrames = 0; // a scene was loaded: frame ends left before its checkpoint
     int m_lockFd = -1;
     bool m_secondCopy = false;
     double m_nextRetry = 0.0; // real time
