@@ -123,6 +123,10 @@ void BuildPile()
     Picture(canvas, {-400, 800}, {60, 60}, discs[1]);
     Picture(canvas, {0, 800}, {100, 100}, Sprite::RoundedRect(Color::White(), 0.0f), Color::White(), 45.0f);
     Picture(canvas, {88, 800}, {60, 60}, discs[1]);
+    // The same with a turned disc, whose turned box is its own: a disc over its rim must stay over it.
+    Picture(canvas, {-400, 650}, {60, 60}, discs[0]);
+    Picture(canvas, {0, 650}, {100, 100}, Sprite::Circle(Color::Hex(0x40E080)), Color::White(), 30.0f);
+    Picture(canvas, {77, 650}, {60, 60}, discs[0]);
     GameObject* window = GameObject::Create("window", canvas);
     Place(window, {500, 120}, {0, 500});
     window->AddComponent<RectMask2D>();

@@ -99,29 +99,44 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
     if (state.alpha <= 0.0f) return;
 
     const RectTransform* rect = object->Rect();
+    // Where the rect lands, worked out once an enabled graphic or mask needs it: many objects
+    // carry graphics that are switched off.
     std::array<Vec2, 4> corners{};
-    if (rect && (hasGraphic || (mask && mask->IsEnabled())))
+    bool placed = false;
+    auto place = [&]
     {
+        if (placed || !rect) return;
+        placed = true;
         std::array<Vec3, 4> world = rect->WorldCorners(); // bottom-left, top-left, top-right, bottom-right
         corners = {WorldToCanvasPixels(world[1].XY()), WorldToCanvasPixels(world[2].XY()),
                    WorldToCanvasPixels(world[3].XY()), WorldToCanvasPixels(world[0].XY())};
-    }
+    };
 
     if (hasGraphic)
     {
-        const Rect local = rect ? rect->LocalRect() : Rect{};
-        const Vec3 scale = object->LossyScale();
+        Rect local{};
+        Vec2 pixelsPerUnit;
+        bool scaled = false;
         for (size_t i = 0; i < object->ComponentCount(); ++i)
         {
             Component* c = object->ComponentAt(i);
             if (!c->IsEnabled() || c->IsDestroyPending()) continue;
+            const ComponentKind kind = ComponentKinds::Of(*c);
+            if (kind != ComponentKind::Particles && kind != ComponentKind::Line &&
+                kind != ComponentKind::Image && kind != ComponentKind::Text)
+                continue;
+            if (!scaled)
+            {
+                scaled = true;
+                const Vec3 scale = object->LossyScale();
+                pixelsPerUnit = {std::fabs(scale.x) * kCanvasUnitsPerWorldUnit,
+                                 std::fabs(scale.y) * kCanvasUnitsPerWorldUnit};
+            }
             DrawItem item;
-            item.pixelsPerUnit = {std::fabs(scale.x) * kCanvasUnitsPerWorldUnit,
-                                  std::fabs(scale.y) * kCanvasUnitsPerWorldUnit};
+            item.pixelsPerUnit = pixelsPerUnit;
             item.clipped = state.clipped;
             item.clipRect = state.clip;
             int batch = state.batch;
-            const ComponentKind kind = ComponentKinds::Of(*c);
             if (kind == ComponentKind::Particles)
             {
                 const auto* effect = static_cast<const ParticleEffect*>(c);
@@ -142,6 +157,11 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
             }
             else if ((kind == ComponentKind::Image || kind == ComponentKind::Text) && batch >= 0 && rect)
             {
+                if (!placed)
+                {
+                    place();
+                    local = rect->LocalRect();
+                }
                 const auto* graphic = static_cast<const Graphic*>(c);
                 item.image = kind == ComponentKind::Image ? static_cast<const Image*>(graphic) : nullptr;
                 item.text = kind == ComponentKind::Text ? static_cast<const Text*>(graphic) : nullptr;
@@ -159,6 +179,7 @@ void DrawListBuilder::Visit(GameObject* object, Inherited state)
 
     if (mask && mask->IsEnabled() && rect)
     {
+        place();
         float x0 = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
         float x1 = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
         float y0 = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});

@@ -56,7 +56,7 @@ void DrawQueue::CopyF(SDL_Texture* texture, SDL_Color mod, const SDL_Rect& src, 
 }
 
 void DrawQueue::CopyEx(SDL_Texture* texture, SDL_Color mod, const SDL_Rect& src, const SDL_FRect& dst,
-                       double angle, SDL_FPoint pivot, SDL_RendererFlip flip)
+                       double angle, SDL_FPoint pivot, SDL_RendererFlip flip, bool round)
 {
     Call c;
     c.kind = Kind::CopyEx;
@@ -69,13 +69,31 @@ void DrawQueue::CopyEx(SDL_Texture* texture, SDL_Color mod, const SDL_Rect& src,
     c.flip = flip;
     // The rect turned about its pivot; a flip stays inside it. The software renderer turns a copy
     // into a picture of its own, rounded out by a pixel more.
-    const float cx = dst.x + pivot.x, cy = dst.y + pivot.y;
+    const float px = dst.x + pivot.x, py = dst.y + pivot.y;
     const float rad = static_cast<float>(angle * M_PI / 180.0);
     const float cs = std::cos(rad), sn = std::sin(rad);
-    float x0 = cx, y0 = cy, x1 = cx, y1 = cy;
+    if (round)
+    {
+        // The ellipse's centre goes round the pivot; its box is the turned ellipse's, grown by a
+        // texel for the rim and one for the filter's reach.
+        const float tx = src.w > 0 ? dst.w / static_cast<float>(src.w) : 0.0f;
+        const float ty = src.h > 0 ? dst.h / static_cast<float>(src.h) : 0.0f;
+        const float dx = dst.x + dst.w * 0.5f - px, dy = dst.y + dst.h * 0.5f - py;
+        const float a = dst.w * 0.5f + 2.0f * tx, b = dst.h * 0.5f + 2.0f * ty;
+        const float ex = px + dx * cs - dy * sn, ey = py + dx * sn + dy * cs;
+        const float hx = std::sqrt(a * a * cs * cs + b * b * sn * sn);
+        const float hy = std::sqrt(a * a * sn * sn + b * b * cs * cs);
+        Box shape{ex - hx, ey - hy, ex + hx, ey + hy};
+        // A disc (a piece, its shine): neighbours that only meet its box's corners stay clear of it.
+        if (std::fabs(a - b) <= 0.01f * std::max(a, b))
+            shape.cx = ex, shape.cy = ey, shape.r = std::max(a, b);
+        Queue(c, shape, kRounding + 1.0f);
+        return;
+    }
+    float x0 = px, y0 = py, x1 = px, y1 = py;
     for (float u : {dst.x, dst.x + dst.w})
         for (float v : {dst.y, dst.y + dst.h})
-            Widen(x0, y0, x1, y1, cx + (u - cx) * cs - (v - cy) * sn, cy + (u - cx) * sn + (v - cy) * cs);
+            Widen(x0, y0, x1, y1, px + (u - px) * cs - (v - py) * sn, py + (u - px) * sn + (v - py) * cs);
     Queue(c, x0, y0, x1, y1, kRounding + 1.0f);
 }
 
@@ -125,7 +143,24 @@ void DrawQueue::SetClip(const SDL_Rect* clip)
     SDL_RenderSetClipRect(m_renderer, clip);
 }
 
-void DrawQueue::Queue(const Call& call, float x0, float y0, float x1, float y1, float widen)
+bool DrawQueue::Overlap(const Box& a, const Box& b)
+{
+    if (!(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)) return false;
+    if (a.r < 0 && b.r < 0) return true;
+    if (a.r >= 0 && b.r >= 0)
+    {
+        const float dx = a.cx - b.cx, dy = a.cy - b.cy, reach = a.r + b.r;
+        return dx * dx + dy * dy < reach * reach;
+    }
+    // A disc and a box: the box's point nearest the centre.
+    const Box& disc = a.r >= 0 ? a : b;
+    const Box& box = a.r >= 0 ? b : a;
+    const float dx = disc.cx - std::clamp(disc.cx, box.x0, box.x1);
+    const float dy = disc.cy - std::clamp(disc.cy, box.y0, box.y1);
+    return dx * dx + dy * dy < disc.r * disc.r;
+}
+
+void DrawQueue::Queue(const Call& call, Box box, float widen)
 {
     ++m_calls;
     if (!m_reorder)
@@ -135,11 +170,13 @@ void DrawQueue::Queue(const Call& call, float x0, float y0, float x1, float y1, 
         m_indices.clear();
         return;
     }
-    // A box that is not a box (NaN, infinities) may touch anything.
-    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
-        x0 = y0 = -1e9f, x1 = y1 = 1e9f;
+    // A shape that is not one (NaN, infinities) may touch anything.
+    if (!(std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1) && std::isfinite(box.y1) &&
+          std::isfinite(box.cx) && std::isfinite(box.cy) && std::isfinite(box.r)))
+        box = Box{-1e9f, -1e9f, 1e9f, 1e9f};
     const float m = widen * m_pixel;
-    Box box{x0 - m, y0 - m, x1 + m, y1 + m, -1};
+    box.x0 -= m, box.y0 -= m, box.x1 += m, box.y1 += m;
+    if (box.r >= 0) box.r += m;
     auto cell = [](float v, int cells)
     { return static_cast<int>(std::clamp(std::floor(v / kCell), 0.0f, static_cast<float>(cells - 1))); };
     const int c0 = cell(box.x0, m_columns), c1 = cell(box.x1, m_columns);
@@ -150,8 +187,7 @@ void DrawQueue::Queue(const Call& call, float x0, float y0, float x1, float y1, 
     for (int row = r0; row <= r1; ++row)
         for (int col = c0; col <= c1; ++col)
             for (const Box& b : m_buckets[static_cast<size_t>(row * m_columns + col)])
-                if (b.run > after && b.x0 < box.x1 && box.x0 < b.x1 && b.y0 < box.y1 && box.y0 < b.y1)
-                    after = b.run;
+                if (b.run > after && Overlap(b, box)) after = b.run;
     const int last = static_cast<int>(m_runTextures.size()) - 1;
     int run = -1;
     for (int i = last; i >= std::max({after, last - kRunsLookedAt, 0}); --i)

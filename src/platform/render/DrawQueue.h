@@ -47,8 +47,11 @@ public:
 
     void Copy(SDL_Texture* texture, SDL_Color mod, const SDL_Rect& src, const SDL_Rect& dst);
     void CopyF(SDL_Texture* texture, SDL_Color mod, const SDL_Rect& src, const SDL_FRect& dst);
+    // round: the texels the copy shows have ink only inside the ellipse src holds, grown by a
+    // texel. A blended texel without alpha leaves its pixel as it was, so only that ellipse,
+    // turned, is painted.
     void CopyEx(SDL_Texture* texture, SDL_Color mod, const SDL_Rect& src, const SDL_FRect& dst, double angle,
-                SDL_FPoint pivot, SDL_RendererFlip flip);
+                SDL_FPoint pivot, SDL_RendererFlip flip, bool round = false);
     void Fill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend);
     void FillF(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend);
     // Tinted by its vertex colours alone; untextured, it blends.
@@ -91,14 +94,21 @@ private:
         int run = 0;
     };
 
+    // What a call may paint: a box, or a disc (r >= 0) inside its box.
     struct Box
     {
         float x0, y0, x1, y1;
-        int run;
+        float cx = 0, cy = 0, r = -1;
+        int run = -1;
     };
+    static bool Overlap(const Box& a, const Box& b);
 
-    // widen: output pixels past the box the call may paint.
-    void Queue(const Call& call, float x0, float y0, float x1, float y1, float widen = kRounding);
+    // widen: output pixels past the shape the call may paint.
+    void Queue(const Call& call, Box shape, float widen = kRounding);
+    void Queue(const Call& call, float x0, float y0, float x1, float y1, float widen = kRounding)
+    {
+        Queue(call, Box{x0, y0, x1, y1}, widen);
+    }
     void Send(const Call& call);
     void Reset();
 

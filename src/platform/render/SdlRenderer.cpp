@@ -609,7 +609,9 @@ void SdlRenderer::DrawPieces(const CachedTexture& tex, const std::vector<Piece>&
         SDL_FRect dst{q.centre.x - q.w * 0.5f + x0, q.centre.y - q.h * 0.5f + p.dst.y, p.dst.width,
                       p.dst.height};
         SDL_FPoint pivot{q.centre.x - dst.x, q.centre.y - dst.y};
-        m_queue.CopyEx(t, mod, src, dst, q.angle, pivot, q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        const bool whole = src.x == 0 && src.y == 0 && src.w == tex.width && src.h == tex.height;
+        m_queue.CopyEx(t, mod, src, dst, q.angle, pivot, q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
+                       whole && tex.round);
     }
     if (!m_vertices.empty())
         m_queue.Geometry(t, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
@@ -660,6 +662,36 @@ void SdlRenderer::DrawPie(const CachedTexture& tex, Rect content, float amount, 
 // ---------------------------------------------------------------------------------------------
 // Textures
 
+namespace
+{
+// Whether every texel with any alpha has its centre in the ellipse inscribed in the bitmap grown
+// by a texel (an antialiased rim): turned, such a picture paints no more than that ellipse does.
+bool InkIsRound(const Bitmap& bitmap)
+{
+    const int w = bitmap.width, h = bitmap.height;
+    if (w < 2 || h < 2) return false;
+    const float a = 0.5f * static_cast<float>(w) + 1.0f, b = 0.5f * static_cast<float>(h) + 1.0f;
+    for (int y = 0; y < h; ++y)
+    {
+        // Texels in0..in1 of the row have their centres inside; those around them must be clear.
+        const float v = (static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(h)) / b;
+        int in0 = w, in1 = w - 1;
+        if (v * v < 1.0f)
+        {
+            const float reach = a * std::sqrt(1.0f - v * v); // texels from the centre
+            in0 = std::max(0, static_cast<int>(std::ceil(0.5f * static_cast<float>(w) - reach - 0.5f)));
+            in1 = std::min(w - 1, static_cast<int>(std::floor(0.5f * static_cast<float>(w) + reach - 0.5f)));
+        }
+        const std::uint32_t* row = &bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
+        for (int x = 0; x < in0; ++x)
+            if ((row[x] >> 24) != 0) return false;
+        for (int x = std::max(in1 + 1, in0); x < w; ++x)
+            if ((row[x] >> 24) != 0) return false;
+    }
+    return true;
+}
+} // namespace
+
 CachedTexture SdlRenderer::Upload(const Bitmap& bitmap, int corner)
 {
     CachedTexture entry;
@@ -680,6 +712,7 @@ CachedTexture SdlRenderer::Upload(const Bitmap& bitmap, int corner)
     entry.width = bitmap.width;
     entry.height = bitmap.height;
     entry.corner = corner;
+    entry.round = InkIsRound(bitmap);
     return entry;
 }
 

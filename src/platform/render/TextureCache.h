@@ -17,7 +17,8 @@ struct CachedTexture
     TexturePtr texture; // null: building it failed; remembered so it is not retried every frame
     int width = 0;
     int height = 0;
-    int corner = 0; // nine-slice textures: texels of each corner square (0: a plain picture)
+    int corner = 0;     // nine-slice textures: texels of each corner square (0: a plain picture)
+    bool round = false; // every texel with ink lies in the ellipse the texture holds (discs, most glyphs)
     std::uint64_t lastUse = 0;
 
     size_t Bytes() const { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4; }
