@@ -14,11 +14,9 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -948,25 +946,16 @@ TEST(Physics, SceneUnloadAndShutdownReleaseBodies)
 
 static void ProgramAnchor() {}
 
-// Box2D's profile timer is ours (a coarse clock instead of a hardware clock read per call): the
-// library must bind to the program's copy, and the copy must still measure time.
-TEST(Physics, Box2DProfileTimerIsTheProgramsAndMeasures)
+// Box2D's profile timer is ours (it reads no clock: nothing reads the profile): the library must
+// bind to the program's copy, or every step pays for a few dozen clock reads again.
+TEST(Physics, Box2DProfileTimerIsTheProgramsOwn)
 {
-    struct TimerBits
-    {
-        unsigned long long sec = 0, usec = 0; // b2Timer's layout on Linux
-    } timer;
     void* reset = ::dlsym(RTLD_DEFAULT, "_ZN7b2Timer5ResetEv");
     void* elapsed = ::dlsym(RTLD_DEFAULT, "_ZNK7b2Timer15GetMillisecondsEv");
     ASSERT_TRUE(reset && elapsed) << "b2Timer is not exported by the program";
     Dl_info where{}, program{};
     ASSERT_TRUE(::dladdr(reset, &where) && ::dladdr(reinterpret_cast<void*>(&ProgramAnchor), &program));
     EXPECT_STREQ(where.dli_fname, program.dli_fname) << "Box2D would use its own timer";
-
-    reinterpret_cast<void (*)(TimerBits*)>(reset)(&timer);
-    const auto millis = reinterpret_cast<float (*)(const TimerBits*)>(elapsed);
-    EXPECT_GE(millis(&timer), 0.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_GT(millis(&timer), 40.0f);
-    EXPECT_LT(millis(&timer), 5000.0f);
+    ASSERT_TRUE(::dladdr(elapsed, &where));
+    EXPECT_STREQ(where.dli_fname, program.dli_fname);
 }
