@@ -1,6 +1,7 @@
 #include "platform/render/SoftBlend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,31 +94,57 @@ inline __m128i BlendTwo(__m128i s, __m128i d, __m128i mod, Formula formula, bool
 }
 #endif
 
+#if defined(__SSE2__)
+// Four source pixels over four target pixels.
+template <Formula formula, bool modulated>
+inline void BlendFour(std::uint32_t* dst, const std::uint32_t* src, __m128i mod)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i lo =
+        BlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, formula, modulated);
+    const __m128i hi =
+        BlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod, formula, modulated);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+}
+
+template <Formula formula, bool modulated>
+void BlendRowOf(std::uint32_t* dst, const std::uint32_t* src, int n, Rgba m)
+{
+    const __m128i mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        BlendFour<formula, modulated>(dst + i, src + i, mod);
+    if (i == n) return;
+    // The last one to three pixels go through the same code, in a copy.
+    std::uint32_t s4[4] = {}, d4[4] = {};
+    const size_t rest = static_cast<size_t>(n - i) * sizeof(std::uint32_t);
+    std::memcpy(s4, src + i, rest);
+    std::memcpy(d4, dst + i, rest);
+    BlendFour<formula, modulated>(d4, s4, mod);
+    std::memcpy(dst + i, d4, rest);
+}
+#endif
+
 // Blends n source pixels over n target pixels.
 void BlendRow(std::uint32_t* dst, const std::uint32_t* src, int n, Rgba m, Formula formula)
 {
-    int i = 0;
 #if defined(__SSE2__)
-    const bool modulated = m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255;
-    const __m128i mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo =
-            BlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, formula, modulated);
-        const __m128i hi =
-            BlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod, formula, modulated);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-    }
-#endif
     if (formula == Formula::Plain)
-        for (; i < n; ++i)
+        BlendRowOf<Formula::Plain, false>(dst, src, n, m);
+    else if (m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255)
+        BlendRowOf<Formula::Modulated, true>(dst, src, n, m);
+    else
+        BlendRowOf<Formula::Modulated, false>(dst, src, n, m);
+#else
+    if (formula == Formula::Plain)
+        for (int i = 0; i < n; ++i)
             dst[i] = BlendPlain(src[i], dst[i]);
     else
-        for (; i < n; ++i)
+        for (int i = 0; i < n; ++i)
             dst[i] = BlendModulated(src[i], dst[i], m);
+#endif
 }
 
 // Where a stretch of src texels over dst pixels samples, as SDL's linear stretch does: pixel
@@ -193,33 +220,42 @@ void MixRows(std::uint16_t* out, const std::uint32_t* r0, const std::uint32_t* r
                                                         Channel(r1[i], 8 * k) * fh);
 }
 
-// The columns: pixel x mixes texels cols[2x] and the next by the weight cols[2x + 1].
+// The columns: pixel x mixes texel cols[2x] and the next, weighed (1 - fw, fw) as cols[2x + 1]
+// holds them: fw << 16 | (kFracOne - fw).
 void MixColumns(std::uint32_t* out, const std::uint16_t* mixed, const int* cols, int n)
 {
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x < n; ++x)
+    // (first b, second b, first g, second g, ...) times the weights, summed in pairs
+    auto mix = [&](int i)
     {
-        const int fw = cols[2 * x + 1];
-        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * cols[2 * x]));
-        // (first b, second b, first g, second g, ...) times (1 - fw, fw), summed in pairs
-        const __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)),
-                                           _mm_set1_epi32(fw << 16 | (kFracOne - fw)));
-        const __m128i narrow = _mm_packs_epi32(_mm_srli_epi32(sum, 2 * kFracBits), zero);
-        out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(narrow, zero)));
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * cols[2 * i]));
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)),
+                                             _mm_set1_epi32(cols[2 * i + 1])),
+                              2 * kFracBits);
+    };
+    for (; x + 2 <= n; x += 2)
+    {
+        const __m128i two = _mm_packs_epi32(mix(x), mix(x + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(two, two));
     }
-#endif
+    if (x < n)
+    {
+        const __m128i one = _mm_packs_epi32(mix(x), mix(x));
+        out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+    }
+#else
     for (; x < n; ++x)
     {
         const std::uint16_t* a = mixed + 4 * cols[2 * x];
-        const int fw = cols[2 * x + 1];
+        const int fw = cols[2 * x + 1] >> 16;
         std::uint32_t p = 0;
         for (int k = 0; k < 4; ++k)
             p |= static_cast<std::uint32_t>((a[k] * (kFracOne - fw) + a[k + 4] * fw) >> (2 * kFracBits))
                  << (8 * k);
         out[x] = p;
     }
+#endif
 }
 
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b)
@@ -262,7 +298,7 @@ void BlendCopy(const Target& target, const SDL_Rect& clip, const Source& source,
         across.Sample(firstCol + x, c0, c1, fw);
         if (c1 == c0) fw = 0;
         cols[2 * x] = c0;
-        cols[2 * x + 1] = fw;
+        cols[2 * x + 1] = fw << 16 | (kFracOne - fw);
         lo = std::min(lo, c0);
         hi = std::max(hi, c1);
     }
