@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace platform;
@@ -97,6 +98,62 @@ TEST_F(TutorialTest, TheFirstGameTeachesDropThenSwap)
     TapJar(); // a normal game from here
     h->RunSeconds(0.5);
     EXPECT_EQ(cat->DropCount(), 2);
+}
+
+// Without a mouse: the drop and the swap lessons through the keys, and through a pad.
+TEST_F(TutorialTest, KeysAndPadsFinishTheFirstGamesLessons)
+{
+    struct Device
+    {
+        const char* name;
+        std::function<void(test::Harness&, int)> drop, aimLeft, swap;
+    };
+    auto key = [](Key k) { return [k](test::Harness& h, int frames) { test::PressKey(h, k, frames); }; };
+    auto pad = [](PadButton b)
+    {
+        return [b](test::Harness& h, int frames)
+        {
+            Input::InjectPadButton(3, b, true);
+            h.RunFrames(frames);
+            Input::InjectPadButton(3, b, false);
+            h.RunFrames(1);
+        };
+    };
+    const Device devices[] = {
+        {"keys", key(Key::Space), key(Key::Left), key(Key::Tab)},
+        {"pad", pad(PadButton::A), pad(PadButton::DpadLeft), pad(PadButton::X)},
+    };
+    for (const Device& d : devices)
+    {
+        SCOPED_TRACE(d.name);
+        Start(false);
+        if (std::string(d.name) == "pad") Input::InjectPadConnected(3, true);
+        d.drop(*h, 1);
+        h->RunSeconds(0.5);
+        ASSERT_EQ(cat->DropCount(), 1);
+        ASSERT_TRUE(Shown(tut->tut2Hand));
+
+        // The swap lesson takes nothing else: the cat stays in the middle and keeps its piece.
+        d.aimLeft(*h, 30);
+        d.drop(*h, 1);
+        h->RunSeconds(0.5);
+        EXPECT_EQ(cat->DropCount(), 1);
+        EXPECT_NEAR(cat->Owner()->Position().x, 0.0f, 1e-4f);
+        EXPECT_TRUE(Shown(tut->tut2Hand));
+
+        EmojiControl* next = cat->emojiNext.Get();
+        d.swap(*h, 1);
+        h->RunSeconds(0.6);
+        EXPECT_EQ(cat->emojiReady.Get(), next);
+        EXPECT_FALSE(Shown(tut->tut2Hand));
+        EXPECT_TRUE(Saves().Load<bool>(UltillityString::TutDone, false));
+
+        h->RunSeconds(0.5);
+        d.drop(*h, 1);
+        h->RunSeconds(0.5);
+        EXPECT_EQ(cat->DropCount(), 2) << "a normal game from here";
+        h.reset();
+    }
 }
 
 TEST_F(TutorialTest, APlayerWhoFinishedItSeesNoHand)

@@ -459,11 +459,20 @@ void CatController::ReadKeys()
     GlobalConfig* config = GlobalConfig::Ins();
     // Keys have no UI to be blocked by: they hold whenever a popup or a pause holds the game.
     if (config->popupOpening != PopupOpening::None || ModeCoreControll::Ins()->isGameComplete ||
-        Time::Scale() == 0.0f || !Physics2D::AutoSimulation() || TutHook::IsHand2On())
+        Time::Scale() == 0.0f || !Physics2D::AutoSimulation())
         return;
     // The focus is on the game's buttons: the keys and the pad move it, not the cat.
     if (menufocus::GameButtonsFocused()) return;
     KeyBindings* keys = KeyBindings::Ins();
+    const bool swap = keys->Pressed(ControlAction::Swap) || Input::GetPadButtonDown(PadButton::X) ||
+                      Input::GetPadButtonDown(PadButton::Y);
+    // The first game's swap lesson takes only a swap, as a tap there takes only the cat: the keys
+    // and the pad finish it too, or a player without a mouse would be stuck on it.
+    if (TutHook::IsHand2On())
+    {
+        if (swap && !isDoingChangeEmoji) Rotate();
+        return;
+    }
     if (keys->Pressed(ControlAction::Buttons) || Input::GetPadButtonDown(PadButton::DpadUp))
     {
         if (FocusSystem* focus = FocusSystem::Current()) focus->Engage();
@@ -478,8 +487,6 @@ void CatController::ReadKeys()
     if (dir != 0.0f && !isDoingChangeEmoji) AimAt(Owner()->Position().x + dir * keyAimSpeed * Time::Delta());
     const bool drop = keys->Pressed(ControlAction::Drop) || Input::GetPadButtonDown(PadButton::A);
     if (drop && CanDrop()) DropReady();
-    const bool swap = keys->Pressed(ControlAction::Swap) || Input::GetPadButtonDown(PadButton::X) ||
-                      Input::GetPadButtonDown(PadButton::Y);
     if (swap && !isDoingChangeEmoji && !(!TutHook::IsTutDone() && TutHook::StatusIsNone()))
     {
         Rotate();
