@@ -27,6 +27,7 @@
 #include "state/GlobalConfig.h"
 #include "state/KeyBindings.h"
 #include "state/UltillityString.h"
+#include "tutorial/TutController.h"
 #include "ui/PanelHome.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupControls.h"
@@ -496,6 +497,66 @@ TEST(Focus, TheLaserIsUsedByKeyboardAloneAndByPadAlone)
         const int drops = cat->DropCount();
         press(Key::Space, PadButton::A);
         EXPECT_EQ(cat->DropCount(), drops + 1);
+    }
+}
+
+// The shuffle tour after the first new piece holds the game and its keys until its button is
+// pressed: keys alone and a pad alone follow it to the end.
+TEST(Focus, TheShuffleTourIsFollowedByKeyboardAloneAndByPadAlone)
+{
+    TutController::runHeadless = true;
+    struct Reset
+    {
+        ~Reset() { TutController::runHeadless = false; }
+    } reset;
+    for (const bool pad : {false, true})
+    {
+        SCOPED_TRACE(pad ? "pad" : "keyboard");
+        auto h = StartGame();
+        if (pad) Input::InjectPadConnected(kPad, true);
+        auto press = [&](Key key, PadButton button)
+        {
+            pad ? PadPress(*h, button) : test::PressKey(*h, key);
+            h->RunFrames(1);
+        };
+        Saves().Save<bool>(UltillityString::TutNewEmoji, false);
+        Saves().Save<int>(UltillityString::TimesFreeGetEmojiNew, 1);
+        CatController* cat = Singleton<CatController>::Find();
+        UIGameManager* ui = Singleton<UIGameManager>::Find();
+        TutController* tut = TutController::Ins();
+        ASSERT_TRUE(tut);
+        cat->isCheckRated = true; // the rating question stays out of it
+        cat->AdInAppeared(cat->SpawnEmojiSaved(5, Vec3{0.0f, -7.0f, 0.0f}, true), false);
+        h->RunSeconds(0.5);
+        ASSERT_TRUE(ui->popupNewEmoji->ActiveSelf());
+        for (int i = 0; i < 4 && FocusedName() != "btnContinue"; ++i)
+            press(Key::Tab, PadButton::RightShoulder);
+        ASSERT_EQ(FocusedName(), "btnContinue");
+        press(Key::Enter, PadButton::A);
+        ASSERT_TRUE(h->RunUntil([&] { return !ui->popupNewEmoji->ActiveSelf(); }, 10.0));
+        h->RunFrames(2);
+        ASSERT_EQ(tut->TourStep(), 1);
+
+        // Only the button the tour points at takes the focus; pressed, on to the offer dialog.
+        press(Key::Tab, PadButton::RightShoulder);
+        EXPECT_EQ(FocusedName(), "btnSpEmojiMix");
+        press(Key::Down, PadButton::DpadLeft);
+        EXPECT_EQ(FocusedName(), "btnSpEmojiMix");
+        press(Key::Enter, PadButton::A);
+        EXPECT_EQ(tut->TourStep(), 2);
+        GameObject* offer = Singleton<GamePanel>::Find()->optionSp.Get();
+        ASSERT_TRUE(offer->ActiveSelf());
+        h->RunSeconds(0.6);
+        press(Key::Escape, PadButton::B);
+        ASSERT_TRUE(h->RunUntil([&] { return !offer->ActiveSelf(); }, 10.0));
+        h->RunFrames(2);
+        EXPECT_EQ(tut->TourStep(), 0);
+        EXPECT_EQ(Time::Scale(), 1.0f) << "the game released";
+
+        ASSERT_TRUE(h->RunUntil([cat] { return cat->CanDrop(); }, 5.0));
+        const int drops = cat->DropCount();
+        press(Key::Space, PadButton::A);
+        EXPECT_EQ(cat->DropCount(), drops + 1) << "the keys aim and drop again";
     }
 }
 

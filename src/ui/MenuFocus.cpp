@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusSystem.h"
 #include "shop/Shop.h"
+#include "tutorial/TutController.h"
 #include "ui/PanelHome.h"
 #include "ui/PopupBase.h"
 
@@ -36,6 +37,9 @@ void Install()
     focus->layerProvider = []
     {
         if (PopupBase* top = PopupBase::Topmost()) return FocusLayer{top->Owner(), false};
+        // A game's tour holds the game (its keys with it) until the button it points at is
+        // pressed: keys and pads reach that button as a tap does, its cover keeping the rest away.
+        if (TutController* tut = TutController::Ins(); tut && tut->TourStep() == 1) return FocusLayer{};
         // The game scene holds the game's controller: its keys belong to the game.
         const bool inGame = Singleton<ModeCoreControll>::Find() != nullptr;
         return FocusLayer{nullptr, inGame, inGame ? nullptr : &HomeBack};
