@@ -637,6 +637,29 @@ TEST(SaveStore, WritesStillWaitingAtCloseAreTriedOnceMore)
     EXPECT_EQ(reopened.Load("Coin", 0), 7);
 }
 
+// The start's writes wait for no disk until the first frame is out; then, or at the first
+// checkpoint or close before it, the file syncs as usual again and the checkpoint puts them on it.
+TEST(StoreSystem, SyncsAreHeldOnlyUntilTheFirstFrameIsOut)
+{
+    ScratchDir dir;
+    {
+        StoreSystem store(dir.Path());
+        store.Saves().Save("CountOpenGame", 1);
+        EXPECT_TRUE(store.Saves().HoldingSyncs());
+        store.OnEndFrame();
+        EXPECT_FALSE(store.Saves().HoldingSyncs()) << "the first frame is out";
+        store.Saves().HoldSyncs();
+        store.Saves().Checkpoint(CheckpointMode::Passive);
+        EXPECT_FALSE(store.Saves().HoldingSyncs()) << "a checkpoint syncs";
+        store.Saves().HoldSyncs();
+        store.Saves().KeepToThisProcess();
+        store.Saves().Save("CountOpenGame", 2);
+    }
+    SaveStore again(dir.File("save.db"));
+    EXPECT_EQ(again.Load("CountOpenGame", 0), 2);
+    EXPECT_FALSE(again.HoldingSyncs()) << "only the game's start holds them";
+}
+
 TEST(StoreSystem, ASecondRunningCopyIsDetectedAndTold)
 {
     ScratchDir dir;

@@ -147,6 +147,7 @@ SaveStore::~SaveStore()
 void SaveStore::Close()
 {
     assert(m_batchDepth == 0 && "SaveStore::Close inside a batch");
+    EndHoldingSyncs(); // closing checkpoints the log
     if (!m_pending.empty() && m_file.IsOpen() && !RetryPending(kCloseBusyTimeoutMs))
     {
         const size_t n = PendingWriteCount();
@@ -185,9 +186,28 @@ void SaveStore::KeepReadsInMemory()
     if (m_file.IsOpen()) m_keepReads = true;
 }
 
+void SaveStore::HoldSyncs()
+{
+    if (m_holdingSyncs || m_private || !m_file.IsOpen() || m_file.InMemory() || m_batchDepth > 0) return;
+    if (sqlite3_exec(m_file.Db(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_holdingSyncs = true;
+}
+
+void SaveStore::EndHoldingSyncs()
+{
+    if (!m_holdingSyncs) return;
+    m_holdingSyncs = false;
+    // Kept to this process since, the file stays unsynced on purpose.
+    if (m_private || !m_file.IsOpen()) return;
+    if (sqlite3_exec(m_file.Db(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        m_file.LogFailure("syncing the file again");
+}
+
 void SaveStore::Checkpoint(CheckpointMode mode)
 {
-    if (m_batchDepth == 0) m_file.Checkpoint(mode);
+    if (m_batchDepth != 0) return;
+    EndHoldingSyncs();
+    m_file.Checkpoint(mode);
 }
 
 sqlite3_stmt* SaveStore::Find(const std::string& key, ValueType wanted, bool* absent)

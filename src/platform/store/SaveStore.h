@@ -102,6 +102,14 @@ public:
     // every frame run no statement. A write by another process to a key already read goes unseen.
     void KeepReadsInMemory();
 
+    // From HoldSyncs to EndHoldingSyncs commits wait for no disk. For the start, until the first
+    // frame is on screen: the run's first write after the last run's checkpoint would sync the
+    // log's header (and its directory, the log being made anew) before the window shows anything.
+    // A checkpoint or Close ends the hold first; the checkpoint then puts everything on the disk.
+    void HoldSyncs();
+    void EndHoldingSyncs();
+    bool HoldingSyncs() const { return m_holdingSyncs; }
+
     // Copies the write-ahead log into the file; call at safe moments (scene loads, pause, quit).
     void Checkpoint(CheckpointMode mode = CheckpointMode::Passive);
     // After Close, loads give defaults and saves are logged and dropped. Not inside a batch.
@@ -194,6 +202,7 @@ private:
     };
     bool m_private = false;
     bool m_keepReads = false;
+    bool m_holdingSyncs = false;
     std::unordered_map<std::string, KeptValue> m_kept;
 };
 

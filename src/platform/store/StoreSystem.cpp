@@ -48,6 +48,7 @@ StoreSystem::StoreSystem(const std::string& dir)
     }
     // Only a second copy of the game writes these saves behind this one's back.
     if (m_lockFd >= 0) m_saves.KeepReadsInMemory();
+    m_saves.HoldSyncs(); // until the first frame is out
 }
 
 StoreSystem::~StoreSystem()
@@ -87,6 +88,14 @@ void StoreSystem::OnSceneLoaded(Scene&)
 
 void StoreSystem::OnEndFrame()
 {
+    if (!m_firstFrameOut)
+    {
+        // The first frame is on screen: the file syncs again, and a checkpoint (the loaded
+        // scene's, else one now) puts what the start wrote on the disk.
+        m_firstFrameOut = true;
+        m_saves.EndHoldingSyncs();
+        if (m_checkpointInFrames == 0) m_checkpointInFrames = 1;
+    }
     if (m_checkpointInFrames == 0 || --m_checkpointInFrames > 0) return;
     m_saves.Checkpoint(CheckpointMode::Passive);
     m_settings.Checkpoint(CheckpointMode::Passive);

@@ -60,6 +60,7 @@ private:
     SettingsStore m_settings;
     bool m_closed = false;
     int m_checkpointInFrames = 0; // a scene was loaded: frame ends left before its checkpoint
+    bool m_firstFrameOut = false;
     int m_lockFd = -1;
     bool m_secondCopy = false;
     double m_nextRetry = 0.0; // real time
