@@ -1,15 +1,15 @@
 // The game scene's whole frame, rendered through the app's render system, with 120 settled pieces
 // in the jar, against a bare SDL loop that draws the same sprites: one texture per piece disc,
 // shine and glyph at the game's texture sizes, places and angles, plus the scenery and the panel
-// (a rounded rect in nine slices of a corner-sized texture, a label as one TTF texture), all taken from the
-// game's own draw list. "ratio", on the bare loop, is the median game frame of the repetitions
-// so far over the bare frame (target: at most 1.1). "calls" and "runs" on the game frame: the SDL
-// draw calls and the runs of one texture they went in (the game groups them where paint order
-// allows; the bare loop sends them in paint order).
-// Both renderers: the software renderer onto a 1080 x 1920 surface, always; the accelerated one in
-// a 540 x 960 window when there is a display (e.g. Xvfb :77, DISPLAY=:77), skipped otherwise.
-// BM_GameFrameUnrendered is the same frame with no renderer at all, the share of the game itself.
-// Vsync is off and the sound device is the dummy one: what is measured is the frame's work.
+// (a rounded rect in nine slices of a corner-sized texture, a label as one TTF texture) and the lines
+// (one untextured strip each), all taken from the game's own draw list. "ratio", on the bare loop, is the
+// median game frame of the repetitions so far over the bare frame (target: at most 1.1). "calls" and "runs"
+// on the game frame: the SDL draw calls and the runs of one texture they went in (the game groups them where
+// paint order allows; the bare loop sends them in paint order). Both renderers: the software renderer onto a
+// 1080 x 1920 surface, always; the accelerated one in a 540 x 960 window when there is a display (e.g. Xvfb
+// :77, DISPLAY=:77), skipped otherwise. BM_GameFrameUnrendered is the same frame with no renderer at all, the
+// share of the game itself. Vsync is off and the sound device is the dummy one: what is measured is the
+// frame's work.
 //
 // Run the game benchmark before its bare loop (the default order): the bare loop draws what the
 // game's last frame drew. The settled pile is held as a finished game (isGameComplete), as in
@@ -29,6 +29,7 @@
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LineRenderer2D.h"
 #include "platform/ui/Sprite.h"
 #include "scenes/GameScene.h"
 #include "scenes/GameScenes.h"
@@ -95,6 +96,7 @@ enum class ItemKind
     VerticalGradient,
     RadialGradient,
     Text,
+    Line,
 };
 
 struct BareItem
@@ -110,6 +112,7 @@ struct BareItem
     bool mirrored = false;
     Vec2 pixelsPerUnit;
     Color color;
+    std::vector<SDL_Vertex> strip; // lines: a triangle strip in canvas pixels, as the game builds it
 };
 
 struct Snapshot
@@ -139,6 +142,46 @@ void PlaceFromCorners(const std::array<Vec2, 4>& c, BareItem& item)
     item.mirrored = ux.x * vy.y - ux.y * vy.x < 0.0f;
     item.angle = std::atan2(vy.y, vy.x) * kRad2Deg - 90.0f;
     item.centre = (c[0] + c[2]) * 0.5f;
+}
+
+// A line as the renderer strokes it: a strip of mitred joins, its width and colour running from
+// start to end.
+std::vector<SDL_Vertex> LineStrip(const LineRenderer2D& line, const DrawItem& d)
+{
+    std::vector<Vec2> points;
+    for (int i = 0; i < line.PositionCount(); ++i)
+    {
+        Vec2 p = WorldToCanvasPixels(line.WorldPosition(i).XY());
+        if (points.empty() || Vec2::Distance(points.back(), p) > 1e-3f) points.push_back(p);
+    }
+    std::vector<SDL_Vertex> strip;
+    if (points.size() < 2) return strip;
+    const float widthScale =
+        line.useWorldSpace ? kCanvasUnitsPerWorldUnit : (d.pixelsPerUnit.x + d.pixelsPerUnit.y) * 0.5f;
+    float length = 0.0f;
+    for (size_t i = 1; i < points.size(); ++i)
+        length += Vec2::Distance(points[i - 1], points[i]);
+    float along = 0.0f;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (i > 0) along += Vec2::Distance(points[i - 1], points[i]);
+        Vec2 in = i > 0 ? (points[i] - points[i - 1]).Normalized() : Vec2{};
+        Vec2 out = i + 1 < points.size() ? (points[i + 1] - points[i]).Normalized() : Vec2{};
+        Vec2 dir = (in + out).Normalized();
+        if (dir.LengthSquared() < 1e-6f) dir = out.LengthSquared() > 0 ? out : in;
+        Vec2 normal{-dir.y, dir.x};
+        Vec2 segment = out.LengthSquared() > 0 ? out : in;
+        float miter = 1.0f / std::max(Vec2::Dot(normal, Vec2{-segment.y, segment.x}), 0.5f);
+        float t = length > 0 ? along / length : 0.0f;
+        float half = (line.startWidth + (line.endWidth - line.startWidth) * t) * widthScale * 0.5f * miter;
+        Color c = Color::Lerp(line.startColor, line.endColor, t);
+        auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        SDL_Color rgba{byte(c.r), byte(c.g), byte(c.b), byte(c.a * d.color.a)};
+        Vec2 a = points[i] + normal * half, b = points[i] - normal * half;
+        strip.push_back({{a.x, a.y}, rgba, {0, 0}});
+        strip.push_back({{b.x, b.y}, rgba, {0, 0}});
+    }
+    return strip;
 }
 
 Snapshot TakeSnapshot(const RenderSystem& render, float outScale)
@@ -188,8 +231,14 @@ Snapshot TakeSnapshot(const RenderSystem& render, float outScale)
             item.bold = d.text->Style() == FontStyle::Bold;
             item.fontPx = static_cast<int>(std::lround(d.text->FontSize() * d.pixelsPerUnit.y * outScale));
         }
+        else if (d.line)
+        {
+            item.kind = ItemKind::Line;
+            item.strip = LineStrip(*d.line, d);
+            if (item.strip.size() < 4) continue;
+        }
         else
-            continue; // lines and particle effects: none in a settled jar
+            continue; // particle effects: none in a settled jar
         s.items.push_back(std::move(item));
     }
     return s;
@@ -492,6 +541,11 @@ public:
         m_outScale = snapshot.outScale;
         for (const BareItem& item : snapshot.items)
         {
+            if (item.kind == ItemKind::Line)
+            {
+                m_draws.push_back({&item, BareTexture{}, 0.0f});
+                continue;
+            }
             const BareTexture* t = TextureFor(item);
             if (t && t->texture) m_draws.push_back({&item, *t, Slice(item)});
         }
@@ -507,6 +561,17 @@ public:
         for (const Draw& d : m_draws)
         {
             const BareItem& item = *d.item;
+            if (item.kind == ItemKind::Line)
+            {
+                // Two triangles per segment of the strip, untextured.
+                m_lineIndices.clear();
+                for (int k = 0; k + 3 < static_cast<int>(item.strip.size()); k += 2)
+                    m_lineIndices.insert(m_lineIndices.end(), {k, k + 1, k + 3, k, k + 3, k + 2});
+                SDL_RenderGeometry(m_renderer, nullptr, item.strip.data(),
+                                   static_cast<int>(item.strip.size()), m_lineIndices.data(),
+                                   static_cast<int>(m_lineIndices.size()));
+                continue;
+            }
             SDL_Texture* t = d.texture.texture;
             SDL_SetTextureColorMod(t, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
             SDL_SetTextureAlphaMod(t, Byte(item.color.a));
@@ -609,6 +674,7 @@ private:
 
     const BareTexture* TextureFor(const BareItem& item)
     {
+        if (item.kind == ItemKind::Line) return nullptr; // untextured
         const float outW = item.w * m_outScale, outH = item.h * m_outScale;
         const Sprite* s = item.sprite.get();
         std::string key;
@@ -638,6 +704,8 @@ private:
             break;
         case ItemKind::Text:
             key = "T|" + std::to_string(item.bold) + "|" + std::to_string(item.fontPx) + "|" + item.text;
+            break;
+        case ItemKind::Line:
             break;
         }
         auto it = m_textures.find(key);
@@ -682,6 +750,8 @@ private:
                 bitmap = FromSurface(
                     TTF_RenderUTF8_Blended(font, item.text.c_str(), SDL_Color{255, 255, 255, 255}));
             break;
+        case ItemKind::Line:
+            break;
         }
         BareTexture t = Upload(bitmap);
         if (item.kind != ItemKind::Text) t.w = t.h = 0; // images are drawn at their item's size
@@ -696,6 +766,7 @@ private:
     std::map<int, TTF_Font*> m_fonts;
     std::unordered_map<std::string, BareTexture> m_textures;
     std::vector<Draw> m_draws;
+    std::vector<int> m_lineIndices;
     float m_outScale = 1.0f;
     bool m_videoUp = false;
     bool m_ttfUp = false;
