@@ -1,15 +1,16 @@
 // The game scene's whole frame, rendered through the app's render system, with 120 settled pieces
 // in the jar, against a bare SDL loop that draws the same sprites: one texture per piece disc,
 // shine and glyph at the game's texture sizes, places and angles, plus the scenery and the panel
-// (a rounded rect in nine slices of a corner-sized texture, a label as one TTF texture) and the lines
-// (one untextured strip each), all taken from the game's own draw list. "ratio", on the bare loop, is the
-// median game frame of the repetitions so far over the bare frame (target: at most 1.1). "calls" and "runs"
-// on the game frame: the SDL draw calls and the runs of one texture they went in (the game groups them where
-// paint order allows; the bare loop sends them in paint order). Both renderers: the software renderer onto a
-// 1080 x 1920 surface, always; the accelerated one in a 540 x 960 window when there is a display (e.g. Xvfb
-// :77, DISPLAY=:77), skipped otherwise. BM_GameFrameUnrendered is the same frame with no renderer at all, the
-// share of the game itself. Vsync is off and the sound device is the dummy one: what is measured is the
-// frame's work.
+// (a rounded rect in nine slices of a corner-sized texture, a label as one TTF texture) and the
+// lines (one untextured strip each), all taken from the game's own draw list.
+// "ratio", on the bare loop: the median game frame of the repetitions so far over the bare frame
+// (target: at most 1.1). "calls" and "runs", on the game frame: its SDL draw calls and the runs of
+// one texture they went in (the game groups them where paint order allows, the bare loop sends
+// them in paint order; --no-batching makes the game send them in paint order too).
+// Both renderers: the software renderer onto a 1080 x 1920 surface, always; the accelerated one
+// in a 540 x 960 window when there is a display (e.g. Xvfb :77, DISPLAY=:77), skipped otherwise.
+// BM_GameFrameUnrendered is the same frame with no renderer at all, the share of the game itself.
+// Vsync is off and the sound device is the dummy one: what is measured is the frame's work.
 //
 // Run the game benchmark before its bare loop (the default order): the bare loop draws what the
 // game's last frame drew. The settled pile is held as a finished game (isGameComplete), as in
@@ -123,6 +124,7 @@ struct Snapshot
 };
 
 std::map<Kind, Snapshot> g_snapshots;
+bool g_batching = true; // --no-batching: the game sends its draw calls one by one in paint order
 std::map<Kind, std::vector<double>> g_gameSeconds; // seconds per frame, one entry per repetition
 
 double Median(std::vector<double> v)
@@ -293,6 +295,7 @@ public:
         m_pieces = 0;
         for (auto& handle : game->listEmojiActive)
             if (handle.Get()) ++m_pieces;
+        m_render->SetBatching(g_batching);
         m_ready = true;
     }
 
@@ -839,6 +842,14 @@ int main(int argc, char** argv)
     // No allocator options of its own: the game's App sets glibc's thresholds, and as they are the
     // process's, the bare loop that runs after it draws under the same ones. Single runs swing
     // with the machine's load; compare medians of repetitions (--benchmark_repetitions).
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-batching") == 0)
+        {
+            g_batching = false;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            --i;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
