@@ -3,6 +3,7 @@
 // glyph warming. Software renderer, headless.
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "shop/Shop.h"
@@ -111,6 +112,41 @@ BENCHMARK(BM_ShopFrame)
     ->Arg(3)
     ->Arg(4)
     ->Arg(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+
+// The shop's first opening after the bar (as BM_ShopFrame/2) with SDL's own blending instead of
+// ours: the software renderer's per-pixel path for faded and stretched copies.
+void BM_ShopFrameSdlBlend(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto h = Boot(true);
+        h->Engine().GetSystem<RenderSystem>()->SetOwnBlend(false);
+        GameObject* loading = GlobalConfig::Ins()->panelLoading.Get();
+        loading->SetActive(true);
+        PanelLoading* panel = loading->GetComponent<PanelLoading>();
+        h->RunUntil([&] { return false; }, 0.5 + panel->warmGlyphs.size() / 8.0 / 60.0);
+        loading->SetActive(false);
+        h->Engine().LoadSceneNow(kSceneHome);
+        h->RunFrames(state.range(0) == 0 ? 120 : 30);
+        if (state.range(0) == 1) UIHomeManager::Ins()->shop->Owner()->SetActive(true);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        h->RunFrames(1);
+        state.SetIterationTime(Seconds(start));
+        state.PauseTiming();
+        h.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(state.range(0) == 0 ? "steady home frame, SDL's blend"
+                                       : "shop opens after the bar, SDL's blend");
+}
+BENCHMARK(BM_ShopFrameSdlBlend)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
