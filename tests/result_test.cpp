@@ -10,10 +10,12 @@
 #include "platform/object/GameObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Fonts.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "state/DataManager.h"
 #include "state/GameEnums.h"
@@ -254,6 +256,62 @@ TEST_F(GameEnd, TheCrownComesOneSecondLaterOnlyForANewBest)
         EXPECT_EQ(DataManager::Ins()->user.RankScore(0), c.score) << "the score entered the ranking";
         h->RunSeconds(0.6);
         EXPECT_EQ(result->txtScore->GetText(), std::to_string(c.score)) << "the score counted up";
+    }
+}
+
+// The claim button reads ad mark, "Claim", amount, coin, none over the next, for every amount
+// the multiplier can make of a game's coins (a long game's five digits times five included).
+TEST_F(GameEnd, TheClaimButtonKeepsItsWordsTheAmountAndTheCoinApart)
+{
+    render::Fonts fonts;
+    if (!fonts.Ready() || !fonts.HasFace(render::Face::Bold)) GTEST_SKIP() << "no Quicksand font";
+    Start();
+    // Left and right edges, in the button's units, of a label's text as drawn in its rect.
+    auto textSpan = [&](const Text& t)
+    {
+        const RectTransform* r = t.Owner()->Rect();
+        const float w =
+            static_cast<float>(fonts.MeasureText(render::Face::Bold, static_cast<int>(t.FontSize()),
+                                                 t.GetText(), static_cast<int>(t.OutlineWidth())));
+        const float x = r->AnchoredPosition().x, half = r->Size().x / 2.0f;
+        if (t.Alignment() == TextAlign::Right) return std::pair{x + half - w, x + half};
+        return std::pair{x - w / 2.0f, x + w / 2.0f};
+    };
+    auto rectSpan = [](const GameObject& o)
+    {
+        const RectTransform* r = o.Rect();
+        const float parentHalf = o.Parent()->Rect()->Size().x / 2.0f;
+        // Centred rects sit at their anchored x; the ad mark is anchored to the left edge.
+        const float x = r->AnchorMin().x == 0.0f ? -parentHalf + r->AnchoredPosition().x + r->Size().x / 2.0f
+                                                 : r->AnchoredPosition().x;
+        return std::pair{x - r->Size().x / 2.0f, x + r->Size().x / 2.0f};
+    };
+    for (const int earned : {3, 13400, 99999, 199999, 2500000})
+    {
+        SCOPED_TRACE("earned " + std::to_string(earned));
+        PopupComplete* popup = OpenResult(earned);
+        ASSERT_NE(popup, nullptr);
+        Button* button = popup->btnXCoin.Get();
+        const Text* claim = button->Owner()->FindChild("txtClaim")->GetComponent<Text>();
+        const Text* amount = popup->txtBtnCoin.Get();
+        const GameObject* coin = button->Owner()->FindChild("Coin");
+        const GameObject* mark = popup->iconAdsBtnXcoin.Get();
+        const float half = button->Owner()->Rect()->Size().x / 2.0f;
+        // The arrow sweeps the bar: every multiplier, the amount counting up to the last one.
+        for (int frame = 0; frame < 120; ++frame)
+        {
+            h->RunFrames(1);
+            const auto [claimL, claimR] = textSpan(*claim);
+            const auto [amountL, amountR] = textSpan(*amount);
+            const auto [coinL, coinR] = rectSpan(*coin);
+            const auto [markL, markR] = rectSpan(*mark);
+            ASSERT_LT(markR, claimL) << "the ad mark and \"Claim\"";
+            ASSERT_LT(claimR + 12.0f, amountL) << "\"Claim\" and " << amount->GetText();
+            ASSERT_LT(amountR + 12.0f, coinL) << amount->GetText() << " and the coin";
+            ASSERT_LE(coinR, half) << "the coin and the button's end";
+        }
+        ui->popupComplete->SetActive(false);
+        h->RunFrames(2);
     }
 }
 

@@ -136,7 +136,7 @@ sleep 1.5
 xdotool mousemove 5 5 key F12 2>/dev/null
 wait $game
 """
-WINDOW_SHOTS = ["home-daily", "popup-setting", "popup-rank", "popup-docs", "popup-accessibility", "popup-star-panel"]
+WINDOW_SHOTS = ["popup-setting", "popup-rank", "popup-docs", "popup-accessibility", "popup-star-panel"]
 
 
 def write_replay(path, seed, save, options, events, seconds):

@@ -447,13 +447,14 @@ GameObject* BuildComplete(GameObject* parent)
         ui::CreateRect("btnHideXCoin", card, Centered(Vec2{0.0f, -490.0f}, Vec2{640.0f, 150.0f}));
     popup->btnHideXCoin = claim->Owner()->AddComponent<CanvasGroup>();
     Button* xcoin = MainButton("btnXCoin", claim, Stretch(), "", ButtonLook::Primary, 60.0f, true);
-    Label("txtClaim", xcoin, Centered(Vec2{-110.0f, 0.0f}, Vec2{200.0f, 100.0f}), "Claim", 60.0f,
+    // Left to right: the ad mark, "Claim", the amount (right-aligned, room for five digits), the coin.
+    Label("txtClaim", xcoin, Centered(Vec2{-124.0f, 0.0f}, Vec2{170.0f, 100.0f}), "Claim", 60.0f,
           Color::White(), true);
-    Text* btnCoin = Label("txtBtnCoin", xcoin, Centered(Vec2{44.0f, 0.0f}, Vec2{180.0f, 100.0f}), "0", 66.0f,
-                          Color::Hex(0xFFF3B0), true);
+    Text* btnCoin = Label("txtBtnCoin", xcoin, Centered(Vec2{58.0f, 0.0f}, Vec2{224.0f, 100.0f}), "0",
+                          PopupComplete::kBtnCoinSize, Color::Hex(0xFFF3B0), true);
     btnCoin->SetOutline(Color::Hex(0x2F8A3C), 4.0f);
     btnCoin->SetAlignment(TextAlign::Right);
-    ui::CreateImage("Coin", xcoin, Centered(Vec2{222.0f, 0.0f}, Vec2{84.0f, 84.0f}),
+    ui::CreateImage("Coin", xcoin, Centered(Vec2{230.0f, 0.0f}, Vec2{84.0f, 84.0f}),
                     Sprite::Emoji("🪙", 84.0f))
         ->SetRaycastTarget(false);
     popup->txtBtnCoin = btnCoin;

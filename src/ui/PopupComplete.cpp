@@ -20,6 +20,7 @@
 #include "state/UltillityString.h"
 #include "ui/SceneFlow.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace platform;
@@ -146,6 +147,15 @@ void PopupComplete::AddCoin()
         StartRoutine(config->IEShowAnimRunTextCurrencyOneTimes(colorTxtCoin, 0, earned, t, t->Owner()));
     if (Text* t = txtBtnCoin.Get())
         StartRoutine(config->IEShowAnimRunTextCurrencyOneTimes(t->GetColor(), 0, earned, t, t->Owner()));
+    FitBtnCoin(static_cast<long long>(earned) * kMaxMultiplier);
+}
+
+void PopupComplete::FitBtnCoin(long long largest)
+{
+    Text* t = txtBtnCoin.Get();
+    if (!t) return;
+    const int digits = static_cast<int>(std::to_string(std::max(0LL, largest)).size());
+    t->SetFontSize(digits <= kBtnCoinDigits ? kBtnCoinSize : kBtnCoinSize * kBtnCoinDigits / digits);
 }
 
 int PopupComplete::CalXCoin(float x)
@@ -153,7 +163,7 @@ int PopupComplete::CalXCoin(float x)
     if (x < -272.0f) return 2;
     if (x < -170.0f) return 3;
     if (x < -62.0f) return 4;
-    if (x < 57.0f) return 5;
+    if (x < 57.0f) return kMaxMultiplier;
     if (x < 159.0f) return 4;
     if (x < 267.0f) return 3;
     if (x < 367.0f) return 2;

@@ -36,6 +36,10 @@ public:
     static constexpr const char* kResultFirstFree = "ResultFirstFree";
     static constexpr float kArrowTravel = 420.0f; // |anchored x| at the bar's ends
     static constexpr float kArrowSweep = 1.5f;    // game seconds from one end to the other
+    static constexpr int kMaxMultiplier = 5;
+    // The claim button's amount: its size, and the digits its place holds at that size.
+    static constexpr float kBtnCoinSize = 60.0f;
+    static constexpr int kBtnCoinDigits = 5;
 
     std::vector<platform::Handle<ItemResult>> items; // index = piece level
     platform::Handle<platform::Button> btnXCoin;
@@ -69,6 +73,9 @@ public:
     void AddCoin();
     void UpdateCoin() { AddCoin(); }
     void UpdateCoinBonusFollowArrow();
+    // Sizes the claim button's amount for the most it can show, largest coins: smaller past
+    // kBtnCoinDigits digits, set once so that the size does not jump while the amount moves.
+    void FitBtnCoin(long long largest);
 
     void AfterIntroPopup() override;
     void BeforeOuttro() override;
