@@ -186,7 +186,7 @@ TEST(Sim, TheBoosterBotBuysBothBoostersWithRewardedAdsTheSameWayForASeed)
 
 TEST(Sim, WithNoAdToWatchTheBoosterBotCancelsTheOfferAndPlaysOn)
 {
-    // This game asks for a booster five times before it overflows.
+    // This game asks for a booster several times before it overflows.
     SimGameResult r = Play("greedy+boosters", 2, 400.0, "fill=0");
     // A dialog left open holds the physics and every drop while game time runs on.
     EXPECT_GT(r.gameSeconds, 200.0);

@@ -71,8 +71,8 @@ BoosterBot::BoosterBot(std::unique_ptr<SimBot> aim, Rule rule) : m_aim(std::move
 std::optional<BoosterBot::Kind> BoosterBot::Pick(const Reading& board, const Rule& rule)
 {
     if (board.pieces < rule.minPieces || board.gap > rule.troubleGap) return std::nullopt;
-    if (!board.mergeInReach) return Kind::Shuffle;
     if (board.gap <= rule.laserGap) return Kind::Laser;
+    if (!board.mergeInReach) return Kind::Shuffle;
     return std::nullopt;
 }
 

@@ -25,15 +25,15 @@ public:
         bool mergeInReach = false; // a piece of the ready piece's level open from above
     };
     // The rule: in trouble when at least minPieces are in play and the pile's top is within
-    // troubleGap of the overflow line. Then the shuffle when no merge is in reach for the ready
-    // piece (a push may bring equal pieces together), the laser when one is but the pile is within
-    // laserGap of the line anyway (four fewer pieces buy room for that merge). After a booster has
-    // run, none for cooldown game seconds, so the board settles and is read again.
+    // troubleGap of the overflow line. Within laserGap the laser, which takes four pieces out;
+    // further up the shuffle, and only when no merge is in reach for the ready piece (a push may
+    // bring equal pieces together). After a booster has run, none for cooldown game seconds, so
+    // the board settles and is read again.
     struct Rule
     {
         int minPieces = 6;
         float troubleGap = 1.5f;
-        float laserGap = 0.6f;
+        float laserGap = 1.2f;
         float cooldown = 8.0f;
     };
 
