@@ -14,6 +14,7 @@
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "rating/PanelRating.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace platform;
@@ -109,6 +111,37 @@ TEST(RateManager, ThePanelRisesFromBelowInAFifthOfASecondAndTheBackdropHidesIt)
     EXPECT_EQ(run.hides, 1);
     EXPECT_FALSE(RateHook::IsShowing());
     EXPECT_EQ(Sdk().Sink().Last(RecordKind::Event, "inters_call_show")->Text("placement"), "Rate_Close");
+}
+
+// Without a mouse: the keys reach the stars and Escape hides the prompt (not the pause menu under
+// it); the close button on the card hides it for a pointer.
+TEST(RateManager, KeysReachTheStarsAndEscapeOrTheCloseButtonHidesIt)
+{
+    RateRun run;
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    test::Harness& h = *run.h;
+    run.Show();
+    h.RunSeconds(0.3);
+    test::PressKey(h, Key::Right);
+    GameObject* focused = FocusSystem::Current()->Focused();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->name.rfind("Star", 0), 0u) << focused->name;
+    test::PressKey(h, Key::Enter);
+    EXPECT_TRUE(std::any_of(run.rate->starsOn.begin(), run.rate->starsOn.end(),
+                            [](const Handle<GameObject>& on) { return on->ActiveSelf(); }))
+        << "Enter chose a star";
+    test::PressKey(h, Key::Escape);
+    h.RunSeconds(0.3);
+    EXPECT_EQ(run.hides, 1);
+    EXPECT_FALSE(RateHook::IsShowing());
+    EXPECT_FALSE(ModeCoreControll::Ins()->uIManager->popupSetting->ActiveSelf()) << "Escape paused the game";
+
+    run.Show();
+    h.RunSeconds(0.3);
+    EXPECT_TRUE(test::ClickButton(h, "btnClose"));
+    h.RunSeconds(0.3);
+    EXPECT_EQ(run.hides, 2);
+    EXPECT_FALSE(RateHook::IsShowing());
 }
 
 TEST(RateManager, FewerThanFiveStarsOpenTheFeedbackOnceAndFiveLaunchTheReview)

@@ -55,6 +55,7 @@ public:
     platform::Handle<platform::Canvas> canvas;
     platform::Handle<platform::CanvasGroup> canvasGroup;
     platform::Handle<platform::Button> btnBackdrop;
+    platform::Handle<platform::Button> btnClose; // hides it as a tap beside the card does
     platform::Handle<platform::GameObject> objSubmitGray;
     platform::Handle<platform::GameObject> objSubmitGreen;
     float effectTime = 0.2f; // s, every slide, fade and move

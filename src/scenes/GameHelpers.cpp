@@ -230,6 +230,11 @@ GameObject* BuildRatePopup(GameObject* canvasRoot)
     rate->canvas = canvas;
     rate->canvasGroup = group;
     rate->btnBackdrop = backdrop;
+    // A way out that shows, and the one Escape and B take (the backdrop is under the card).
+    Button* close = popupui::CloseButton("btnClose", container);
+    close->Owner()->Rect()->SetAnchoredPosition(Vec2{-36.0f, -36.0f});
+    close->onClick.AddListener(rate, &RateManager::HidePopup);
+    rate->btnClose = close;
     rate->objSubmitGray = grey->Owner();
     rate->objSubmitGreen = green->Owner();
     canvas->SetEnabled(false);

@@ -1,10 +1,13 @@
 #include "ui/MenuFocus.h"
 
 #include "core/ModeCoreControll.h"
+#include "core/UIGameManager.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "rating/RateManager.h"
 #include "shop/Shop.h"
 #include "tutorial/TutController.h"
 #include "ui/PanelHome.h"
@@ -28,6 +31,23 @@ Button* HomeBack()
             return shop->btnBack.Get();
     return home->btnHome.Get();
 }
+// The game's rating prompt while it is up (not while it slides away).
+Zeph::Rate::RateManager* ShownRating()
+{
+    if (!Zeph::Rate::RateManager::IsShowing) return nullptr;
+    ModeCoreControll* game = Singleton<ModeCoreControll>::Find();
+    UIGameManager* ui = game ? game->uIManager.Get() : nullptr;
+    GameObject* object = ui ? ui->panelRating.Get() : nullptr;
+    auto* rate =
+        object && object->ActiveInHierarchy() ? object->GetComponent<Zeph::Rate::RateManager>() : nullptr;
+    return rate && !rate->IsHiding() ? rate : nullptr;
+}
+
+Button* RatingClose()
+{
+    Zeph::Rate::RateManager* rate = ShownRating();
+    return rate ? rate->btnClose.Get() : nullptr;
+}
 } // namespace
 
 void Install()
@@ -37,6 +57,9 @@ void Install()
     focus->layerProvider = []
     {
         if (PopupBase* top = PopupBase::Topmost()) return FocusLayer{top->Owner(), false};
+        // The rating prompt holds the game like a popup: the buttons on its card (not the backdrop).
+        if (Zeph::Rate::RateManager* rate = ShownRating(); rate && rate->container)
+            return FocusLayer{rate->container->Owner(), false, &RatingClose};
         // A game's tour holds the game (its keys with it) until the button it points at is
         // pressed: keys and pads reach that button as a tap does, its cover keeping the rest away.
         if (TutController* tut = TutController::Ins(); tut && tut->TourStep() == 1) return FocusLayer{};
