@@ -2,6 +2,7 @@
 
 #include "boosters/GamePanel.h"
 #include "boosters/OptionSp.h"
+#include "core/GameHooks.h"
 #include "core/UIGameManager.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
@@ -56,6 +57,8 @@ protected:
     void OnFrame() override
     {
         if (++m_frames < 3) return;
+        // The rating prompt reads a remote value first, which comes in within a second.
+        if (name == "rate" && m_frames < 90) return;
         SetEnabled(false);
         UIGameManager* ui = registry.Get();
         if (!ui) return;
@@ -85,6 +88,12 @@ protected:
         }
         if (name == "paused") return; // the focus hook opens the Paused panel
 
+        if (name == "rate")
+        {
+            if (GameObject* prompt = ui->panelRating.Get()) prompt->SetActive(true);
+            RateHook::ShowPopup([] {});
+            return;
+        }
         if (name == "star-panel")
         {
             if (PanelRating* panel = Engine::Current().FindObjectOfType<PanelRating>(true)) panel->Show();
