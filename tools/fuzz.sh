@@ -86,8 +86,8 @@ artifacts="$ROOT/build/fuzz-artifacts"
 mkdir -p "$artifacts"
 # Inputs up to four times the largest seed (at least 4 KB, at most 64 KB; MAX_LEN=N sets it): room
 # for anything a real file grows to, while a harness does not spend its time on inputs ten times
-# longer than any real one (the command line's seeds are 100 bytes; with 64 KB allowed its inputs
-# grew past 6 KB and its speed fell from 10,000 to 3,000 inputs a second in 15 minutes).
+# longer than any real one (the command line's seeds are 100 bytes; with 64 KB allowed, its inputs
+# grew past 6 KB in 8 minutes and it ran 3,000 inputs a second instead of 10,000).
 largest=$(find "${dirs[@]}" -type f -printf '%s\n' | sort -n | tail -1)
 max_len=${MAX_LEN:-$(( ${largest:-0} * 4 < 4096 ? 4096 : ${largest:-0} * 4 > 65536 ? 65536 : ${largest:-0} * 4 ))}
 common=(-artifact_prefix="$artifacts/$name-" -print_final_stats=1 -max_len="$max_len" -rss_limit_mb=2048)
