@@ -180,5 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SystemSave::DeleteBoard(store, 0);
     Check(store.Load<int>(SaveString::AmountEmojiSaved, -1) == 0);
     Check(SystemSave::ReadBoard(store, kMin, kMax).empty());
+    // As the game does at its safe moments: without it the write-ahead log grows with every input
+    // (the store never checkpoints by itself) and fills the scratch directory's memory.
+    store.Checkpoint(platform::CheckpointMode::Truncate);
     return 0;
 }
