@@ -105,6 +105,7 @@ TEST_F(ShopTest, BuyingAtOrAboveTheBalance)
         ASSERT_GT(price, 0);
         DataManager::Ins()->user.coinUser(price + c.extra);
         shop->UpdateCoinShop(Coins());
+        const float scale = shop->txtCoin->Owner()->LocalScale().x;
         const TYPEEMOJI equipped = EquippedSkinSet();
         item->OnClickedBtnBuy();
         h->RunFrames(12); // about 0.2 s into the count or the flash
@@ -132,6 +133,8 @@ TEST_F(ShopTest, BuyingAtOrAboveTheBalance)
         }
         h->RunSeconds(1.5);
         EXPECT_EQ(shop->txtCoin->GetText(), std::to_string(Coins())) << c.what;
+        EXPECT_NEAR(shop->txtCoin->Owner()->LocalScale().x, scale, 1e-4f)
+            << c.what << ": the count ends at its size";
     }
 }
 

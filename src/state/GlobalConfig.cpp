@@ -304,5 +304,9 @@ Routine GlobalConfig::IEShowAnimRunTextCurrencySubtract(int valueStart, int valu
     CounterStyle style;
     style.down = true;
     style.stepColor = Color::Red();
+    // The shop's counter is drawn at scale 1: it must come back to it (at 0.5 each purchase left
+    // the balance half its size).
+    style.stepScale = 1.3f;
+    style.restScale = 1.0f;
     return RunCounter(style, valueStart, value, txtScore, nullptr);
 }
