@@ -10,6 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "shop/Shop.h"
+#include "shop/ShopItems.h"
 #include "state/DataManager.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
@@ -25,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace platform;
 using namespace platform::sdk;
@@ -228,6 +232,27 @@ TEST_F(HomeTest, TabsSwitchWithTheirPlacementsAndTheOpenTabRefuses)
             placements.push_back(r.Text("placement"));
     EXPECT_EQ(placements,
               (std::vector<std::string>{"Click_Btn_Shop", "Click_Btn_Challenge", "Click_btn_Home"}));
+}
+
+// A background equipped in the shop is the home screen's backdrop when the player goes back to it.
+TEST_F(HomeTest, ABackgroundEquippedInTheShopIsTheBackdropBackHome)
+{
+    Start([] { Saves().Save<bool>(std::string(UltillityString::BGOwner) + "2", true); });
+    const std::vector<SpriteRef>& sprites = GlobalConfig::Ins()->spritesBG;
+    ASSERT_GT(sprites.size(), 2u);
+    ASSERT_TRUE(home->imageBG);
+    EXPECT_EQ(home->imageBG->GetSprite(), sprites[0]);
+    ASSERT_TRUE(test::ClickButton(*h, "btnShop"));
+    ASSERT_TRUE(h->RunUntil([&] { return home->statsPanelHome == StatsPanelHome::Shop; }, 40.0));
+    Shop* shop = Singleton<Shop>::Find();
+    ASSERT_NE(shop, nullptr);
+    ItemBgShop* item = shop->itemBgShops[2].Get();
+    ASSERT_NE(item, nullptr);
+    item->OnClickedBtnEquip();
+    ASSERT_TRUE(h->RunUntil([] { return Saves().Load<int>(UltillityString::BGEquiped, 0) == 2; }, 20.0));
+    ASSERT_TRUE(test::ClickButton(*h, "btnHome"));
+    ASSERT_TRUE(h->RunUntil([&] { return home->statsPanelHome == StatsPanelHome::Home; }, 40.0));
+    EXPECT_EQ(home->imageBG->GetSprite(), sprites[2]);
 }
 
 TEST_F(HomeTest, PlayTappedTwiceLoadsTheGameOnce)

@@ -161,10 +161,11 @@ void BuildHomeScene(Scene&)
     GameObject* root = canvas->Owner();
     root->AddComponent<BannerAdsLoader>(); // the banner shows while this screen does
     int bg = Saves().Load<int>(UltillityString::BGEquiped, 0);
-    if (!config->spritesBG.empty())
-        Decor("HomeBG", root, Stretch(),
-              config->spritesBG[static_cast<size_t>(
-                  std::clamp(bg, 0, static_cast<int>(config->spritesBG.size()) - 1))]);
+    Image* homeBG = config->spritesBG.empty()
+                        ? nullptr
+                        : Decor("HomeBG", root, Stretch(),
+                                config->spritesBG[static_cast<size_t>(
+                                    std::clamp(bg, 0, static_cast<int>(config->spritesBG.size()) - 1))]);
 
     RectTransform* homeRect = ui::CreateRect("PanelHome", root, Stretch());
     GameObject* homeObject = homeRect->Owner();
@@ -267,6 +268,7 @@ void BuildHomeScene(Scene&)
     home->icon2 = icon2;
     home->tfBottomUI = bottom;
     home->notiObj = dot->Owner();
+    home->imageBG = homeBG;
 
     directory->home = home;
     directory->shop = shop;

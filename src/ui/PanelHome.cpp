@@ -10,6 +10,7 @@
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "services/AnalyticsManager.h"
 #include "shop/Shop.h"
@@ -19,6 +20,9 @@
 #include "state/UltillityString.h"
 #include "state/UserData.h"
 #include "ui/UIHomeManager.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace platform;
 
@@ -131,6 +135,16 @@ void PanelHome::ResetAnimEmojiHome()
     for (Image* icon : {icon1.Get(), icon2.Get()})
         if (icon)
             if (SpriteRef sprite = emojis->GetSkinRandom(equipped)) icon->SetSprite(sprite);
+}
+
+void PanelHome::UPdatePanelHome()
+{
+    Image* bg = imageBG.Get();
+    const std::vector<SpriteRef>& sprites = GlobalConfig::Ins()->spritesBG;
+    if (!bg || sprites.empty()) return;
+    const int equipped = Saves().Load<int>(UltillityString::BGEquiped, 0);
+    bg->SetSprite(
+        sprites[static_cast<size_t>(std::clamp(equipped, 0, static_cast<int>(sprites.size()) - 1))]);
 }
 
 void PanelHome::UpdateBottomUI(Image* btnCurr)

@@ -44,12 +44,14 @@ public:
     platform::Handle<platform::RectTransform> tfBottomUI;
     bool isUseDotNoti = true;
     platform::Handle<platform::GameObject> notiObj;
+    platform::Handle<platform::Image> imageBG; // the screen's backdrop: the equipped background
 
     static PanelHome* Ins();
 
     void UpdateCoin();
     void UpdateCoinAnim(int valueStart, int cur);
-    void UPdatePanelHome() {}
+    // The equipped skin or background changed (in the shop): the screen's backdrop follows.
+    void UPdatePanelHome();
     void ShowDailyGiftLogin();
     void CheckNotiDaily();
     void ResetAnimEmojiHome();
