@@ -70,6 +70,7 @@ def wheel(at, x, y, dy):
 # Where the home and shop buttons sit on the 1080 x 1920 canvas.
 TAB_SHOP, TAB_HOME, TAB_CHALLENGE = (180, 1850), (540, 1850), (900, 1850)
 SHOP_SKINS, SHOP_BACKGROUNDS = (290, 260), (790, 260)
+SHOP_SECOND_ROW = (285, 1640)  # the first card's button on the second row
 SETTLED = 2.5  # s from the start of scene 1 until its popup has come in
 POPUPS = [
     "setting", "rank", "warning", "complete", "levelChallengeComplete", "levelChallengeFail",
@@ -106,6 +107,14 @@ def shots():
     s.append(("shop-developer", ["--scene", "1", "--seed", "1", "--developer"], home_then(click(2.0, *TAB_SHOP)), 4.0))
     s.append(("home-back-from-shop", ["--scene", "1", "--seed", "1"],
               home_then(click(2.0, *TAB_SHOP), click(4.0, *TAB_HOME)), 5.5))
+    # A purchase and an equip: the balance counting down, the bought background equipped, Home.
+    rich = ["--scene", "1", "--seed", "1", "--save", "Coin=5000", "--save", "TutStore"]
+    buy = home_then(click(2.0, *TAB_SHOP), click(3.3, *SHOP_BACKGROUNDS), click(4.6, *SHOP_SECOND_ROW))
+    s.append(("shop-buying", rich, buy, 4.8))
+    s.append(("shop-bought", rich, buy, 6.5))
+    equip = buy + click(7.0, *SHOP_SECOND_ROW) + click(8.3, *TAB_HOME)
+    s.append(("shop-equipped", rich, equip, 7.8))
+    s.append(("home-after-equip", rich, equip, 9.8))
     s.append(("open-shop", ["--scene", "1", "--seed", "1", "--open-popup", "shop"], None, 4.0))
     s.append(("tutorial", ["--scene", "2", "--seed", "1"], None, 2.0))
     for t in (1, 5, 20, 60, 150, 300):
@@ -140,7 +149,7 @@ WINDOW_SHOTS = ["popup-setting", "popup-rank", "popup-docs", "popup-accessibilit
 
 
 def write_replay(path, seed, save, options, events, seconds):
-    frames = frame(seconds) + 30
+    frames = max([frame(seconds)] + [e["f"] for e in events]) + 30
     with open(path, "w") as f:
         f.write(json.dumps({"replay": "catjar", "version": 1, "seed": seed, "headless": True,
                             "options": options, "save": save}) + "\n")
@@ -166,8 +175,10 @@ def replay_options(args):
             options["openPopup"] = args[i + 1]
             i += 2
         elif a == "--save":
-            # A flag of the save the run starts from, set (a replay's header carries the save).
-            options.setdefault("save", {})[args[i + 1]] = ["bool", True]
+            # A key of the save the run starts from (a replay's header carries the save): KEY sets
+            # a flag, KEY=N a number.
+            name, _, value = args[i + 1].partition("=")
+            options.setdefault("save", {})[name] = ["int32", int(value)] if value else ["bool", True]
             i += 2
         elif a == "--developer":
             options["developer"] = True
