@@ -13,8 +13,9 @@
 #                                       to build/fuzz-logs/NAME/fuzz-J.log
 #
 # A long run ends with one line, "fuzz: NAME: E executions in S s, W workers, C crashes", summed
-# over the workers. Its per-input timeout is long (300 s) so that a run stopped for a while
-# (SIGSTOP, a suspended machine) does not take the input it was on for a hang when it goes on.
+# over the workers. Its per-input timeout is long (1200 s) so that a run stopped for a while
+# (SIGSTOP, a suspended machine) does not take the input it was on for a hang when it goes on: the
+# clock runs on while a process is stopped, and a 5-minute stop once gave four false timeouts at 300.
 #
 # A crash leaves its input in build/fuzz-artifacts/; add it under tests/fuzz/regressions/NAME/ (it
 # is then part of every run's seeds) and as a case in the module's own test.
@@ -98,7 +99,7 @@ if [ -n "$runs" ]; then
 fi
 corpus="$ROOT/build/fuzz-corpus/$name"
 mkdir -p "$corpus"
-long=("${common[@]}" -timeout=300 -max_total_time="$seconds")
+long=("${common[@]}" -timeout=1200 -max_total_time="$seconds")
 if [ -n "$until" ]; then long+=(-runs=$(( (until + workers - 1) / workers ))); fi
 start=$(date +%s)
 status=0
