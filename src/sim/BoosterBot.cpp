@@ -18,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
+#include "ui/PopupAutoAnswer.h"
 
 #include <algorithm>
 
@@ -26,18 +27,6 @@ using namespace platform;
 namespace
 {
 constexpr double kNoAnswer = 3.0; // real seconds a tap may take to show its effect before it counts as lost
-
-// World centre of the button's rect, whatever its pivot: where a finger taps it.
-Vec2 Centre(const Button& button)
-{
-    const GameObject* o = button.Owner();
-    if (const RectTransform* rect = o->Rect())
-    {
-        auto c = rect->WorldCorners();
-        return ((c[0] + c[2]) * 0.5f).XY();
-    }
-    return o->Position().XY();
-}
 
 OptionSp* Offer()
 {
@@ -131,7 +120,7 @@ bool BoosterBot::Act(AutoPlayer& player)
             if (offer->isCanClick && offer->AcceptsTaps() && offer->btnConfirm)
             {
                 LogDebug("Autoplay: booster offer -> btnConfirm");
-                player.Tap(Centre(*offer->btnConfirm));
+                player.Tap(PopupAutoAnswer::ButtonCentre(*offer->btnConfirm));
                 m_step = Step::Confirmed;
                 m_stepSince = now;
                 m_adSeen = false;
@@ -153,7 +142,7 @@ bool BoosterBot::Act(AutoPlayer& player)
         {
             LogDebug(m_adSeen ? "Autoplay: booster offer, ad without reward -> btnCancel"
                               : "Autoplay: booster offer, no ad -> btnCancel");
-            player.Tap(Centre(*offer->btnCancel));
+            player.Tap(PopupAutoAnswer::ButtonCentre(*offer->btnCancel));
             m_step = Step::Cancelled;
             m_stepSince = now;
         }
@@ -163,7 +152,7 @@ bool BoosterBot::Act(AutoPlayer& player)
             Finish();
         else if (now - m_stepSince > kNoAnswer && offer->AcceptsTaps() && offer->btnCancel)
         {
-            player.Tap(Centre(*offer->btnCancel));
+            player.Tap(PopupAutoAnswer::ButtonCentre(*offer->btnCancel));
             m_stepSince = now;
         }
         return true;
@@ -186,7 +175,7 @@ bool BoosterBot::Act(AutoPlayer& player)
     if (!button) return false;
     LogDebug(
         Str("Autoplay: booster ", *kind == Kind::Laser ? "laser" : "shuffle", " -> ", button->Owner()->name));
-    player.Tap(Centre(*button));
+    player.Tap(PopupAutoAnswer::ButtonCentre(*button));
     m_step = Step::Asked;
     m_stepSince = now;
     return true;

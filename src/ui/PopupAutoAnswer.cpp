@@ -32,8 +32,9 @@ std::optional<Vec2> FreeSpotOn(const GameObject& target)
     }
     return std::nullopt;
 }
-// World centre of the button's rect, whatever its pivot.
-Vec2 Centre(const Button& button)
+} // namespace
+
+Vec2 PopupAutoAnswer::ButtonCentre(const Button& button)
 {
     const GameObject* o = button.Owner();
     if (const RectTransform* rect = o->Rect())
@@ -43,7 +44,6 @@ Vec2 Centre(const Button& button)
     }
     return o->Position().XY();
 }
-} // namespace
 
 void PopupAutoAnswer::OnFrame()
 {
@@ -97,7 +97,7 @@ void PopupAutoAnswer::OnFrame()
         if (!play || !play->Owner()->ActiveInHierarchy()) return;
         m_playTapped = true;
         LogDebug("Autoplay: home -> btnPlayModeCore");
-        Tap(Centre(*play));
+        Tap(ButtonCentre(*play));
         return;
     }
     // An answer that did not take (the tap was lost) is tried again a few seconds later.
@@ -114,7 +114,7 @@ void PopupAutoAnswer::OnFrame()
     std::snprintf(at, sizeof at, "%.2f", Time::RealTime());
     LogDebug(Str("Autoplay: ", top->PopupName(), " -> ", answer->Owner()->name, " at ", at, " s"));
     ++m_answers;
-    Tap(Centre(*answer));
+    Tap(ButtonCentre(*answer));
 }
 
 void PopupAutoAnswer::Tap(Vec2 world)

@@ -11,6 +11,10 @@
 #include <functional>
 
 class PopupBase;
+namespace platform
+{
+class Button;
+}
 
 class PopupAutoAnswer : public platform::Component
 {
@@ -19,6 +23,9 @@ public:
     static constexpr double kRetryDelay = 4.0;  // real seconds before a lost answer is tapped again
 
     int Answers() const { return m_answers; }
+
+    // World centre of the button's rect, whatever its pivot: where a finger taps it.
+    static platform::Vec2 ButtonCentre(const platform::Button& button);
 
     // Popups another player answers (the simulator's booster bot takes the offers it asked for):
     // true leaves this one alone.
