@@ -119,7 +119,8 @@ else
     stats=$(cat "$log")
 fi
 executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' <<<"$stats" | awk '{ s += $2 } END { print s + 0 }')
-# Every crash, leak, timeout or memory blow-up leaves its input, and says so once.
-crashes=$(grep -c 'Test unit written to' <<<"$stats" || true)
+# Every crash, leak, timeout or memory blow-up leaves its input, and says so once (a slow unit, one
+# over 10 s, is written out too but is no failure).
+crashes=$(grep 'Test unit written to' <<<"$stats" | grep -c -v -- '-slow-unit-' || true)
 echo "fuzz: $name: $executions executions in $(( $(date +%s) - start )) s, $workers workers, $crashes crashes" >&2
 exit "$status"
