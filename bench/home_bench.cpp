@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -151,8 +152,9 @@ BENCHMARK(BM_ShopFrameSdlBlend)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
 
-// Every frame of the shop's intro (fade and zoom over the home screen), the page opened again and
-// again with 30 frames of home between openings; the time is the mean frame of the intro.
+// Every frame of the shop's intro (its page sliding in over the home screen), the page opened again
+// and again with 30 frames of home between openings; the time is the mean frame of the intro, the
+// counter "worst" its slowest frame.
 void BM_ShopIntroFrames(benchmark::State& state)
 {
     auto h = Boot(true);
@@ -160,15 +162,24 @@ void BM_ShopIntroFrames(benchmark::State& state)
     h->RunFrames(120);
     GameObject* shop = UIHomeManager::Ins()->shop->Owner();
     constexpr int kIntroFrames = 14; // 0.22 s at 60 frames a second, and the frame it settles in
+    double worst = 0.0;
     for (auto _ : state)
     {
         shop->SetActive(true);
-        auto start = std::chrono::steady_clock::now();
-        h->RunFrames(kIntroFrames);
-        state.SetIterationTime(Seconds(start) / kIntroFrames);
+        double total = 0.0;
+        for (int i = 0; i < kIntroFrames; ++i)
+        {
+            auto start = std::chrono::steady_clock::now();
+            h->RunFrames(1);
+            const double frame = Seconds(start);
+            total += frame;
+            worst = std::max(worst, frame);
+        }
+        state.SetIterationTime(total / kIntroFrames);
         shop->SetActive(false);
         h->RunFrames(30);
     }
+    state.counters["worst_ms"] = worst * 1000.0;
     state.SetLabel("shop intro, mean frame");
 }
 BENCHMARK(BM_ShopIntroFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

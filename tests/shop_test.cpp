@@ -11,6 +11,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "shop/DataSkinInfo.h"
 #include "shop/PopupGiveSkin.h"
 #include "shop/Shop.h"
@@ -22,6 +23,7 @@
 #include "state/UserData.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "ui/Accessibility.h"
 #include "ui/PanelHome.h"
 #include "ui/PanelLoading.h"
 #include "ui/UIHomeManager.h"
@@ -220,6 +222,60 @@ TEST_F(ShopTest, AGiftedSetGlowsAtTheNextSkinTabOpeningOnly)
     shop->ShopSkill();
     h->RunSeconds(0.5);
     EXPECT_FALSE(glow->GetBool("ClaimedSkinFree"));
+}
+
+// The page slides in from the left and back out, never faded: a fade would paint the home screen
+// and the page both in each frame. With reduced motion it is there at once.
+TEST_F(ShopTest, ThePageSlidesInFromTheLeftAndOutOpaque)
+{
+    for (bool reduced : {false, true})
+    {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        Open(0, [&] { Accessibility::SetReducedMotion(reduced); });
+        GameObject* page = shop->Owner()->FindChild("window");
+        ASSERT_NE(page, nullptr);
+        auto x = [&] { return page->Rect()->AnchoredPosition().x; };
+        auto opaque = [&]
+        {
+            CanvasGroup* group = page->GetComponent<CanvasGroup>();
+            return !group || group->Alpha() == 1.0f;
+        };
+        EXPECT_EQ(x(), 0.0f) << "at rest after the intro";
+
+        ASSERT_TRUE(test::ClickButton(*h, "btnHome"));
+        float last = 0.0f;
+        bool moved = false;
+        for (int i = 0; i < 600 && shop->Owner()->ActiveSelf(); ++i)
+        {
+            h->RunFrames(1);
+            if (!shop->Owner()->ActiveSelf()) break;
+            EXPECT_LE(x(), last) << "the outro goes left only";
+            EXPECT_TRUE(opaque());
+            moved |= x() < 0.0f;
+            last = x();
+        }
+        EXPECT_FALSE(shop->Owner()->ActiveSelf());
+        EXPECT_EQ(moved, !reduced);
+
+        ASSERT_TRUE(test::ClickButton(*h, "btnShop"));
+        ASSERT_TRUE(h->RunUntil([&] { return shop->Owner()->ActiveSelf(); }, 40.0));
+        const float width = page->Rect()->Size().x;
+        EXPECT_GT(width, 0.0f);
+        if (reduced)
+            EXPECT_EQ(x(), 0.0f);
+        else
+            EXPECT_LT(x(), -0.5f * width) << "the first frame shows the page's right edge coming in";
+        last = x();
+        for (int i = 0; i < 30; ++i)
+        {
+            h->RunFrames(1);
+            EXPECT_GE(x(), last) << "the intro goes right only";
+            EXPECT_TRUE(opaque());
+            last = x();
+        }
+        EXPECT_EQ(x(), 0.0f) << "the intro ends at rest";
+    }
+    Accessibility::SetReducedMotion(false);
 }
 
 // --- the skin gift after a Core game

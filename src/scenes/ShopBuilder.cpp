@@ -317,11 +317,13 @@ Shop* BuildShop(GameObject* root, int sortingOrder)
 
     Image* window = ui::CreateImage("window", shopObject, Stretch(),
                                     Sprite::VerticalGradient(Color::Hex(0xFFF4E6), Color::Hex(0xFFE2CC)));
-    window->Owner()->AddComponent<CanvasGroup>();
     Animator* animator = window->Owner()->AddComponent<Animator>();
     PopupAnimatorDef def;
-    def.intro = {0.22f, 0.96f, "AfterIntroPopup"};
-    def.outro = {0.16f, 0.96f, "AfterOuttroPopup"};
+    // The shop is the bottom bar's left tab: its page comes in from the left, opaque. A page faded
+    // in over the home screen would paint both screens in each frame of its opening.
+    def.intro = {0.22f, 1.0f, "AfterIntroPopup"};
+    def.outro = {0.16f, 1.0f, "AfterOuttroPopup"};
+    def.slideFrom = -1.0f;
     SetupPopupAnimator(*animator, def);
     GameObject* w = window->Owner();
 

@@ -3,6 +3,7 @@
 #include "platform/anim/Motion.h"
 #include "platform/object/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform
 {
@@ -21,7 +22,36 @@ AnimationClip ScaleAndFade(GameObject& o, const char* name, const PopupClipDef& 
     if (!def.eventName.empty()) clip.EventAtEnd(def.eventName);
     return clip;
 }
+AnimationClip Slide(GameObject& o, const char* name, const PopupClipDef& def, float from, float to, Ease ease)
+{
+    AnimationClip clip(name);
+    const float restX = o.Rect() ? o.Rect()->AnchoredPosition().x : 0.0f;
+    clip.Track(AnimationCurve::Tween(from, to, def.seconds, ease),
+               [restX](GameObject& g, float v)
+               {
+                   // In widths of the page, read as it moves (the window may be resized mid-slide);
+                   // the motion setting is read as it moves too, as the player may change it any time.
+                   if (motion::Reduced()) v = 0.0f;
+                   if (RectTransform* r = g.Rect())
+                       r->SetAnchoredPosition({restX + v * r->Size().x, r->AnchoredPosition().y});
+               });
+    clip.SetLength(def.seconds);
+    if (!def.eventName.empty()) clip.EventAtEnd(def.eventName);
+    return clip;
+}
 } // namespace
+
+ClipRecipe SlideIn(PopupClipDef def, float slideFrom)
+{
+    return [def, slideFrom](GameObject& o)
+    { return Slide(o, "SlideIn", def, slideFrom, 0.0f, Ease::OutCubic); };
+}
+
+ClipRecipe SlideOut(PopupClipDef def, float slideFrom)
+{
+    return [def, slideFrom](GameObject& o)
+    { return Slide(o, "SlideOut", def, 0.0f, slideFrom, Ease::InCubic); };
+}
 
 ClipRecipe PopupIntro(PopupClipDef def)
 {
@@ -51,9 +81,10 @@ ClipRecipe Pulse(float scale, float period)
 void SetupPopupAnimator(Animator& animator, const PopupAnimatorDef& def)
 {
     animator.updateMode = def.unscaled ? AnimatorUpdateMode::UnscaledTime : AnimatorUpdateMode::Normal;
-    animator.AddState("Intro", PopupIntro(def.intro));
+    const bool slide = def.slideFrom != 0.0f;
+    animator.AddState("Intro", slide ? SlideIn(def.intro, def.slideFrom) : PopupIntro(def.intro));
     animator.AddState("Idle");
-    animator.AddState("Outro", PopupOutro(def.outro));
+    animator.AddState("Outro", slide ? SlideOut(def.outro, def.slideFrom) : PopupOutro(def.outro));
     animator.SetEntryState("Intro");
     animator.AddTransition({"Intro", "Idle", {}, true});
     animator.AddTransition({"", "Outro", {{def.parameter, true}}, false});
