@@ -13,6 +13,7 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "support/Layout.h"
 #include "ui/PanelHome.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,8 @@ TEST_F(DailyTest, ANewDayOpensThePopupAndClaimAllGrantsEveryOpenDayAfterItsDelay
     EXPECT_FALSE(popup->btnClaim->Owner()->ActiveSelf());
     EXPECT_TRUE(views[0]->claimed->ActiveSelf());
     EXPECT_EQ(views[0]->txtRewardFirst->GetColor(), views[0]->originColorTextPrizz);
+    EXPECT_EQ(views[0]->txtRewardFirst->GetColor(), views[3]->txtRewardFirst->GetColor())
+        << "back to the ink of a day never opened, not the open day's white";
     EXPECT_EQ(Coins(), 100) << "granted only after 500 ms";
     EXPECT_EQ(Stored(0), StatsGiftDailyDay::Unlock);
     h->RunSeconds(0.6);
@@ -142,4 +145,51 @@ TEST_F(DailyTest, EachDayIsGrantedOnceWhateverHappensWithinTheDelay)
         EXPECT_EQ(Stored(0), StatsGiftDailyDay::Claimed);
         EXPECT_FALSE(DailyRewardPopUp::HadPrizzDaily());
     }
+}
+
+TEST_F(DailyTest, WithNothingToClaimANoteOnTheNextGiftTakesTheClaimButtonsPlace)
+{
+    // Day 0 with two gifts, day 1 with one, day 2 locked.
+    Start({Day(0, TypeGift::Coin, 50, TypeGift::BGTheme, 3), Day(1, TypeGift::Coin, 60),
+           Day(2, TypeGift::Coin, 70)},
+          2);
+    Text* note = popup->txtNextGift.Get();
+    ASSERT_NE(note, nullptr);
+    GameObject* claim = popup->btnClaim->Owner();
+    EXPECT_TRUE(claim->ActiveSelf());
+    EXPECT_FALSE(note->Owner()->ActiveSelf());
+    h->RunSeconds(0.5);
+    ClaimAll();
+    h->RunSeconds(0.6);
+    EXPECT_FALSE(claim->ActiveSelf());
+    EXPECT_TRUE(note->Owner()->ActiveSelf());
+    EXPECT_EQ(note->GetText(), "Come back tomorrow for DAY 3");
+    const Rect days = test::CanvasBox(*h->Find("Days"));
+    EXPECT_FALSE(test::Overlap(test::CanvasBox(*note->Owner()), days)) << "the note and the calendar";
+    EXPECT_TRUE(test::Overlap(test::CanvasBox(*note->Owner()), test::CanvasBox(*claim)))
+        << "in the button's place";
+    // A claimed day's mark covers its pictures, not its amounts.
+    for (int day : {0, 1})
+    {
+        SCOPED_TRACE("day " + std::to_string(day));
+        DailyRewardElementUI* view = popup->rewardDailyRewardElementUIs[static_cast<size_t>(day)].Get();
+        ASSERT_TRUE(view->claimed->ActiveSelf());
+        const Rect mark = test::CanvasBox(*view->claimed);
+        EXPECT_FALSE(test::Overlap(mark, test::CanvasBox(*view->txtRewardFirst->Owner())));
+        if (view->rewardSecond->ActiveSelf())
+            EXPECT_FALSE(test::Overlap(mark, test::CanvasBox(*view->txtRewardSecond->Owner())));
+        EXPECT_TRUE(test::Overlap(mark, test::CanvasBox(*view->iconRewardFirst->Owner())));
+    }
+
+    // Reopened with every day claimed and none locked left.
+    popup->Close();
+    ASSERT_TRUE(h->RunUntil([&] { return !popup->Owner()->ActiveSelf(); }, 1.0));
+    Saves().Save<StatsGiftDailyDay>(std::string(StringDailyReward::DayReward) + "2",
+                                    StatsGiftDailyDay::Claimed);
+    GlobalConfig::Ins()->LoadDataRewardDaily();
+    popup->Owner()->SetActive(true);
+    h->RunFrames(2);
+    EXPECT_FALSE(claim->ActiveSelf());
+    EXPECT_TRUE(note->Owner()->ActiveSelf());
+    EXPECT_EQ(note->GetText(), "All gifts claimed!");
 }

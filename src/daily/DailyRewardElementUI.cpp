@@ -31,11 +31,22 @@ Routine GrantLater(int day, Handle<DailyRewardElementUI> view)
 
 void DailyRewardElementUI::OnCreated()
 {
-    if (Text* t = txtRewardFirst.Get()) originColorTextPrizz = t->GetColor();
+    TakeOriginColour();
+}
+
+void DailyRewardElementUI::TakeOriginColour()
+{
+    if (m_originTaken) return;
+    if (Text* t = txtRewardFirst.Get())
+    {
+        originColorTextPrizz = t->GetColor();
+        m_originTaken = true;
+    }
 }
 
 void DailyRewardElementUI::SetUp(const DailyData& entry)
 {
+    TakeOriginColour();
     id = entry.idDay;
     if (GameObject* l = locked.Get()) l->SetActive(false);
     if (Text* t = txtDay.Get()) t->SetText("DAY " + std::to_string(id + 1));

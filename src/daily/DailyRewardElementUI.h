@@ -45,4 +45,10 @@ public:
 
 protected:
     void OnCreated() override;
+
+private:
+    // Once, before the label is first turned white: the popup's opening may set a day up before
+    // the day's own creation step runs.
+    void TakeOriginColour();
+    bool m_originTaken = false;
 };

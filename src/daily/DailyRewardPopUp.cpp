@@ -56,7 +56,7 @@ void DailyRewardPopUp::OnEnabled()
 {
     PopupBase::OnEnabled();
     dailyData = GlobalConfig::Ins()->dailyToday;
-    if (Button* b = btnClaim.Get()) b->Owner()->SetActive(HadPrizzDaily());
+    ShowClaimOrNote(HadPrizzDaily());
     if (Canvas* c = coinOj.Get()) c->SetOverrideSorting(true);
     Handle<DailyRewardPopUp> self(this);
     for (size_t i = 0; i < rewardDailyRewardElementUIs.size() && i < dailyData.size(); ++i)
@@ -96,7 +96,26 @@ void DailyRewardPopUp::OnClickedBtnClaim()
     for (size_t i = 0; i < dailyData.size() && i < rewardDailyRewardElementUIs.size(); ++i)
         if (CheckPrizzDay(dailyData[i]))
             if (DailyRewardElementUI* view = rewardDailyRewardElementUIs[i].Get()) view->OnClaimClicked();
-    if (Button* b = btnClaim.Get()) b->Owner()->SetActive(false);
+    ShowClaimOrNote(false);
+}
+
+void DailyRewardPopUp::ShowClaimOrNote(bool claimable)
+{
+    if (Button* b = btnClaim.Get()) b->Owner()->SetActive(claimable);
+    if (Text* t = txtNextGift.Get())
+    {
+        t->Owner()->SetActive(!claimable);
+        if (!claimable) t->SetText(NextGiftText(dailyData));
+    }
+}
+
+std::string DailyRewardPopUp::NextGiftText(const std::vector<DailyData>& days)
+{
+    // Every new login day unlocks the next entry, so the first locked one comes next.
+    for (const DailyData& day : days)
+        if (day.statsGiftDailyDay == StatsGiftDailyDay::Locked)
+            return "Come back tomorrow for DAY " + std::to_string(day.idDay + 1);
+    return "All gifts claimed!";
 }
 
 void DailyRewardPopUp::OnElementClaim(int i)

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "ui/PopupBase.h"
 
+#include <string>
 #include <vector>
 
 namespace platform
@@ -31,6 +32,8 @@ public:
     std::vector<DailyData> dailyData;
     platform::EaseFunction curve;
     platform::Handle<platform::Button> btnClaim;
+    // In the claim button's place when there is nothing to claim: when the next gift comes.
+    platform::Handle<platform::Text> txtNextGift;
 
     DailyRewardPopUp();
 
@@ -38,6 +41,8 @@ public:
     // Some entry of the run's calendar is Unlock.
     static bool HadPrizzDaily();
     static bool CheckPrizzDay(const DailyData& entry);
+    // What the popup says with nothing left to claim: the next locked day, or that none is left.
+    static std::string NextGiftText(const std::vector<DailyData>& days);
 
     void Close();
     void OnClickedBtnClaim();
@@ -55,4 +60,8 @@ protected:
     void OnEnabled() override;
     void OnDisabled() override;
     void OnDestroyed() override;
+
+private:
+    // Claim-all while some day is open, else the note on the next gift, in the same place.
+    void ShowClaimOrNote(bool claimable);
 };

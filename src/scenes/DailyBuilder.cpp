@@ -81,7 +81,8 @@ DailyRewardElementUI* BuildDay(GameObject* content, const DailyData& day, DailyR
 
     Image* lockedImage =
         Decor("locked", o, Stretch(), Sprite::RoundedRect(Color{0.35f, 0.25f, 0.3f, 0.45f}, 30));
-    Image* claimedImage = Decor("claimed", o, Centered({0, 0}, {120, 120}), Sprite::Emoji("✅", 120));
+    // Over the gift pictures, clear of the amounts, which stay readable under the dimming.
+    Image* claimedImage = Decor("claimed", o, Centered({0, 10}, {104, 104}), Sprite::Emoji("✅", 104));
     lockedImage->Owner()->SetActive(false);
     claimedImage->Owner()->SetActive(false);
 
@@ -128,6 +129,9 @@ DailyRewardPopUp* BuildDailyPopup(GameObject* root, Canvas* coinCanvas, GameObje
 
     Button* claim = MainButton("btnClaim", f.card, Anchored({0.5f, 0}, {0, 50}, {520, 130}), "Claim all",
                                ButtonLook::Primary, 60, true);
+    Text* next =
+        Label("txtNextGift", f.card, Anchored({0.5f, 0}, {0, 50}, {860, 130}), "", 50, look::kSoftInk, true);
+    next->Owner()->SetActive(false);
     Button* close = CloseButton("closeBtn", f.card);
 
     // The flying coins go above the popup and the lifted counter.
@@ -151,6 +155,7 @@ DailyRewardPopUp* BuildDailyPopup(GameObject* root, Canvas* coinCanvas, GameObje
     popup->effCoinExplos = burst;
     popup->closeBtn = close;
     popup->btnClaim = claim;
+    popup->txtNextGift = next;
     popup->btnDismiss = close;
     popup->curve = [](float t) { return EaseValue(Ease::InOutCubic, t); };
     return popup;
