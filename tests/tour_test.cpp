@@ -1,4 +1,5 @@
 // The home screen's guided tours, through the home scene.
+#include "challenge/ChangllengeLevel.h"
 #include "daily/DailyRewardPopUp.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
@@ -14,6 +15,7 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "support/Layout.h"
 #include "tutorial/TutStore.h"
 #include "ui/PanelHome.h"
 #include "ui/UIHomeManager.h"
@@ -98,6 +100,11 @@ TEST_F(TourTest, TheChallengeTourComesOnALaterHomeScreen)
         daily->Close();
     ASSERT_TRUE(h->RunUntil([&] { return Shown(tours->tutChallengePanel); }, 2.0));
     EXPECT_TRUE(TutStore::isTutChallenge);
+    ASSERT_TRUE(Shown(tours->noteChallenge));
+    EXPECT_FALSE(Shown(tours->noteLevel));
+    EXPECT_FALSE(
+        test::Overlap(test::CanvasBox(*tours->noteChallenge), test::CanvasBox(*h->Find("btnChallenge"))))
+        << "the bubble and the lifted tab";
     EXPECT_FALSE(test::ClickButton(*h, "btnShop"));
     ASSERT_TRUE(test::ClickButton(*h, "btnChallenge"));
     ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 2; }, 40.0));
@@ -107,6 +114,27 @@ TEST_F(TourTest, TheChallengeTourComesOnALaterHomeScreen)
     EXPECT_FALSE(tours->scrollRect->IsEnabled());
     EXPECT_FALSE(Saves().Load<bool>(UltillityString::TutChallenge, false));
     h->RunSeconds(0.5);
+    // Its bubble is next to level 1 and covers no level the list shows.
+    EXPECT_FALSE(Shown(tours->noteChallenge));
+    ASSERT_TRUE(Shown(tours->noteLevel));
+    const Rect note = test::CanvasBox(*tours->noteLevel);
+    const Rect first = test::CanvasBox(*tours->canvasBtnLevel->Owner());
+    const Rect view = test::CanvasBox(*tours->scrollRect->Owner());
+    EXPECT_LT(
+        std::min(std::abs(note.y - (first.y + first.height)), std::abs(first.y - (note.y + note.height))),
+        60.0f)
+        << "note " << test::Describe(note) << ", level 1 " << test::Describe(first);
+    int inView = 0;
+    for (const auto& button : UIHomeManager::Ins()->levelList->listLevel)
+    {
+        const Rect level = test::CanvasBox(*button->Owner());
+        if (!test::Overlap(level, view)) continue;
+        ++inView;
+        EXPECT_FALSE(test::Overlap(note, level))
+            << "level " << button->idLevel + 1 << " " << test::Describe(level) << ", note "
+            << test::Describe(note);
+    }
+    EXPECT_GT(inView, 4);
     GameObject* level = tours->canvasBtnLevel->Owner()->FindChild("btnSelf");
     ASSERT_NE(level, nullptr);
     test::Tap(*h, test::CanvasCentre(*level));

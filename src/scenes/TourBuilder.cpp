@@ -118,8 +118,9 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& di
     GameObject* challengeTab = home->btnChallenge->Owner();
     tours->canvasBtnChallenge = LiftOf(challengeTab);
     tours->imageLightBtnChallenge = Glow(challengeTab);
-    GameObject* note = Note(panel, "Note", {0, -520}, "New: Challenge levels!");
-    note->SetActive(true);
+    tours->noteChallenge = Note(panel, "Note", {0, -520}, "New: Challenge levels!");
+    // Placed beside level 1 when its step comes, clear of the list.
+    tours->noteLevel = Note(panel, "NoteLevel", {0, 0}, "Start with level 1!");
     tours->handBtnChallenge = Hand(panel, "handBtnChallenge", {360, -650}, "👇", {0, -30});
     // The second step points at level 1 of the list.
     ChangllengeLevel* list = directory.levelList.Get();

@@ -7,6 +7,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "shop/Shop.h"
 #include "state/UltillityString.h"
@@ -32,6 +33,23 @@ void Freeze(const Handle<ScrollRect>& s, bool frozen)
 bool Stored(const char* key)
 {
     return Saves().Load<bool>(key, false);
+}
+
+// Puts the note just above the target (centred across the screen), or just below it when the
+// screen's top leaves no room: near what the hand points at, over neither it nor its row.
+void PlaceNextTo(GameObject* note, const RectTransform* target)
+{
+    RectTransform* rect = note ? note->Rect() : nullptr;
+    const RectTransform* screen = note && note->Parent() ? note->Parent()->Rect() : nullptr;
+    if (!rect || !target || !screen) return;
+    constexpr float kGap = 28.0f / kCanvasUnitsPerWorldUnit;
+    const auto t = target->WorldCorners(); // bottom-left, top-left, top-right, bottom-right
+    const float half = rect->Size().y * 0.5f / kCanvasUnitsPerWorldUnit;
+    const float screenTop = screen->WorldCorners()[1].y;
+    float y = t[1].y + kGap + half;
+    if (y + half > screenTop) y = t[0].y - kGap - half;
+    const Vec3 at = note->Position();
+    note->SetPosition(Vec3{at.x, y, at.z});
 }
 } // namespace
 
@@ -100,6 +118,10 @@ void TutStore::OnFrame()
             ActiveTut3();
             m_step = 3;
         }
+    }
+    else if (m_step == 2)
+    {
+        if (Canvas* level = canvasBtnLevel.Get()) PlaceNextTo(noteLevel.Get(), level->Owner()->Rect());
     }
     else if (m_step == 1 && home->IsChallengeActive())
     {
@@ -180,6 +202,7 @@ void TutStore::DoneTut()
 void TutStore::ActiveTutChallenge()
 {
     Show(tutChallengePanel, true);
+    Show(noteChallenge, true);
     Lift(canvasBtnChallenge, true);
     Show(imageLightBtnChallenge, true);
     Show(handBtnChallenge, true);
@@ -189,6 +212,7 @@ void TutStore::ActiveTutChallenge()
 void TutStore::DoneTutChallenge0()
 {
     Show(tutChallengePanel, false);
+    Show(noteChallenge, false);
     Show(imageLightBtnChallenge, false);
     Show(handBtnChallenge, false);
     Lift(canvasBtnChallenge, false);
@@ -200,11 +224,13 @@ void TutStore::ActiveTutChallenge1()
     Show(handBtnLevel, true);
     Lift(canvasBtnLevel, true);
     Freeze(scrollRect, true);
+    if (canvasBtnLevel) Show(noteLevel, true); // placed every frame, as the list lays out and comes in
 }
 
 void TutStore::DoneTutChallenge1()
 {
     Show(tutChallengePanel, false);
+    Show(noteLevel, false);
     Show(handBtnLevel, false);
     Lift(canvasBtnLevel, false);
     isTutChallenge = false;

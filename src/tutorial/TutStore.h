@@ -37,6 +37,9 @@ public:
     platform::Handle<platform::GameObject> handBtnChallenge;
     platform::Handle<platform::GameObject> handBtnLevel;
     platform::Handle<platform::ScrollRect> scrollRect;
+    // The Challenge tour's bubbles: the tab's, and the first level's, which goes next to it.
+    platform::Handle<platform::GameObject> noteChallenge;
+    platform::Handle<platform::GameObject> noteLevel;
     static inline bool isTutChallenge = false;
     // Tests turn this on to run the tours in a headless app.
     static inline bool runHeadless = false;
