@@ -18,6 +18,7 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "support/Layout.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,47 @@ TEST_F(LevelList, InfoShowsARowPerTargetAndThePrizeOfTheTappedLevel)
         EXPECT_EQ(Info()->txtPrizz->GetText(), std::to_string(LadderLevel(id).coinBonus));
         EXPECT_EQ(Info()->txtLevel->GetText(), "Level " + std::to_string(id + 1));
         EXPECT_EQ(GlobalConfig::Ins()->lvlChallengeCurr, id);
+    }
+}
+
+TEST_F(LevelList, TheInfoCardIsAsTallAsItsTargetRows)
+{
+    Start(49);
+    for (size_t targets = 1; targets <= 4; ++targets)
+    {
+        int id = 0;
+        while (id < LadderSize() && LadderLevel(id).requireChallenges.size() != targets)
+            ++id;
+        if (id == LadderSize()) continue;
+        SCOPED_TRACE(std::to_string(targets) + " targets, level " + std::to_string(id + 1));
+        Button(id)->OnClickdBtnSelf();
+        h->RunSeconds(1.0); // past the intro's scaling
+        GameObject* card = Info()->rows.card->Owner();
+        const Rect box = test::CanvasBox(*card);
+        std::vector<std::pair<std::string, Rect>> parts;
+        for (const char* name : {"txtTitle", "Caption", "Prize", "btnCancel", "btnPlay"})
+            parts.emplace_back(name, test::CanvasBox(*card->FindChild(name)));
+        std::vector<Rect> rows;
+        for (auto& row : Info()->elementsChallenges)
+            if (row->Owner()->ActiveSelf())
+            {
+                rows.push_back(test::CanvasBox(*row->Owner()));
+                parts.emplace_back(row->Owner()->name, rows.back());
+            }
+        ASSERT_EQ(rows.size(), targets);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            EXPECT_TRUE(test::Inside(parts[i].second, box, 20.0f)) << parts[i].first << " in the card";
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(test::Overlap(parts[i].second, parts[j].second))
+                    << parts[i].first << ", " << parts[j].first;
+        }
+        // No empty band above or under the rows.
+        const Rect caption = parts[1].second, prize = parts[2].second;
+        EXPECT_LT(caption.y - (rows.front().y + rows.front().height), 60.0f);
+        EXPECT_LT(rows.back().y - (prize.y + prize.height), 80.0f);
+        Info()->Owner()->SetActive(false);
+        h->RunFrames(2);
     }
 }
 

@@ -33,10 +33,13 @@ constexpr float kRowHeight = 96.0f;
 constexpr float kNarrowX = -215.0f;
 constexpr float kWideX = 140.0f;
 
+constexpr Vec2 kTop{0.5f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+
+// y: under the card's top.
 ElementUIChallengFail* Row(GameObject* card, int id, float y)
 {
     Image* well = ui::CreateImage("Target" + std::to_string(id), card,
-                                  Centered(Vec2{0.0f, y}, Vec2{620.0f, kRowHeight - 10.0f}),
+                                  Anchored(kTop, Vec2{0.0f, y}, Vec2{620.0f, kRowHeight - 10.0f}, kCentre),
                                   Sprite::RoundedRect(look::kWell, 30.0f));
     well->SetRaycastTarget(false);
     ElementUIChallengFail* row = well->Owner()->AddComponent<ElementUIChallengFail>();
@@ -66,21 +69,20 @@ ElementUIChallengFail* Row(GameObject* card, int id, float y)
     return row;
 }
 
-// Title, level line and the four target rows; returns the y under the last row.
-float ResultBody(PopupFrame& f, GameDone& popup, const std::string& subtitle, Color subColor,
-                 float cardHeight)
+// Title, level line and the four target rows, hung from the card's top; SetUp fits the card's
+// height to the level's rows, so what goes under them hangs from the card's bottom.
+void ResultBody(PopupFrame& f, GameDone& popup, const std::string& subtitle, Color subColor,
+                float heightWithoutRows)
 {
-    const float top = cardHeight * 0.5f;
     popup.txtLevel = f.title;
-    Text* sub = Label("txtResult", f.card, Centered(Vec2{0.0f, top - 170.0f}, Vec2{640.0f, 70.0f}), subtitle,
-                      54.0f, subColor, true);
-    (void)sub;
-    float y = top - 250.0f;
-    popup.rowHeight = kRowHeight;
-    popup.rowsCentreY = y - kRowHeight * 1.5f;
-    for (int i = 0; i < 4; ++i, y -= kRowHeight)
-        popup.challengFailList.emplace_back(Row(f.card, i, y));
-    return y + kRowHeight * 0.5f;
+    Label("txtResult", f.card, Anchored(kTop, Vec2{0.0f, -180.0f}, Vec2{640.0f, 70.0f}, kCentre), subtitle,
+          54.0f, subColor, true);
+    popup.rows.card = f.card->Rect();
+    popup.rows.firstRowY = 274.0f;
+    popup.rows.rowHeight = kRowHeight;
+    popup.rows.heightWithoutRows = heightWithoutRows;
+    for (int i = 0; i < 4; ++i)
+        popup.challengFailList.emplace_back(Row(f.card, i, popup.rows.RowY(i)));
 }
 
 GameObject* BuildComplete(GameObject* parent, ChallengeMode* mode)
@@ -90,10 +92,10 @@ GameObject* BuildComplete(GameObject* parent, ChallengeMode* mode)
     LevelChallengeComplete* popup = f.root->AddComponent<LevelChallengeComplete>();
     Attach(f, *popup);
     popup->challengeMode = mode;
-    ResultBody(f, *popup, "Cleared!", Color::Hex(0x2F8A3C), size.y);
+    ResultBody(f, *popup, "Cleared!", Color::Hex(0x2F8A3C), 554.0f); // the last row 50 above the prize
     // The prize, counted when the popup opens.
     Image* prize =
-        ui::CreateImage("Prize", f.card, Centered(Vec2{0.0f, -size.y * 0.5f + 230.0f}, Vec2{400.0f, 96.0f}),
+        ui::CreateImage("Prize", f.card, Anchored(kBottom, Vec2{0.0f, 230.0f}, Vec2{400.0f, 96.0f}, kCentre),
                         Sprite::RoundedRect(look::kInk, 44.0f));
     prize->SetRaycastTarget(false);
     ui::CreateImage("Coin", prize,
@@ -104,11 +106,13 @@ GameObject* BuildComplete(GameObject* parent, ChallengeMode* mode)
                         Anchored(Vec2{0.0f, 0.5f}, Vec2{100.0f, 0.0f}, Vec2{276.0f, 80.0f}, Vec2{0.0f, 0.5f}),
                         "+0", 60.0f, Color::Hex(0xFFD43B), true);
     popup->txtCoin = coins;
-    const float by = -size.y * 0.5f + 95.0f;
-    popup->btnNextLevel = MainButton("btnNextLevel", f.card, Centered(Vec2{kWideX, by}, Vec2{400.0f, 124.0f}),
-                                     "Next Level", ButtonLook::Primary, 54.0f, true);
-    popup->btnHomeOwn = MainButton("btnHome", f.card, Centered(Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}),
-                                   "Home", ButtonLook::Quiet, 50.0f);
+    const float by = 95.0f;
+    popup->btnNextLevel =
+        MainButton("btnNextLevel", f.card, Anchored(kBottom, Vec2{kWideX, by}, Vec2{400.0f, 124.0f}, kCentre),
+                   "Next Level", ButtonLook::Primary, 54.0f, true);
+    popup->btnHomeOwn =
+        MainButton("btnHome", f.card, Anchored(kBottom, Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}, kCentre),
+                   "Home", ButtonLook::Quiet, 50.0f);
     // Shown after a Home tap: takes every further tap while the interstitial is out.
     Image* block = ui::CreateImage("blockRaycast", f.root, Stretch(),
                                    Sprite::RoundedRect(Color::White(), 0.0f), Color{0, 0, 0, 0.01f});
@@ -124,12 +128,14 @@ GameObject* BuildFail(GameObject* parent, ChallengeMode* mode)
     LevelChallengeFail* popup = f.root->AddComponent<LevelChallengeFail>();
     Attach(f, *popup);
     popup->challengeMode = mode;
-    ResultBody(f, *popup, "The jar is full", look::kTitle, size.y);
-    const float by = -size.y * 0.5f + 95.0f;
-    popup->btnRetry = MainButton("btnRetry", f.card, Centered(Vec2{kWideX, by}, Vec2{400.0f, 124.0f}),
-                                 "Retry", ButtonLook::Primary, 56.0f, true);
-    popup->btnHome = MainButton("btnHome", f.card, Centered(Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}), "Home",
-                                ButtonLook::Quiet, 50.0f);
+    ResultBody(f, *popup, "The jar is full", look::kTitle, 460.0f); // 75 above the buttons
+    const float by = 95.0f;
+    popup->btnRetry =
+        MainButton("btnRetry", f.card, Anchored(kBottom, Vec2{kWideX, by}, Vec2{400.0f, 124.0f}, kCentre),
+                   "Retry", ButtonLook::Primary, 56.0f, true);
+    popup->btnHome =
+        MainButton("btnHome", f.card, Anchored(kBottom, Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}, kCentre),
+                   "Home", ButtonLook::Quiet, 50.0f);
     return f.root;
 }
 

@@ -65,10 +65,9 @@ void InfoLevel::SetUp(int idLvl)
         if (!shown) continue;
         row->Setup(idLvl);
         if (RectTransform* r = row->Owner()->Rect())
-            r->SetAnchoredPosition(
-                Vec2{r->AnchoredPosition().x,
-                     rowsCentreY + rowHeight * ((targets - 1) * 0.5f - static_cast<float>(i))});
+            r->SetAnchoredPosition(Vec2{r->AnchoredPosition().x, rows.RowY(static_cast<int>(i))});
     }
+    rows.FitCard(targets);
     GlobalConfig::Ins()->lvlChallengeCurr = idLvl;
     if (Text* t = txtPrizz.Get()) t->SetText(std::to_string(level.coinBonus));
 }

@@ -28,8 +28,7 @@ public:
     platform::Handle<platform::Button> btnPlay;
     std::vector<platform::Handle<ElementUITargetChallenge>> elementsChallenges;
     bool isClicked = false;
-    float rowsCentreY = 0.0f; // the shown rows are centred here (card units)
-    float rowHeight = 96.0f;
+    TargetRowsLayout rows;
 
     InfoLevel();
     void SetUp(int idLvl);

@@ -85,22 +85,27 @@ ButtonLevel* BuildButton(GameObject* content, int id, InfoLevel* info)
 
 InfoLevel* BuildInfo(GameObject* popupParent, int order)
 {
+    // Built for four target rows; SetUp fits the card to the level's rows. What is above the rows
+    // hangs from the card's top, the prize and the buttons from its bottom.
     const Vec2 size{820.0f, 900.0f};
     PopupFrame f = BeginPopup("infoLevel", popupParent, order, Vec2{0.0f, 470.0f}, size, "Level 1");
     InfoLevel* info = f.root->AddComponent<InfoLevel>();
     Attach(f, *info);
     info->txtLevel = f.title;
-    Label("Caption", f.card, Centered(Vec2{0.0f, size.y * 0.5f - 170.0f}, Vec2{640.0f, 60.0f}),
+    const Vec2 top{0.5f, 1.0f}, bottom{0.5f, 0.0f}, centre{0.5f, 0.5f};
+    Label("Caption", f.card, Anchored(top, Vec2{0.0f, -176.0f}, Vec2{640.0f, 60.0f}, centre),
           "Make these pieces", 44.0f, look::kSoftInk);
     const float rowH = 96.0f;
-    float y = size.y * 0.5f - 250.0f;
-    info->rowHeight = rowH;
-    info->rowsCentreY = y - rowH * 1.5f;
-    for (int i = 0; i < 4; ++i, y -= rowH)
+    info->rows.card = f.card->Rect();
+    info->rows.firstRowY = 274.0f;
+    info->rows.rowHeight = rowH;
+    info->rows.heightWithoutRows = 554.0f; // the last row 50 above the prize
+    for (int i = 0; i < 4; ++i)
     {
-        Image* well = NoTap(ui::CreateImage("Target" + std::to_string(i), f.card,
-                                            Centered(Vec2{0.0f, y}, Vec2{620.0f, rowH - 10.0f}),
-                                            Sprite::RoundedRect(look::kWell, 30.0f)));
+        Image* well = NoTap(
+            ui::CreateImage("Target" + std::to_string(i), f.card,
+                            Anchored(top, Vec2{0.0f, info->rows.RowY(i)}, Vec2{620.0f, rowH - 10.0f}, centre),
+                            Sprite::RoundedRect(look::kWell, 30.0f)));
         ElementUITargetChallenge* row = well->Owner()->AddComponent<ElementUITargetChallenge>();
         row->id = i;
         Image* disc = NoTap(ui::CreateImage("Disc", well,
@@ -118,7 +123,7 @@ InfoLevel* BuildInfo(GameObject* popupParent, int order)
         info->elementsChallenges.emplace_back(row);
     }
     Image* prize = NoTap(ui::CreateImage("Prize", f.card,
-                                         Centered(Vec2{0.0f, -size.y * 0.5f + 230.0f}, Vec2{400.0f, 96.0f}),
+                                         Anchored(bottom, Vec2{0.0f, 230.0f}, Vec2{400.0f, 96.0f}, centre),
                                          Sprite::RoundedRect(look::kInk, 44.0f)));
     NoTap(ui::CreateImage("Coin", prize, Anchored(Vec2{0, 0.5f}, Vec2{24, 0}, Vec2{72, 72}, Vec2{0, 0.5f}),
                           Sprite::Emoji("🪙", 72.0f)));
@@ -127,11 +132,13 @@ InfoLevel* BuildInfo(GameObject* popupParent, int order)
               60.0f, Color::Hex(0xFFD43B), true);
     info->txtPrizz = coins;
     // The two buttons with equal margins to the card's edges and a gap between them.
-    const float by = -size.y * 0.5f + 95.0f;
-    info->btnPlay = MainButton("btnPlay", f.card, Centered(Vec2{140.0f, by}, Vec2{400.0f, 124.0f}), "Play",
-                               ButtonLook::Primary, 60.0f, true);
-    info->btnCancel = MainButton("btnCancel", f.card, Centered(Vec2{-215.0f, by}, Vec2{250.0f, 124.0f}),
-                                 "Cancel", ButtonLook::Quiet, 50.0f);
+    const float by = 95.0f;
+    info->btnPlay =
+        MainButton("btnPlay", f.card, Anchored(bottom, Vec2{140.0f, by}, Vec2{400.0f, 124.0f}, centre),
+                   "Play", ButtonLook::Primary, 60.0f, true);
+    info->btnCancel =
+        MainButton("btnCancel", f.card, Anchored(bottom, Vec2{-215.0f, by}, Vec2{250.0f, 124.0f}, centre),
+                   "Cancel", ButtonLook::Quiet, 50.0f);
     return info;
 }
 } // namespace

@@ -102,12 +102,11 @@ void GameDone::SetUp(ChallengeMode* mode)
         row->Owner()->SetActive(shown);
         if (!shown) continue;
         if (RectTransform* r = row->Owner()->Rect())
-            r->SetAnchoredPosition(
-                Vec2{r->AnchoredPosition().x,
-                     rowsCentreY + rowHeight * ((targets - 1) * 0.5f - static_cast<float>(i))});
+            r->SetAnchoredPosition(Vec2{r->AnchoredPosition().x, rows.RowY(static_cast<int>(i))});
         row->Setup(lvl);
         if (mode) row->SetProcessMission(*mode);
     }
+    rows.FitCard(targets);
 }
 
 void GameDone::OnClickBtnHome()

@@ -39,8 +39,7 @@ public:
     platform::Handle<platform::Text> txtCoin;
     std::vector<platform::Handle<ElementUIChallengFail>> challengFailList;
     platform::Handle<platform::Text> txtLevel; // "Level N"
-    float rowsCentreY = 0.0f;                  // the shown rows are centred here (card units)
-    float rowHeight = 96.0f;
+    TargetRowsLayout rows;
 
     GameDone();
     virtual void SetUp(ChallengeMode* challengeMode);
