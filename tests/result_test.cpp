@@ -23,6 +23,7 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "support/Layout.h"
 #include "ui/PopupAutoAnswer.h"
 #include "ui/PopupComplete.h"
 #include "ui/PopupWarning.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +216,90 @@ TEST_F(GameEnd, FirstResultIsAFreeClaimWithoutSkipAndTheNextAsksAnAd)
     result->btnXCoin->onClick.Invoke();
     h->RunSeconds(1.0);
     EXPECT_EQ(Coins(), beforeSkip + 40) << "skip keeps the coins as earned, once";
+}
+
+TEST_F(GameEnd, TheResultCardEndsUnderItsLastButtonWithOrWithoutSkip)
+{
+    Start();
+    for (const bool second : {false, true})
+    {
+        SCOPED_TRACE(second ? "the next result, with Skip" : "the first result, no Skip");
+        if (second)
+        {
+            ASSERT_TRUE(h->Engine().LoadSceneNow(kSceneGame));
+            h->RunFrames(2);
+            Fetch();
+        }
+        PopupComplete* result = OpenResult(50);
+        ASSERT_NE(result, nullptr);
+        h->RunSeconds(2.5); // past the intro's scaling and the counts' pulses
+        GameObject* card = result->window->Owner();
+        const Rect box = test::CanvasBox(*card);
+        std::vector<std::pair<std::string, Rect>> parts;
+        for (const char* name :
+             {"txtTitle", "txtScore", "CoinPill", "Items", "BarXCoin", "btnHideXCoin", "btnSkip"})
+            if (GameObject* o = card->FindChild(name); o && o->ActiveSelf())
+                parts.emplace_back(name, test::CanvasBox(*o));
+        ASSERT_EQ(parts.back().first, second ? "btnSkip" : "btnHideXCoin");
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            EXPECT_TRUE(test::Inside(parts[i].second, box, 20.0f)) << parts[i].first << " in the card";
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(test::Overlap(parts[i].second, parts[j].second))
+                    << parts[i].first << ", " << parts[j].first;
+        }
+        EXPECT_LT(parts.back().second.y - box.y, 100.0f) << "no empty band under " << parts.back().first;
+        ui->popupComplete->SetActive(false);
+        h->RunFrames(2);
+    }
+}
+
+TEST_F(GameEnd, TheArrowIsDrawnOverTheBandItPaysAndEveryBandHoldsItsLabel)
+{
+    Start();
+    PopupComplete* result = OpenResult(50);
+    ASSERT_NE(result, nullptr);
+    h->RunSeconds(0.5); // past the intro's scaling
+    GameObject* bar = result->arrow->Owner()->Parent();
+    struct Band
+    {
+        Rect box;
+        const Text* label;
+    };
+    std::vector<Band> bands;
+    for (size_t i = 0; i < bar->ChildCount(); ++i)
+        if (GameObject* child = bar->Child(i); child->name.rfind("Band", 0) == 0)
+            bands.push_back({test::CanvasBox(*child), child->FindChild("Label")->GetComponent<Text>()});
+    ASSERT_EQ(bands.size(), PopupComplete::kBandMultipliers.size());
+    render::Fonts fonts;
+    const bool measure = fonts.Ready() && fonts.HasFace(render::Face::Bold);
+    for (const Band& b : bands)
+    {
+        EXPECT_GE(b.box.width + 4.01f, PopupComplete::kBandMinWidth) << b.label->GetText();
+        if (measure)
+            EXPECT_LE(fonts.MeasureText(render::Face::Bold, static_cast<int>(b.label->FontSize()),
+                                        b.label->GetText(), static_cast<int>(b.label->OutlineWidth())) +
+                          16,
+                      b.box.width)
+                << b.label->GetText() << " fits its band";
+    }
+    // Two sweeps, end to end and back: the pointer is over the band of the multiplier paid.
+    const GameObject* pointer = result->arrow->Owner()->FindChild("Pointer");
+    ASSERT_NE(pointer, nullptr);
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        h->RunFrames(1);
+        const float x = result->arrow->AnchoredPosition().x;
+        const std::string paid = "x" + std::to_string(PopupComplete::CalXCoin(x));
+        const Rect p = test::CanvasBox(*pointer);
+        const float at = p.x + p.width * 0.5f;
+        const bool over = std::any_of(bands.begin(), bands.end(),
+                                      [&](const Band& b) {
+                                          return b.label->GetText() == paid && at >= b.box.x - 2.5f &&
+                                                 at <= b.box.x + b.box.width + 2.5f;
+                                      });
+        ASSERT_TRUE(over) << "arrow x " << x << " pays " << paid << ", drawn at " << at;
+    }
 }
 
 TEST_F(GameEnd, ARewardedClaimMultipliesAfterTheAd)

@@ -333,50 +333,54 @@ GameObject* BuildWarning(GameObject* parent)
     return f.root;
 }
 
-// The multiplier bar: eight bands from x -420 to 420 around the bar's centre, and the arrow that
-// sweeps it end to end.
-RectTransform* BuildMultiplierBar(GameObject* card, float y)
+// The multiplier bar: its bands drawn at least PopupComplete::kBandMinWidth wide, and the arrow
+// that sweeps it end to end. The arrow's rect moves by the payout's x; its picture is drawn at
+// the matching place on the drawn bands.
+RectTransform* BuildMultiplierBar(GameObject* card, const ui::RectDef& def)
 {
-    struct Band
-    {
-        float from, to;
-        int multiplier;
-    };
-    const Band bands[] = {{-420, -272, 2}, {-272, -170, 3}, {-170, -62, 4}, {-62, 57, 5},
-                          {57, 159, 4},    {159, 267, 3},   {267, 367, 2},  {367, 420, 1}};
     const Color colours[] = {Color::Hex(0xCFC6BD), Color::Hex(0xFFE3A3), Color::Hex(0xFFC867),
                              Color::Hex(0xFFA53D), Color::Hex(0xFF7B2E)};
-    RectTransform* bar = ui::CreateRect("BarXCoin", card, Centered(Vec2{0.0f, y}, Vec2{840.0f, 84.0f}));
+    RectTransform* bar = ui::CreateRect("BarXCoin", card, def);
     ui::CreateImage("Frame", bar, Stretch(-6.0f), Sprite::RoundedRect(Color::Hex(0x8A5A2B), 24.0f))
         ->SetRaycastTarget(false);
-    for (const Band& b : bands)
+    const auto edges = PopupComplete::DrawnBandEdges();
+    for (size_t i = 0; i < PopupComplete::kBandMultipliers.size(); ++i)
     {
-        const float width = b.to - b.from;
-        Image* band = ui::CreateImage("Band" + std::to_string(b.multiplier), bar,
-                                      Centered(Vec2{(b.from + b.to) * 0.5f, 0.0f}, Vec2{width - 4.0f, 72.0f}),
-                                      Sprite::RoundedRect(colours[b.multiplier - 1], 14.0f));
+        const int multiplier = PopupComplete::kBandMultipliers[i];
+        const float from = edges[i], to = edges[i + 1];
+        Image* band = ui::CreateImage("Band" + std::to_string(multiplier), bar,
+                                      Centered(Vec2{(from + to) * 0.5f, 0.0f}, Vec2{to - from - 4.0f, 72.0f}),
+                                      Sprite::RoundedRect(colours[multiplier - 1], 14.0f));
         band->SetRaycastTarget(false);
-        Text* label =
-            Label("Label", band, Stretch(), "x" + std::to_string(b.multiplier), width < 70.0f ? 34.0f : 42.0f,
-                  b.multiplier >= 4 ? Color::White() : look::kInk, true);
-        if (b.multiplier >= 4) label->SetOutline(Color::Hex(0x9A4A10), 3.0f);
+        Text* label = Label("Label", band, Stretch(), "x" + std::to_string(multiplier), 42.0f,
+                            multiplier >= 4 ? Color::White() : look::kInk, true);
+        if (multiplier >= 4) label->SetOutline(Color::Hex(0x9A4A10), 3.0f);
     }
-    Image* arrowImage =
-        ui::CreateImage("arrow", bar, Centered(Vec2{-PopupComplete::kArrowTravel, 74.0f}, Vec2{70.0f, 70.0f}),
-                        Sprite::Emoji("🔻", 70.0f));
-    arrowImage->SetRaycastTarget(false);
-    Animator* sweep = arrowImage->Owner()->AddComponent<Animator>();
+    RectTransform* arrow =
+        ui::CreateRect("arrow", bar, Centered(Vec2{-PopupComplete::kArrowTravel, 74.0f}, Vec2{70.0f, 70.0f}));
+    Image* pointer =
+        ui::CreateImage("Pointer", arrow, Centered(Vec2{}, Vec2{70.0f, 70.0f}), Sprite::Emoji("🔻", 70.0f));
+    pointer->SetRaycastTarget(false);
+    Animator* sweep = arrow->Owner()->AddComponent<Animator>();
     const float t = PopupComplete::kArrowSweep;
     const float x = PopupComplete::kArrowTravel;
+    Handle<RectTransform> drawn(pointer->Owner()->Rect());
     sweep->AddState(
         "Sweep",
-        [t, x](GameObject&)
+        [t, x, drawn](GameObject&)
         {
             AnimationClip clip("Sweep", true);
-            clip.Track(AnimationCurve{{0.0f, -x}, {t, x}, {2.0f * t, -x}}, track::AnchoredX(0.0f));
+            TrackSetter setX = track::AnchoredX(0.0f);
+            clip.Track(AnimationCurve{{0.0f, -x}, {t, x}, {2.0f * t, -x}},
+                       [setX, drawn](GameObject& o, float value)
+                       {
+                           setX(o, value);
+                           if (RectTransform* p = drawn.Get())
+                               p->SetAnchoredPosition(Vec2{PopupComplete::DrawnArrowX(value) - value, 0.0f});
+                       });
             return clip;
         });
-    return arrowImage->Owner()->Rect();
+    return arrow;
 }
 
 GameObject* BuildComplete(GameObject* parent)
@@ -386,14 +390,20 @@ GameObject* BuildComplete(GameObject* parent)
     PopupComplete* popup = f.root->AddComponent<PopupComplete>();
     Attach(f, *popup);
     GameObject* card = f.card;
+    popup->window = card->Rect();
+    // The parts hang from the card's top (given here from its centre, 750 below the top): the
+    // card is shorter without Skip.
+    auto top = [](Vec2 at, Vec2 size) {
+        return Anchored(Vec2{0.5f, 1.0f}, Vec2{at.x, at.y - 750.0f}, size, Vec2{0.5f, 0.5f});
+    };
 
     // Score, the crown for a new best, coins.
-    Label("txtScoreTitle", card, Centered(Vec2{0.0f, 560.0f}, Vec2{400.0f, 60.0f}), "SCORE", 44.0f,
-          look::kSoftInk, true);
-    Text* score = Label("txtScore", card, Centered(Vec2{0.0f, 470.0f}, Vec2{600.0f, 130.0f}), "0", 120.0f,
-                        look::kInk, true);
+    Label("txtScoreTitle", card, top(Vec2{0.0f, 560.0f}, Vec2{400.0f, 60.0f}), "SCORE", 44.0f, look::kSoftInk,
+          true);
+    Text* score =
+        Label("txtScore", card, top(Vec2{0.0f, 470.0f}, Vec2{600.0f, 130.0f}), "0", 120.0f, look::kInk, true);
     popup->txtScore = score;
-    Image* crown = ui::CreateImage("highestIcon", card, Centered(Vec2{-270.0f, 500.0f}, Vec2{130.0f, 130.0f}),
+    Image* crown = ui::CreateImage("highestIcon", card, top(Vec2{-270.0f, 500.0f}, Vec2{130.0f, 130.0f}),
                                    Sprite::Emoji("👑", 130.0f));
     crown->SetRaycastTarget(false);
     Label("txtBest", crown, Centered(Vec2{0.0f, -86.0f}, Vec2{220.0f, 50.0f}), "New best!", 34.0f,
@@ -416,7 +426,7 @@ GameObject* BuildComplete(GameObject* parent)
     fx->sortingOrder = kOrderResult + 1;
     popup->effectHigh = fx;
 
-    Image* coinPill = ui::CreateImage("CoinPill", card, Centered(Vec2{0.0f, 350.0f}, Vec2{380.0f, 96.0f}),
+    Image* coinPill = ui::CreateImage("CoinPill", card, top(Vec2{0.0f, 350.0f}, Vec2{380.0f, 96.0f}),
                                       Sprite::RoundedRect(look::kInk, 48.0f));
     coinPill->SetRaycastTarget(false);
     ui::CreateImage("Coin", coinPill, Anchored(Vec2{0.0f, 0.5f}, Vec2{16.0f, 0.0f}, Vec2{72.0f, 72.0f}),
@@ -428,7 +438,7 @@ GameObject* BuildComplete(GameObject* parent)
     popup->txtCoin = coins;
 
     // The pieces made, four to a row.
-    Image* well = ui::CreateImage("Items", card, Centered(Vec2{0.0f, 40.0f}, Vec2{820.0f, 470.0f}),
+    Image* well = ui::CreateImage("Items", card, top(Vec2{0.0f, 40.0f}, Vec2{820.0f, 470.0f}),
                                   Sprite::RoundedRect(look::kWell, 36.0f));
     well->SetRaycastTarget(false);
     for (int i = 0; i < 12; ++i)
@@ -449,11 +459,11 @@ GameObject* BuildComplete(GameObject* parent)
         popup->items.emplace_back(item);
     }
 
-    popup->arrow = BuildMultiplierBar(card, -310.0f);
+    popup->arrow = BuildMultiplierBar(card, top(Vec2{0.0f, -310.0f}, Vec2{840.0f, 84.0f}));
 
     // The claim area: the multiplied coins, the ad mark; non-interactive after a claim.
     RectTransform* claim =
-        ui::CreateRect("btnHideXCoin", card, Centered(Vec2{0.0f, -490.0f}, Vec2{640.0f, 150.0f}));
+        ui::CreateRect("btnHideXCoin", card, top(Vec2{0.0f, -490.0f}, Vec2{640.0f, 150.0f}));
     popup->btnHideXCoin = claim->Owner()->AddComponent<CanvasGroup>();
     Button* xcoin = MainButton("btnXCoin", claim, Stretch(), "", ButtonLook::Primary, 60.0f, true);
     // Left to right: the ad mark, "Claim", the amount (right-aligned, room for five digits), the coin.
@@ -469,7 +479,7 @@ GameObject* BuildComplete(GameObject* parent)
     popup->txtBtnCoin = btnCoin;
     popup->btnXCoin = xcoin;
     popup->iconAdsBtnXcoin = AdMark("iconAdsBtnXcoin", xcoin);
-    popup->btnSkip = MainButton("btnSkip", card, Centered(Vec2{0.0f, -640.0f}, Vec2{300.0f, 96.0f}), "Skip",
+    popup->btnSkip = MainButton("btnSkip", card, top(Vec2{0.0f, -640.0f}, Vec2{300.0f, 96.0f}), "Skip",
                                 ButtonLook::Quiet, 44.0f);
     return f.root;
 }

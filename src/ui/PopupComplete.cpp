@@ -66,6 +66,14 @@ void PopupComplete::OnCreated()
     const bool paidFromNowOn = Saves().Load<bool>(kResultFirstFree, false);
     if (GameObject* mark = iconAdsBtnXcoin.Get()) mark->SetActive(paidFromNowOn);
     if (Button* skip = btnSkip.Get()) skip->Owner()->SetActive(paidFromNowOn);
+    if (RectTransform* card = window.Get(); card && !paidFromNowOn)
+    {
+        // Shorter by Skip's band, centred still: the parts, hung from the top, come down with it.
+        card->SetSizeDelta(card->SizeDelta() - Vec2{0.0f, kNoSkipShorter});
+        if (ParticleEffect* fx = effectHigh.Get())
+            fx->Owner()->SetLocalPosition(fx->Owner()->LocalPosition() -
+                                          Vec3{0.0f, kNoSkipShorter * 0.5f, 0.0f});
+    }
     Saves().Save<bool>(kResultFirstFree, true);
     if (Text* t = txtCoin.Get()) colorTxtCoin = t->GetColor();
 }
@@ -160,14 +168,60 @@ void PopupComplete::FitBtnCoin(long long largest)
 
 int PopupComplete::CalXCoin(float x)
 {
-    if (x < -272.0f) return 2;
-    if (x < -170.0f) return 3;
-    if (x < -62.0f) return 4;
-    if (x < 57.0f) return kMaxMultiplier;
-    if (x < 159.0f) return 4;
-    if (x < 267.0f) return 3;
-    if (x < 367.0f) return 2;
-    return 1;
+    // Each band holds its lower edge; the end bands hold everything beyond the ends.
+    for (size_t i = kBandMultipliers.size() - 1; i > 0; --i)
+        if (x >= kBandEdges[i]) return kBandMultipliers[i];
+    return kBandMultipliers[0];
+}
+
+std::array<float, 9> PopupComplete::DrawnBandEdges()
+{
+    constexpr size_t n = kBandMultipliers.size();
+    std::array<float, n> width{};
+    std::array<bool, n> widened{};
+    for (size_t i = 0; i < n; ++i)
+        width[i] = kBandEdges[i + 1] - kBandEdges[i];
+    const float length = kBandEdges[n] - kBandEdges[0];
+    // Widen the narrow bands to the minimum and narrow the rest in proportion; narrowing can take
+    // another band under the minimum, so until none is.
+    for (bool again = true; again;)
+    {
+        again = false;
+        float fixed = 0.0f, free = 0.0f;
+        for (size_t i = 0; i < n; ++i)
+            if (widened[i])
+                fixed += kBandMinWidth;
+            else
+                free += kBandEdges[i + 1] - kBandEdges[i];
+        const float scale = free > 0.0f ? (length - fixed) / free : 0.0f;
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (widened[i]) continue;
+            width[i] = (kBandEdges[i + 1] - kBandEdges[i]) * scale;
+            if (width[i] < kBandMinWidth)
+            {
+                widened[i] = again = true;
+                width[i] = kBandMinWidth;
+            }
+        }
+    }
+    std::array<float, n + 1> edges{};
+    edges[0] = kBandEdges[0];
+    for (size_t i = 0; i < n; ++i)
+        edges[i + 1] = edges[i] + width[i];
+    edges[n] = kBandEdges[n];
+    return edges;
+}
+
+float PopupComplete::DrawnArrowX(float x)
+{
+    static const std::array<float, 9> drawn = DrawnBandEdges();
+    const size_t n = kBandMultipliers.size();
+    size_t i = 0;
+    while (i + 1 < n && x >= kBandEdges[i + 1])
+        ++i;
+    const float t = (x - kBandEdges[i]) / (kBandEdges[i + 1] - kBandEdges[i]);
+    return drawn[i] + std::clamp(t, 0.0f, 1.0f) * (drawn[i + 1] - drawn[i]);
 }
 
 int PopupComplete::CalXCoin(const RectTransform* posx) const

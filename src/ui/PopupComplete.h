@@ -9,6 +9,7 @@
 #include "platform/ui/Sprite.h"
 #include "ui/PopupUI.h"
 
+#include <array>
 #include <vector>
 
 namespace platform
@@ -35,7 +36,19 @@ class PopupComplete : public PopupUI<PopupComplete>
 public:
     static constexpr const char* kResultFirstFree = "ResultFirstFree";
     static constexpr float kArrowTravel = 420.0f; // |anchored x| at the bar's ends
-    static constexpr float kArrowSweep = 1.5f;    // game seconds from one end to the other
+    // The bar's bands by the arrow's anchored x (CalXCoin), end to end, and what each pays.
+    static constexpr std::array<float, 9> kBandEdges{-420, -272, -170, -62, 57, 159, 267, 367, 420};
+    static constexpr std::array<int, 8> kBandMultipliers{2, 3, 4, 5, 4, 3, 2, 1};
+    // The bands as drawn are at least this wide, for their labels (the x1 band is 53 units of the
+    // sweep); the others give up the room in proportion, so the bar keeps its length.
+    static constexpr float kBandMinWidth = 90.0f;
+    static std::array<float, 9> DrawnBandEdges();
+    // Where the arrow is drawn for its anchored x: in the drawn band of the multiplier it pays, at
+    // the same fraction of it.
+    static float DrawnArrowX(float anchoredX);
+    // The card without Skip (the first, free claim) is this much shorter: no empty band under Claim.
+    static constexpr float kNoSkipShorter = 120.0f;
+    static constexpr float kArrowSweep = 1.5f; // game seconds from one end to the other
     static constexpr int kMaxMultiplier = 5;
     // The claim button's amount: its size, and the digits its place holds at that size.
     static constexpr float kBtnCoinSize = 60.0f;
@@ -53,6 +66,7 @@ public:
     platform::Handle<platform::CanvasGroup> btnHideXCoin;
     platform::Handle<platform::GameObject> highestIcon;
     platform::Handle<platform::ParticleEffect> effectHigh;
+    platform::Handle<platform::RectTransform> window; // the card; its parts hang from its top
     bool isClaimed = false;
     platform::Color colorTxtCoin = platform::Color::White();
     int coinXcoin = 0;
