@@ -146,6 +146,7 @@ void RateManager::ShowPopup()
     isShowingMrec = ads && ads->IsMrecShow;
     if (isShowingMrec) ads->HideMRec();
     m_hiding = false;
+    m_risen = false;
     if (RemoteConfigControl::GetBool(EnumRemoteVarible::rating_filter_on_off))
     {
         if (GameObject* o = objSubmitGray.Get()) o->SetActive(true);
@@ -179,6 +180,7 @@ void RateManager::ShowPopup()
             {
                 RateManager* r = self.Get();
                 if (!r || r->m_hiding) return;
+                r->m_risen = true;
                 if (Button* backdrop = r->btnBackdrop.Get())
                     backdrop->onClick.AddListener(r, &RateManager::HidePopup);
             });

@@ -82,6 +82,8 @@ public:
     void DirectlyOpen();
     // From HidePopup until the next ShowPopup: taps do nothing.
     bool IsHiding() const { return m_hiding; }
+    // The panel has risen into place (keys press its buttons only from then on).
+    bool IsRisen() const { return m_risen; }
 
 protected:
     void OnCreated() override;
@@ -98,6 +100,7 @@ private:
     bool m_preparing = false;
     bool m_preparationFailed = false;
     bool m_hiding = false;
+    bool m_risen = false;
     platform::Vec2 m_starRowRest; // the star row's place on the first step
 };
 

@@ -10,6 +10,7 @@
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusSystem.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 
@@ -20,6 +21,12 @@ namespace
 void Show(const Handle<GameObject>& o, bool on)
 {
     if (GameObject* g = o.Get()) g->SetActive(on);
+}
+// Only the control the tour points at takes taps: keys and pads start on it.
+void FocusOn(Button* button)
+{
+    if (FocusSystem* focus = FocusSystem::Current(); focus && button)
+        focus->FocusWhenReachable(button->Owner());
 }
 OptionSp* Offer()
 {
@@ -162,7 +169,11 @@ void TutController::ActiveStartTutNewEmoji()
 {
     Show(panelTutNewEmoji, true);
     Show(handTutBtnShuffle, true);
-    if (Canvas* c = btnShuffle.Get()) c->SetOverrideSorting(true);
+    if (Canvas* c = btnShuffle.Get())
+    {
+        c->SetOverrideSorting(true);
+        FocusOn(c->Owner()->GetComponent<Button>());
+    }
     isPlayingTut = true;
 }
 
@@ -178,6 +189,7 @@ void TutController::Step1TutNewEmoji()
 {
     Show(panelBgOption, true);
     Show(imageInBgOption, true);
+    if (OptionSp* offer = Offer()) FocusOn(offer->btnConfirm.Get());
 }
 
 void TutController::DoneStep1TutNewEmoji()

@@ -7,6 +7,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "shop/Shop.h"
@@ -29,6 +30,16 @@ void Lift(const Handle<Canvas>& c, bool on)
 void Freeze(const Handle<ScrollRect>& s, bool frozen)
 {
     if (ScrollRect* scroll = s.Get()) scroll->SetEnabled(!frozen);
+}
+// Only the lifted control takes taps: keys and pads start on it, so Enter follows the tour.
+void FocusOn(Button* button)
+{
+    if (FocusSystem* focus = FocusSystem::Current(); focus && button)
+        focus->FocusWhenReachable(button->Owner());
+}
+void FocusOn(const Handle<Canvas>& lifted)
+{
+    if (Canvas* c = lifted.Get()) FocusOn(c->Owner()->GetComponentInChildren<Button>(true));
 }
 bool Stored(const char* key)
 {
@@ -145,6 +156,7 @@ void TutStore::ActiveTut1()
     Show(tut, true);
     Lift(btnStore, true);
     Show(fakeLightBtnStore, true);
+    FocusOn(btnStore);
 }
 
 void TutStore::DeActiceTut1()
@@ -159,6 +171,7 @@ void TutStore::ActiveTut2()
 {
     Lift(btnBgShop, true);
     Show(tut2, true);
+    FocusOn(btnBgShop);
 }
 
 void TutStore::ActiveTut3()
@@ -168,6 +181,8 @@ void TutStore::ActiveTut3()
     Freeze(scrollRectBG, true);
     if (Button* free = btnFree.Get()) free->Owner()->SetActive(true);
     Lift(btnItemBgShop, true);
+    // Not the background tab, which stays lifted, nor the card, which only selects.
+    FocusOn(btnFree.Get());
 }
 
 void TutStore::OnClickedBtnFreeBG()
@@ -207,6 +222,7 @@ void TutStore::ActiveTutChallenge()
     Show(imageLightBtnChallenge, true);
     Show(handBtnChallenge, true);
     isTutChallenge = true;
+    FocusOn(canvasBtnChallenge);
 }
 
 void TutStore::DoneTutChallenge0()
@@ -225,6 +241,7 @@ void TutStore::ActiveTutChallenge1()
     Lift(canvasBtnLevel, true);
     Freeze(scrollRect, true);
     if (canvasBtnLevel) Show(noteLevel, true); // placed every frame, as the list lays out and comes in
+    FocusOn(canvasBtnLevel);
 }
 
 void TutStore::DoneTutChallenge1()

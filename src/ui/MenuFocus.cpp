@@ -56,10 +56,13 @@ void Install()
     if (!focus) return;
     focus->layerProvider = []
     {
-        if (PopupBase* top = PopupBase::Topmost()) return FocusLayer{top->Owner(), false};
+        // A popup's buttons take keys once its intro has ended: the keys hammered to drop as it
+        // came up press nothing.
+        if (PopupBase* top = PopupBase::Topmost())
+            return FocusLayer{top->Owner(), false, nullptr, top->TakesKeys()};
         // The rating prompt holds the game like a popup: the buttons on its card (not the backdrop).
         if (Zeph::Rate::RateManager* rate = ShownRating(); rate && rate->container)
-            return FocusLayer{rate->container->Owner(), false, &RatingClose};
+            return FocusLayer{rate->container->Owner(), false, &RatingClose, rate->IsRisen()};
         // A game's tour holds the game (its keys with it) until the button it points at is
         // pressed: keys and pads reach that button as a tap does, its cover keeping the rest away.
         if (TutController* tut = TutController::Ins(); tut && tut->TourStep() == 1) return FocusLayer{};

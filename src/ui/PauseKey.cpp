@@ -25,7 +25,7 @@ void PauseKey::OnFrame()
     if (PopupBase* top = PopupBase::Topmost())
     {
         // Start again on the pause menu: its dismiss button, as B would press it.
-        if (start && dynamic_cast<PopupSetting*>(top) && top->AcceptsTaps())
+        if (start && dynamic_cast<PopupSetting*>(top) && top->TakesKeys())
             if (Button* dismiss = top->btnDismiss.Get(); dismiss && dismiss->IsInteractable())
                 if (EventSystem* events = EventSystem::Current())
                     events->ClickWithoutPointer(dismiss->Owner());

@@ -187,7 +187,7 @@ void PopupBase::OnFrame()
     if (Topmost() != this) return;
     Button* dismiss = btnDismiss.Get();
     if (!dismiss || !dismiss->Owner()->ActiveInHierarchy() || !dismiss->IsInteractable()) return;
-    if (!AcceptsTaps() || !TakeEscape()) return;
+    if (!TakesKeys() || !TakeEscape()) return;
     // The same events as a tap on the button: its press feedback, sound and handlers all run.
     if (EventSystem* events = EventSystem::Current())
         events->ClickWithoutPointer(dismiss->Owner());

@@ -73,6 +73,10 @@ public:
     bool IsClosing() const { return m_closing; }
     // Whether a wired button would act now.
     bool AcceptsTaps() const;
+    // Whether a key or pad press may press its buttons now: only once its intro has ended, so that
+    // a key already held as it came up, or pressed during its intro (Space hammered to drop as the
+    // popup opens), presses nothing. Taps keep AcceptsTaps().
+    bool TakesKeys() const { return m_introDone && AcceptsTaps(); }
 
     // The button --autoplay presses for this popup: free offers taken, paid ones declined. By
     // default the dismiss button; null: autoplay leaves the popup alone.

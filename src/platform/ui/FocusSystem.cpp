@@ -144,6 +144,12 @@ void FocusSystem::SetFocused(GameObject* button)
     if (button) ScrollIntoView(button);
 }
 
+void FocusSystem::FocusWhenReachable(GameObject* button)
+{
+    m_wanted = Handle<GameObject>(button);
+    m_wantedUntil = Time::RealTime() + kWantedSeconds;
+}
+
 void FocusSystem::Engage()
 {
     m_engaged = true;
@@ -375,10 +381,20 @@ void FocusSystem::OnInput()
     }
 
     m_layerBack = layer.back;
+    if (GameObject* wanted = m_wanted.Get(); wanted && (!m_layerPassive || m_engaged))
+    {
+        if (IsReachable(wanted, m_layerRoot.Get()))
+        {
+            SetFocused(wanted);
+            m_wanted = Handle<GameObject>(nullptr);
+        }
+        else if (Time::RealTime() > m_wantedUntil)
+            m_wanted = Handle<GameObject>(nullptr);
+    }
     // A selected text field takes the keys (Enter ends its edit), and so does a binding waiting.
     if (m_keysCaptured || events->Selected()) return;
     // Back on a screen: its back button, through the same events as a tap on it.
-    if (!m_layerPassive && m_layerBack &&
+    if (!m_layerPassive && m_layerBack && layer.pressable &&
         (Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B)))
         if (Button* back = m_layerBack(); back && IsReachable(back->Owner(), m_layerRoot.Get()) && TakeBack())
         {
@@ -426,7 +442,7 @@ void FocusSystem::OnInput()
         if (m_ringShown || m_engaged) ApplyMove(move, reachable);
         m_ringShown = true;
     }
-    if (submitDown && m_focused.Get())
+    if (submitDown && m_focused.Get() && layer.pressable)
     {
         m_ringShown = true;
         m_submitHeld = true;
@@ -521,6 +537,7 @@ void FocusSystem::OnSceneUnloading(Scene&)
         events->ReleaseWithoutPointer(false);
     m_submitHeld = false;
     m_focused = Handle<GameObject>(nullptr);
+    m_wanted = Handle<GameObject>(nullptr);
     m_memory.clear();
     m_layerKnown = false;
     m_engaged = false;
@@ -531,6 +548,7 @@ void FocusSystem::OnShutdown()
 {
     m_memory.clear();
     m_focused = Handle<GameObject>(nullptr);
+    m_wanted = Handle<GameObject>(nullptr);
 }
 
 } // namespace platform

@@ -29,6 +29,10 @@ struct FocusLayer
     // The button Escape and B press on this layer when nothing else takes them (a screen's back
     // arrow), asked only when one of them goes down; null: none.
     Button* (*back)() = nullptr;
+    // False while the layer is not ready for keys (a popup still in its intro): Enter, Space and
+    // A press nothing, and since a press needs its key to go down, a key that went down before
+    // presses nothing after either. The focus still moves.
+    bool pressable = true;
 };
 
 // Which buttons focus reaches: active, interactable buttons under the layer's root that a tap
@@ -50,6 +54,10 @@ public:
 
     GameObject* Focused() const { return m_focused.Get(); }
     void SetFocused(GameObject* button);
+    // A guided step points at this button: the focus goes to it at the first input step, within
+    // kWantedSeconds, at which it is reachable (whatever layer is up then), so that Enter follows
+    // the step. A later call replaces it; null drops it.
+    void FocusWhenReachable(GameObject* button);
     // The ring shows: the player moved focus by key or pad since the last pointer use.
     bool RingVisible() const { return m_ringShown; }
     // A passive layer's buttons are being navigated (the game's keys wait meanwhile).
@@ -78,6 +86,7 @@ public:
     static constexpr float kRepeatDelay = 0.4f;     // real seconds before a held direction repeats
     static constexpr float kRepeatInterval = 0.13f; // real seconds between repeats
     static constexpr float kRingPadding = 12.0f;    // canvas units around the button
+    static constexpr double kWantedSeconds = 1.0;   // real seconds a FocusWhenReachable waits
 
 private:
     enum class Move
@@ -106,6 +115,8 @@ private:
     void HideRing();
 
     Handle<GameObject> m_focused;
+    Handle<GameObject> m_wanted; // FocusWhenReachable's button, until m_wantedUntil (real time)
+    double m_wantedUntil = 0.0;
     Handle<GameObject> m_layerRoot;
     bool m_layerKnown = false;
     bool m_layerPassive = false;
