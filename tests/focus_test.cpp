@@ -10,6 +10,7 @@
 #include "boosters/OptionSp.h"
 #include "core/CatController.h"
 #include "core/EmojiControl.h"
+#include "core/GameHooks.h"
 #include "core/ModeCoreControll.h"
 #include "core/UIGameManager.h"
 #include "platform/core/Singleton.h"
@@ -23,7 +24,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "rating/RateManager.h"
 #include "scenes/GameScene.h"
+#include "shop/PopupGiveSkin.h"
 #include "state/GlobalConfig.h"
 #include "state/KeyBindings.h"
 #include "state/UltillityString.h"
@@ -40,6 +43,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -803,4 +808,168 @@ TEST(Focus, HomeTabsAndBackFromAPage)
     test::PressKey(h, Key::Escape);
     h.RunSeconds(1.0);
     EXPECT_EQ(home->statsPanelHome, StatsPanelHome::Home) << "Back is the Home tab";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys held or hammered as a popup comes up
+
+namespace
+{
+// Presses and clicks of every button under a popup, by button name.
+struct PressCount
+{
+    std::map<std::string, int> downs, clicks;
+    int Downs() const
+    {
+        int n = 0;
+        for (auto& [name, d] : downs)
+            n += d;
+        return n;
+    }
+    int Clicks() const
+    {
+        int n = 0;
+        for (auto& [name, c] : clicks)
+            n += c;
+        return n;
+    }
+};
+
+void CountPresses(GameObject* root, PressCount& count)
+{
+    for (Button* b : root->GetComponentsInChildren<Button>(true))
+    {
+        std::string name = b->Owner()->name;
+        b->onPointerDown.AddListener([&count, name](const PointerEventData&) { ++count.downs[name]; });
+        b->onClick.AddListener([&count, name] { ++count.clicks[name]; });
+    }
+}
+} // namespace
+
+// A player hammering Space to drop when a popup comes up presses none of its buttons: not a press
+// during its intro, nor a key held through it, nor that key's repeats. The first fresh press after
+// the intro presses the focused button, as Enter does.
+TEST(Focus, KeysHammeredAsAPopupComesUpPressNothingUntilItsIntroHasEnded)
+{
+    using Open = std::function<GameObject*(test::Harness&)>;
+    struct Case
+    {
+        const char* name;
+        Open open;               // opens the popup, returns its root
+        const char* pressedName; // the focused button a fresh Space presses
+        const char* closeName;   // the button a fresh Escape presses; null: none
+    };
+    auto popupReady = [](GameObject* o)
+    {
+        if (auto* rate = o->GetComponent<Zeph::Rate::RateManager>()) return rate->IsRisen();
+        PopupBase* p = o->GetComponent<PopupBase>();
+        return p && p->IsIntroDone();
+    };
+    const Case cases[] = {
+        {"new piece",
+         [](test::Harness&)
+         {
+             Saves().Save<int>(UltillityString::TimesFreeGetEmojiNew, 1); // the take costs an ad
+             CatController* cat = Singleton<CatController>::Find();
+             cat->AdInAppeared(cat->SpawnEmojiSaved(5, Vec3{0.0f, -7.0f, 0.0f}, true), false);
+             return Singleton<UIGameManager>::Find()->popupNewEmoji.Get();
+         },
+         "btnGetEmoji", "btnContinue"},
+        {"booster offer",
+         [](test::Harness&)
+         {
+             CatController* cat = Singleton<CatController>::Find();
+             for (int i = 0; i < 6; ++i) // alternating levels: nothing merges
+                 cat->SpawnEmojiSaved(i % 2 ? 1 : 2, Vec3{-3.6f + i * 1.2f, -7.3f, 0.0f}, true);
+             GamePanel* panel = Singleton<GamePanel>::Find();
+             panel->UpdateUISp();
+             panel->OnClickedBtnSpRemoveEmoji();
+             return panel->optionSp.Get();
+         },
+         "btnConfirm", "btnCancel"},
+        {"result",
+         [](test::Harness&)
+         {
+             UIGameManager* ui = Singleton<UIGameManager>::Find();
+             UIGameManager::Show(ui->popupComplete, "complete");
+             return ui->popupComplete.Get();
+         },
+         "btnXCoin", nullptr},
+        {"skin gift",
+         [](test::Harness&)
+         {
+             GamePanel::Ins()->SetActivePopupGiveSkin(true, [] {});
+             return Engine::Current().FindObjectOfType<PopupGiveSkin>(true)->Owner();
+         },
+         "btnClaim", "btnClose"},
+        {"rating prompt",
+         [](test::Harness&)
+         {
+             GameObject* prompt = Singleton<UIGameManager>::Find()->panelRating.Get();
+             prompt->SetActive(true);
+             RateHook::ShowPopup([] {});
+             return prompt;
+         },
+         "Star1", "btnClose"},
+    };
+    enum class Keys
+    {
+        SpaceHammered, // from before the opening to the end of the intro
+        SpaceHeld,     // down before the opening, held through the intro, repeating after it
+        EscapeHammered,
+    };
+    for (const Case& c : cases)
+        for (const Keys keys : {Keys::SpaceHammered, Keys::SpaceHeld, Keys::EscapeHammered})
+        {
+            const Key key = keys == Keys::EscapeHammered ? Key::Escape : Key::Space;
+            const char* how[] = {"Space hammered", "Space held", "Escape hammered"};
+            SCOPED_TRACE(testing::Message() << c.name << ", " << how[static_cast<int>(keys)]);
+            auto h = StartGame({}, {}, {{"rating_filter_on_off", true}});
+            Singleton<CatController>::Find()->isCheckRated = true; // no rating prompt of its own
+            h->RunSeconds(0.5);
+            bool down = false;
+            auto toggle = [&]
+            {
+                down = !down;
+                Input::InjectKey(key, down);
+                h->RunFrames(1);
+            };
+            // Escape before the opening would open the pause menu.
+            if (key == Key::Space)
+            {
+                for (int i = 0; i < 7; ++i)
+                    toggle();
+                ASSERT_TRUE(down);
+            }
+            GameObject* root = c.open(*h);
+            ASSERT_NE(root, nullptr);
+            PressCount count;
+            CountPresses(root, count);
+            int frames = 0;
+            for (; !popupReady(root) && frames < 300; ++frames)
+                keys == Keys::SpaceHeld ? h->RunFrames(1) : toggle();
+            ASSERT_TRUE(popupReady(root));
+            ASSERT_GT(frames, 2) << "an intro to press keys in";
+            if (keys == Keys::SpaceHeld)
+                for (int i = 0; i < 8; ++i)
+                {
+                    InputSystem::Current()->QueueKey(Key::Space, true, /*repeat*/ true);
+                    h->RunFrames(1);
+                    EXPECT_TRUE(Input::GetKeyDownOrRepeat(Key::Space)) << "the repeat reached the game";
+                }
+            if (down) toggle();
+            h->RunFrames(2);
+            EXPECT_EQ(count.Downs(), 0) << frames << " frames of intro";
+            EXPECT_EQ(count.Clicks(), 0);
+            EXPECT_TRUE(root->ActiveSelf());
+            EXPECT_FALSE(Setting()->ActiveSelf());
+
+            // A fresh press once the intro is over.
+            test::PressKey(*h, key);
+            h->RunFrames(1);
+            const char* pressed = key == Key::Space ? c.pressedName : c.closeName;
+            EXPECT_EQ(count.Clicks(), pressed ? 1 : 0);
+            if (pressed)
+                EXPECT_EQ(count.clicks[pressed], 1) << "pressed: " << testing::PrintToString(count.clicks);
+        }
 }

@@ -393,14 +393,20 @@ void FocusSystem::OnInput()
     }
     // A selected text field takes the keys (Enter ends its edit), and so does a binding waiting.
     if (m_keysCaptured || events->Selected()) return;
-    // Back on a screen: its back button, through the same events as a tap on it.
-    if (!m_layerPassive && m_layerBack && layer.pressable &&
+    // Back on a screen: its back button, through the same events as a tap on it. While the layer
+    // is not ready for keys it is taken and does nothing (it would reach what lies under the layer).
+    if (!m_layerPassive && m_layerBack &&
         (Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B)))
-        if (Button* back = m_layerBack(); back && IsReachable(back->Owner(), m_layerRoot.Get()) && TakeBack())
+    {
+        if (!layer.pressable)
+            TakeBack();
+        else if (Button* back = m_layerBack();
+                 back && IsReachable(back->Owner(), m_layerRoot.Get()) && TakeBack())
         {
             events->ClickWithoutPointer(back->Owner());
             return;
         }
+    }
     if (m_layerPassive && !m_engaged)
     {
         m_heldMove = Move::None;
