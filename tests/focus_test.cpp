@@ -542,7 +542,9 @@ TEST(Focus, TheShuffleTourIsFollowedByKeyboardAloneAndByPadAlone)
         h->RunFrames(2);
         ASSERT_EQ(tut->TourStep(), 1);
 
-        // Only the button the tour points at takes the focus; pressed, on to the offer dialog.
+        // The focus starts on the button the tour points at, and only it takes the focus; pressed,
+        // on to the offer dialog.
+        EXPECT_EQ(FocusedName(), "btnSpEmojiMix");
         press(Key::Tab, PadButton::RightShoulder);
         EXPECT_EQ(FocusedName(), "btnSpEmojiMix");
         press(Key::Down, PadButton::DpadLeft);
@@ -552,6 +554,7 @@ TEST(Focus, TheShuffleTourIsFollowedByKeyboardAloneAndByPadAlone)
         GameObject* offer = Singleton<GamePanel>::Find()->optionSp.Get();
         ASSERT_TRUE(offer->ActiveSelf());
         h->RunSeconds(0.6);
+        EXPECT_EQ(FocusedName(), "btnConfirm") << "the button the tour's second step points at";
         press(Key::Escape, PadButton::B);
         ASSERT_TRUE(h->RunUntil([&] { return !offer->ActiveSelf(); }, 10.0));
         h->RunFrames(2);

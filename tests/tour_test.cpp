@@ -2,10 +2,12 @@
 #include "challenge/ChangllengeLevel.h"
 #include "daily/DailyRewardPopUp.h"
 #include "platform/core/Singleton.h"
+#include "platform/input/Input.h"
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusSystem.h"
 #include "platform/ui/ScrollRect.h"
 #include "shop/Shop.h"
 #include "shop/ShopItems.h"
@@ -143,4 +145,58 @@ TEST_F(TourTest, TheChallengeTourComesOnALaterHomeScreen)
     EXPECT_TRUE(tours->scrollRect->IsEnabled());
     EXPECT_FALSE(TutStore::isTutChallenge);
     EXPECT_FALSE(Shown(tours->tutChallengePanel));
+}
+
+// Each step's lifted control takes the focus as the step starts, so that a player on the keyboard
+// follows a tour with one Enter per step (the background tab stays lifted on the last step, and
+// Free, not the tab nor the card around it, is what Enter must press there).
+TEST_F(TourTest, EnterAloneFollowsEachTourOnePressPerStep)
+{
+    auto focused = []
+    {
+        GameObject* o = FocusSystem::Current()->Focused();
+        return std::string(o ? o->name : "(none)");
+    };
+    auto enter = [&](const char* expected)
+    {
+        EXPECT_EQ(focused(), expected);
+        test::PressKey(*h, Key::Enter);
+        h->RunFrames(1);
+    };
+
+    Start(false);
+    DailyRewardPopUp* daily = UIHomeManager::Ins()->dailyRewardPopUp.Get();
+    ASSERT_TRUE(h->RunUntil([&] { return daily->IsIntroDone(); }, 5.0));
+    test::PressKey(*h, Key::Escape);
+    ASSERT_TRUE(h->RunUntil([&] { return Shown(tours->tut); }, 5.0));
+    h->RunFrames(2);
+    enter("btnShop");
+    ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 2; }, 10.0));
+    h->RunFrames(2);
+    enter("btnBG");
+    ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 3; }, 10.0));
+    h->RunFrames(2);
+    enter("btnFree");
+    h->RunFrames(2);
+    EXPECT_EQ(FocusSystem::Current()->Focused(), Shop::Ins()->itemBgShops[1]->btnSelf->Owner())
+        << "the card received";
+    EXPECT_TRUE(Saves().Load<bool>(std::string(UltillityString::BGOwner) + "1", false));
+    EXPECT_EQ(Saves().Load<int>(UltillityString::BGEquiped, 0), 1);
+    EXPECT_EQ(DataManager::Ins()->user.coinUser(), 40) << "free";
+    EXPECT_EQ(tours->TourOfThisScreen(), TutStore::Tour::None);
+
+    // The Challenge tour, on the next home screen.
+    h.reset();
+    Start(true);
+    GlobalConfig::Ins()->isDayNew(false);
+    if (DailyRewardPopUp* d = UIHomeManager::Ins()->dailyRewardPopUp.Get(); d->Owner()->ActiveSelf())
+        d->Close();
+    ASSERT_TRUE(h->RunUntil([&] { return Shown(tours->tutChallengePanel); }, 5.0));
+    h->RunFrames(2);
+    enter("btnChallenge");
+    ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 2; }, 10.0));
+    h->RunSeconds(0.5);
+    enter("btnSelf");
+    EXPECT_TRUE(Saves().Load<bool>(UltillityString::TutChallenge, false));
+    EXPECT_FALSE(TutStore::isTutChallenge);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "shop/Shop.h"
+#include "shop/ShopItems.h"
 #include "state/UltillityString.h"
 #include "ui/PanelHome.h"
 #include "ui/UIHomeManager.h"
@@ -194,6 +195,9 @@ void TutStore::OnClickedBtnFreeBG()
             Saves().Save<bool>(std::string(UltillityString::BGOwner) + "1", true);
             Saves().Save<int>(UltillityString::BGEquiped, 1);
         });
+    // Keys stay with the background just received (its card), not the list's first.
+    if (Canvas* lifted = btnItemBgShop.Get())
+        if (ItemBgShop* item = lifted->Owner()->GetComponent<ItemBgShop>()) FocusOn(item->btnSelf.Get());
     DoneTut();
     if (Shop* s = shop.Get())
     {
