@@ -32,6 +32,7 @@
 #include "state/UltillityString.h"
 #include "tutorial/TutController.h"
 #include "ui/PanelHome.h"
+#include "ui/PanelPaused.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupControls.h"
 #include "ui/PopupRank.h"
@@ -975,4 +976,45 @@ TEST(Focus, KeysHammeredAsAPopupComesUpPressNothingUntilItsIntroHasEnded)
             if (pressed)
                 EXPECT_EQ(count.clicks[pressed], 1) << "pressed: " << testing::PrintToString(count.clicks);
         }
+}
+
+// The key or button that continues the game from the Paused panel does only that: Space does not
+// drop as well, Escape and Start do not open the pause menu over the game just continued.
+TEST(Focus, TheKeyThatContinuesFromThePausedPanelDoesNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(test::Harness&)> press;
+    };
+    const Case cases[] = {
+        {"Space", [](test::Harness& h) { test::PressKey(h, Key::Space); }},
+        {"Escape", [](test::Harness& h) { test::PressKey(h, Key::Escape); }},
+        {"pad A", [](test::Harness& h) { PadPress(h, PadButton::A); }},
+        {"pad Start", [](test::Harness& h) { PadPress(h, PadButton::Start); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto h = StartGame();
+        Input::InjectPadConnected(kPad, true);
+        PanelPaused* paused = InstallFocusPause();
+        CatController* cat = Singleton<CatController>::Find();
+        h->Pause();
+        h->RunFrames(1);
+        h->Resume();
+        h->RunFrames(2);
+        ASSERT_TRUE(paused->IsShowing());
+        const int drops = cat->DropCount();
+        c.press(*h);
+        h->RunSeconds(0.5);
+        EXPECT_FALSE(paused->IsShowing());
+        EXPECT_EQ(cat->DropCount(), drops);
+        EXPECT_FALSE(Setting()->ActiveSelf());
+        EXPECT_EQ(Time::Scale(), 1.0f);
+
+        test::PressKey(*h, Key::Space);
+        h->RunFrames(1);
+        EXPECT_EQ(cat->DropCount(), drops + 1) << "the next press plays";
+    }
 }

@@ -12,6 +12,7 @@
 #include "core/SystemSave.h"
 #include "core/UIGameManager.h"
 #include "platform/anim/ParticleEffect.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -457,9 +458,10 @@ void CatController::ReadPointer()
 void CatController::ReadKeys()
 {
     GlobalConfig* config = GlobalConfig::Ins();
-    // Keys have no UI to be blocked by: they hold whenever a popup or a pause holds the game.
+    // Keys have no UI to be blocked by: they hold whenever a popup or a pause holds the game (the
+    // Paused panel holds game time: its key continues and does nothing more).
     if (config->popupOpening != PopupOpening::None || ModeCoreControll::Ins()->isGameComplete ||
-        Time::Scale() == 0.0f || !Physics2D::AutoSimulation())
+        Time::Scale() == 0.0f || !Physics2D::AutoSimulation() || Engine::Current().GameTimeHeld())
         return;
     // The focus is on the game's buttons: the keys and the pad move it, not the cat.
     if (menufocus::GameButtonsFocused()) return;

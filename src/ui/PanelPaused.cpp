@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/object/GameObject.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/ui/Graphic.h"
@@ -62,6 +63,9 @@ void PanelPaused::OnFrame()
         return;
     }
     if (!Input::AnyKeyDown()) return;
+    // The key that continues does only that (the panel is over the game's components in the frame
+    // order): not a drop or the pause menu as well.
+    if (InputSystem* input = InputSystem::Current()) input->ConsumePresses();
     auto onContinue = std::move(m_onContinue);
     Hide();
     if (onContinue) onContinue();

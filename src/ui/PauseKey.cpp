@@ -2,6 +2,7 @@
 
 #include "boosters/GamePanel.h"
 #include "core/ModeCoreControll.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -21,6 +22,8 @@ void PauseKey::OnFrame()
     const bool key = KeyBindings::Ins()->Pressed(ControlAction::Pause);
     const bool escape = Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B);
     if (!start && !unplugged && !key && !escape) return;
+    // Behind the Paused panel (game time held) the key only continues.
+    if (Engine::Current().GameTimeHeld()) return;
 
     if (PopupBase* top = PopupBase::Topmost())
     {

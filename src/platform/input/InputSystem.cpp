@@ -271,6 +271,15 @@ void InputSystem::BeginFrame()
     m_pad.removedThisFrame = false;
 }
 
+void InputSystem::ConsumePresses()
+{
+    m_keyDown = {};
+    m_keyRepeat = {};
+    m_anyKeyDown = false;
+    m_text.clear();
+    m_pad.pressed = {};
+}
+
 bool InputSystem::Apply(const Event& e)
 {
     switch (e.kind)

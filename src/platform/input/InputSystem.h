@@ -117,6 +117,9 @@ public:
     bool KeyReleased(Key key) const { return m_keyUp[Index(key)]; }
     bool KeyRepeated(Key key) const { return m_keyRepeat[Index(key)]; }
     bool AnyKeyPressed() const { return m_anyKeyDown; }
+    // What went down this frame (keys with their repeats and text, pad buttons) has been taken:
+    // the rest of the frame sees nothing go down; what is held stays held.
+    void ConsumePresses();
 
     // All connected pads merged: a button is held while any pad holds it; each axis is the one
     // pushed furthest, with the dead zone taken out and the rest rescaled to 0..1.
