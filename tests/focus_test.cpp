@@ -812,6 +812,18 @@ TEST(Focus, HomeTabsAndBackFromAPage)
     test::PressKey(h, Key::Escape);
     h.RunSeconds(1.0);
     EXPECT_EQ(home->statsPanelHome, StatsPanelHome::Home) << "Back is the Home tab";
+
+    // The shop page goes back by its arrow.
+    for (int i = 0; i < 3 && FocusedName() != "btnShop"; ++i)
+        test::PressKey(h, Key::Left);
+    ASSERT_EQ(FocusedName(), "btnShop");
+    test::PressKey(h, Key::Enter);
+    h.RunSeconds(1.0);
+    ASSERT_EQ(home->statsPanelHome, StatsPanelHome::Shop);
+    test::PressKey(h, Key::Escape);
+    h.RunSeconds(1.0);
+    EXPECT_EQ(home->statsPanelHome, StatsPanelHome::Home) << "Back is the shop's arrow";
+    EXPECT_FALSE(PopupBase::AnyOpen());
 }
 
 // ---------------------------------------------------------------------------------------------

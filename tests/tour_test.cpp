@@ -173,6 +173,10 @@ TEST_F(TourTest, EnterAloneFollowsEachTourOnePressPerStep)
     enter("btnShop");
     ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 2; }, 10.0));
     h->RunFrames(2);
+    // The shop's back arrow is under the tour's cover: Escape does not leave the tour's page.
+    test::PressKey(*h, Key::Escape);
+    h->RunSeconds(0.5);
+    EXPECT_EQ(UIHomeManager::Ins()->home->statsPanelHome, StatsPanelHome::Shop);
     enter("btnBG");
     ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 3; }, 10.0));
     h->RunFrames(2);

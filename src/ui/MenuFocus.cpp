@@ -58,8 +58,11 @@ void Install()
     {
         // A popup's buttons take keys once its intro has ended: the keys hammered to drop as it
         // came up press nothing.
+        // The shop page is a popup over the home screen: Escape and B take its back arrow, as on the
+        // Challenge page (not while a tour's cover keeps it from a tap).
         if (PopupBase* top = PopupBase::Topmost())
-            return FocusLayer{top->Owner(), false, nullptr, top->TakesKeys()};
+            return FocusLayer{top->Owner(), false, dynamic_cast<Shop*>(top) ? &HomeBack : nullptr,
+                              top->TakesKeys()};
         // The rating prompt holds the game like a popup: the buttons on its card (not the backdrop).
         if (Zeph::Rate::RateManager* rate = ShownRating(); rate && rate->container)
             return FocusLayer{rate->container->Owner(), false, &RatingClose, rate->IsRisen()};
