@@ -1030,3 +1030,65 @@ TEST(Focus, TheKeyThatContinuesFromThePausedPanelDoesNothingElse)
         EXPECT_EQ(cat->DropCount(), drops + 1) << "the next press plays";
     }
 }
+
+// A full-screen ad covers the game: keys and pads reach nothing under it (Escape cancelled the
+// offer whose reward the ad was earning, and the reward was lost). Escape, B or a click on its close
+// label close it once it may close, without the reward.
+TEST(Focus, AFullScreenAdTakesTheKeysAndEscapeOrItsLabelClosesIt)
+{
+    enum class Close
+    {
+        None, // keys pressed before it may close; it runs to its end
+        Escape,
+        PadB,
+        Label,
+    };
+    for (const Close how : {Close::None, Close::Escape, Close::PadB, Close::Label})
+    {
+        const char* names[] = {"run to its end", "Escape", "pad B", "the close label"};
+        SCOPED_TRACE(names[static_cast<int>(how)]);
+        auto h = StartGame({}, {"--renderer", "software", "--ads",
+                                "fill=1,latency=0.1,init_latency=0.1,duration=3,skip_after=1.5,"
+                                "early_close=0,display_failure=0"});
+        Input::InjectPadConnected(kPad, true);
+        CatController* cat = Singleton<CatController>::Find();
+        for (int i = 0; i < 6; ++i) // alternating levels: nothing merges
+            cat->SpawnEmojiSaved(i % 2 ? 1 : 2, Vec3{-3.6f + i * 1.2f, -7.3f, 0.0f}, true);
+        h->RunSeconds(2.0); // the rewarded ad loads
+        GamePanel* panel = Singleton<GamePanel>::Find();
+        panel->UpdateUISp();
+        panel->OnClickedBtnSpRemoveEmoji();
+        OptionSp* offer = panel->optionSp->GetComponent<OptionSp>();
+        ASSERT_TRUE(h->RunUntil([&] { return offer->IsIntroDone(); }, 3.0));
+        test::PressKey(*h, Key::Enter); // Use it
+        ASSERT_TRUE(h->RunUntil([] { return sdk::IsFullScreenAdShowing(); }, 3.0));
+
+        for (Key key : {Key::Escape, Key::Enter, Key::Space, Key::Tab})
+            test::PressKey(*h, key);
+        for (PadButton button : {PadButton::B, PadButton::A, PadButton::Start})
+            PadPress(*h, button);
+        EXPECT_TRUE(sdk::IsFullScreenAdShowing()) << "not closable yet";
+        EXPECT_TRUE(offer->AcceptsTaps()) << "the offer under the ad untouched";
+        EXPECT_FALSE(Setting()->ActiveSelf());
+
+        h->RunSeconds(1.5); // closable now
+        if (how == Close::Escape) test::PressKey(*h, Key::Escape);
+        if (how == Close::PadB) PadPress(*h, PadButton::B);
+        if (how == Close::Label)
+            test::Tap(*h, test::CanvasCentre(*h->Find("SandboxAdOverlay/FullScreenAd/Close")));
+        h->RunFrames(2);
+        EXPECT_EQ(sdk::IsFullScreenAdShowing(), how == Close::None);
+        ASSERT_TRUE(h->RunUntil([] { return !sdk::IsFullScreenAdShowing(); }, 5.0));
+        h->RunSeconds(1.0);
+        if (how == Close::None)
+        {
+            EXPECT_TRUE(cat->usingSpItem) << "the reward of the ad watched";
+            EXPECT_FALSE(offer->Owner()->ActiveSelf());
+        }
+        else
+        {
+            EXPECT_FALSE(cat->usingSpItem) << "closed early: no reward";
+            EXPECT_TRUE(offer->AcceptsTaps()) << "back on the offer";
+        }
+    }
+}

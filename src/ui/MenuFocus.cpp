@@ -4,6 +4,7 @@
 #include "core/UIGameManager.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
+#include "platform/sdk/SdkSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -48,6 +49,26 @@ Button* RatingClose()
     Zeph::Rate::RateManager* rate = ShownRating();
     return rate ? rate->btnClose.Get() : nullptr;
 }
+
+// What keys and pads can reach now.
+FocusLayer Layer()
+{
+    // A popup's buttons take keys once its intro has ended: the keys hammered to drop as it came up
+    // press nothing. The shop page is a popup over the home screen: Escape and B take its back
+    // arrow, as on the Challenge page (not while a tour's cover keeps it from a tap).
+    if (PopupBase* top = PopupBase::Topmost())
+        return FocusLayer{top->Owner(), false, dynamic_cast<Shop*>(top) ? &HomeBack : nullptr,
+                          top->TakesKeys()};
+    // The rating prompt holds the game like a popup: the buttons on its card (not the backdrop).
+    if (Zeph::Rate::RateManager* rate = ShownRating(); rate && rate->container)
+        return FocusLayer{rate->container->Owner(), false, &RatingClose, rate->IsRisen()};
+    // A game's tour holds the game (its keys with it) until the button it points at is
+    // pressed: keys and pads reach that button as a tap does, its cover keeping the rest away.
+    if (TutController* tut = TutController::Ins(); tut && tut->TourStep() == 1) return FocusLayer{};
+    // The game scene holds the game's controller: its keys belong to the game.
+    const bool inGame = Singleton<ModeCoreControll>::Find() != nullptr;
+    return FocusLayer{nullptr, inGame, inGame ? nullptr : &HomeBack};
+}
 } // namespace
 
 void Install()
@@ -56,22 +77,10 @@ void Install()
     if (!focus) return;
     focus->layerProvider = []
     {
-        // A popup's buttons take keys once its intro has ended: the keys hammered to drop as it
-        // came up press nothing.
-        // The shop page is a popup over the home screen: Escape and B take its back arrow, as on the
-        // Challenge page (not while a tour's cover keeps it from a tap).
-        if (PopupBase* top = PopupBase::Topmost())
-            return FocusLayer{top->Owner(), false, dynamic_cast<Shop*>(top) ? &HomeBack : nullptr,
-                              top->TakesKeys()};
-        // The rating prompt holds the game like a popup: the buttons on its card (not the backdrop).
-        if (Zeph::Rate::RateManager* rate = ShownRating(); rate && rate->container)
-            return FocusLayer{rate->container->Owner(), false, &RatingClose, rate->IsRisen()};
-        // A game's tour holds the game (its keys with it) until the button it points at is
-        // pressed: keys and pads reach that button as a tap does, its cover keeping the rest away.
-        if (TutController* tut = TutController::Ins(); tut && tut->TourStep() == 1) return FocusLayer{};
-        // The game scene holds the game's controller: its keys belong to the game.
-        const bool inGame = Singleton<ModeCoreControll>::Find() != nullptr;
-        return FocusLayer{nullptr, inGame, inGame ? nullptr : &HomeBack};
+        FocusLayer layer = Layer();
+        // A full-screen ad covers everything: the keys are the ad's (Escape closes it).
+        if (sdk::IsFullScreenAdShowing()) layer.pressable = false;
+        return layer;
     };
 }
 

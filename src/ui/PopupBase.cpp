@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
+#include "platform/sdk/SdkSystem.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -39,6 +40,11 @@ bool PopupBase::AcceptsTaps() const
     if (m_closing || m_waitingAd) return false;
     if (conduct.lockDuringIntro && !m_introDone) return false;
     return IsActiveAndEnabled();
+}
+
+bool PopupBase::TakesKeys() const
+{
+    return m_introDone && AcceptsTaps() && !sdk::IsFullScreenAdShowing();
 }
 
 void PopupBase::WireButton(const Handle<Button>& button, std::function<void()> fn)

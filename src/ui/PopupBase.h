@@ -75,8 +75,9 @@ public:
     bool AcceptsTaps() const;
     // Whether a key or pad press may press its buttons now: only once its intro has ended, so that
     // a key already held as it came up, or pressed during its intro (Space hammered to drop as the
-    // popup opens), presses nothing. Taps keep AcceptsTaps().
-    bool TakesKeys() const { return m_introDone && AcceptsTaps(); }
+    // popup opens), presses nothing; and not while a full-screen ad covers it (Escape would cancel
+    // the offer whose reward the ad is earning). Taps keep AcceptsTaps().
+    bool TakesKeys() const;
 
     // The button --autoplay presses for this popup: free offers taken, paid ones declined. By
     // default the dismiss button; null: autoplay leaves the popup alone.

@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/object/GameObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -46,6 +47,12 @@ GameObject* SandboxOverlay::Root()
     m_detail = AddText(panel, "Detail", 100.0f, 52.0f);
     m_status = AddText(panel, "Status", -120.0f, 72.0f);
     m_close = AddText(panel, "Close", 820.0f, 56.0f);
+    m_close->SetRaycastTarget(true);
+    m_close->Owner()->AddComponent<Button>()->onClick.AddListener(
+        [this]
+        {
+            if (onCloseClicked) onCloseClicked();
+        });
     Text* footer = AddText(panel, "Footer", -820.0f, 38.0f);
     footer->SetText("Sandbox ad: nothing was requested from an ad network");
     footer->SetColor({0.7f, 0.7f, 0.75f, 1.0f});

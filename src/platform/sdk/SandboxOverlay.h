@@ -6,6 +6,7 @@
 #include "platform/math/Math.h"
 #include "platform/sdk/SandboxConfig.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     void ShowFullScreen(const std::string& title, const std::string& detail);
     void SetFullScreenStatus(const std::string& status, const std::string& closeLabel);
     void HideFullScreen();
+    // Runs when the player clicks or taps the close label (the presenter decides whether it closes).
+    std::function<void()> onCloseClicked;
     // The texts on screen now, top to bottom (empty when hidden).
     std::vector<std::string> FullScreenTexts() const;
 

@@ -74,6 +74,7 @@ SdkSystem::SdkSystem(App& app)
     m_context.sink = &m_sink;
     m_context.presenter = &m_presenter;
     m_context.overlay = &m_overlay;
+    m_overlay.onCloseClicked = [this] { m_presenter.Close(); };
     m_sink.SetFile(app.GetPaths().stateDir + "/analytics.jsonl");
     m_sink.SetSecrets(m_context.Secrets());
     if (m_context.config.offline) LogDebug("SDK: offline: every network call of the sandbox services fails");
@@ -105,6 +106,9 @@ void SdkSystem::OnUpdate()
     m_links.Reap();
     m_notifications.Update(WallClock::Now());
     m_context.dispatcher->Pump();
+    // The ad covers the game: Escape and B close it as its close label does (once it may close).
+    if (m_presenter.Showing() && (Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B)))
+        m_presenter.Close();
     m_presenter.Update(Time::RealTime());
 }
 
