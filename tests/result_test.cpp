@@ -352,16 +352,20 @@ TEST_F(GameEnd, TheClaimButtonKeepsItsWordsTheAmountAndTheCoinApart)
     render::Fonts fonts;
     if (!fonts.Ready() || !fonts.HasFace(render::Face::Bold)) GTEST_SKIP() << "no Quicksand font";
     Start();
-    // Left and right edges, in the button's units, of a label's text as drawn in its rect.
+    // Left and right edges, in the button's units, of a label's text as drawn in its rect, at the
+    // scale it has now (the counts pulse it).
     auto textSpan = [&](const Text& t)
     {
         const RectTransform* r = t.Owner()->Rect();
+        const float scale = t.Owner()->LocalScale().x;
         const float w =
-            static_cast<float>(fonts.MeasureText(render::Face::Bold, static_cast<int>(t.FontSize()),
-                                                 t.GetText(), static_cast<int>(t.OutlineWidth())));
-        const float x = r->AnchoredPosition().x, half = r->Size().x / 2.0f;
-        if (t.Alignment() == TextAlign::Right) return std::pair{x + half - w, x + half};
-        return std::pair{x - w / 2.0f, x + w / 2.0f};
+            scale * static_cast<float>(fonts.MeasureText(render::Face::Bold, static_cast<int>(t.FontSize()),
+                                                         t.GetText(), static_cast<int>(t.OutlineWidth())));
+        const float width = r->Size().x, pivot = r->AnchoredPosition().x;
+        const float left = pivot - r->Pivot().x * width * scale, right = left + width * scale;
+        if (t.Alignment() == TextAlign::Right) return std::pair{right - w, right};
+        const float mid = (left + right) / 2.0f;
+        return std::pair{mid - w / 2.0f, mid + w / 2.0f};
     };
     auto rectSpan = [](const GameObject& o)
     {

@@ -469,8 +469,11 @@ GameObject* BuildComplete(GameObject* parent)
     // Left to right: the ad mark, "Claim", the amount (right-aligned, room for five digits), the coin.
     Label("txtClaim", xcoin, Centered(Vec2{-124.0f, 0.0f}, Vec2{170.0f, 100.0f}), "Claim", 60.0f,
           Color::White(), true);
-    Text* btnCoin = Label("txtBtnCoin", xcoin, Centered(Vec2{58.0f, 0.0f}, Vec2{224.0f, 100.0f}), "0",
-                          PopupComplete::kBtnCoinSize, Color::Hex(0xFFF3B0), true);
+    // Pivot at its right end: the count's pulse grows it leftwards, away from the coin.
+    Text* btnCoin =
+        Label("txtBtnCoin", xcoin,
+              Anchored(Vec2{0.5f, 0.5f}, Vec2{170.0f, 0.0f}, Vec2{224.0f, 100.0f}, Vec2{1.0f, 0.5f}), "0",
+              PopupComplete::kBtnCoinSize, Color::Hex(0xFFF3B0), true);
     btnCoin->SetOutline(Color::Hex(0x2F8A3C), 4.0f);
     btnCoin->SetAlignment(TextAlign::Right);
     ui::CreateImage("Coin", xcoin, Centered(Vec2{230.0f, 0.0f}, Vec2{84.0f, 84.0f}),

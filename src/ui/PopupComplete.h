@@ -50,9 +50,10 @@ public:
     static constexpr float kNoSkipShorter = 120.0f;
     static constexpr float kArrowSweep = 1.5f; // game seconds from one end to the other
     static constexpr int kMaxMultiplier = 5;
-    // The claim button's amount: its size, and the digits its place holds at that size.
+    // The claim button's amount: its size, and the digits its place holds at that size while the
+    // count pulses it to 1.3 times.
     static constexpr float kBtnCoinSize = 60.0f;
-    static constexpr int kBtnCoinDigits = 5;
+    static constexpr int kBtnCoinDigits = 4;
 
     std::vector<platform::Handle<ItemResult>> items; // index = piece level
     platform::Handle<platform::Button> btnXCoin;
