@@ -81,6 +81,15 @@ TEST_F(TourTest, TheShopTourAfterTheDailyGiftEndsWithAFreeBackground)
     ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 3; }, 40.0));
     EXPECT_TRUE(Shown(tours->tut3));
     EXPECT_FALSE(tours->scrollRectBG->IsEnabled());
+    // Its bubble sits next to the free background, over none of the backgrounds.
+    h->RunSeconds(0.5);
+    const Rect note = test::CanvasBox(*tours->tut3);
+    const Rect free = test::CanvasBox(*tours->btnItemBgShop->Owner());
+    EXPECT_LT(std::min(std::abs(note.y - (free.y + free.height)), std::abs(free.y - (note.y + note.height))),
+              60.0f)
+        << "note " << test::Describe(note) << ", background 1 " << test::Describe(free);
+    for (const auto& item : Shop::Ins()->itemBgShops)
+        EXPECT_FALSE(test::Overlap(note, test::CanvasBox(*item->Owner()))) << item->Owner()->name;
 
     ASSERT_TRUE(test::ClickButton(*h, "btnFree"));
     EXPECT_TRUE(Saves().Load<bool>(std::string(UltillityString::BGOwner) + "1", false));

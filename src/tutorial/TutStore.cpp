@@ -130,6 +130,11 @@ void TutStore::OnFrame()
             ActiveTut3();
             m_step = 3;
         }
+        else if (m_step == 3)
+        {
+            // Its bubble next to the free background, as the page lays out and slides in.
+            if (Canvas* item = btnItemBgShop.Get()) PlaceNextTo(tut3.Get(), item->Owner()->Rect());
+        }
     }
     else if (m_step == 2)
     {
