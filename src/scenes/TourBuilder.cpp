@@ -120,7 +120,7 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& di
     tours->imageLightBtnChallenge = Glow(challengeTab);
     tours->noteChallenge = Note(panel, "Note", {0, -520}, "New: Challenge levels!");
     // Placed beside level 1 when its step comes, clear of the list.
-    tours->noteLevel = Note(panel, "NoteLevel", {0, 0}, "Start with level 1!");
+    tours->noteLevel = Note(panel, "NoteLevel", {0, 0}, "Tap a level to see its targets");
     tours->handBtnChallenge = Hand(panel, "handBtnChallenge", {360, -650}, "👇", {0, -30});
     // The second step points at level 1 of the list.
     ChangllengeLevel* list = directory.levelList.Get();
