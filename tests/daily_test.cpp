@@ -168,7 +168,7 @@ TEST_F(DailyTest, WithNothingToClaimANoteOnTheNextGiftTakesTheClaimButtonsPlace)
     EXPECT_FALSE(test::Overlap(test::CanvasBox(*note->Owner()), days)) << "the note and the calendar";
     EXPECT_TRUE(test::Overlap(test::CanvasBox(*note->Owner()), test::CanvasBox(*claim)))
         << "in the button's place";
-    // A claimed day's mark covers its pictures, not its amounts.
+    // A claimed day's mark is where its pictures were, clear of its amounts.
     for (int day : {0, 1})
     {
         SCOPED_TRACE("day " + std::to_string(day));
@@ -179,6 +179,8 @@ TEST_F(DailyTest, WithNothingToClaimANoteOnTheNextGiftTakesTheClaimButtonsPlace)
         if (view->rewardSecond->ActiveSelf())
             EXPECT_FALSE(test::Overlap(mark, test::CanvasBox(*view->txtRewardSecond->Owner())));
         EXPECT_TRUE(test::Overlap(mark, test::CanvasBox(*view->iconRewardFirst->Owner())));
+        EXPECT_FALSE(view->iconRewardFirst->Owner()->ActiveSelf()) << "the mark takes the pictures' place";
+        EXPECT_FALSE(view->iconRewardSecond->Owner()->ActiveSelf());
     }
 
     // Reopened with every day claimed and none locked left.

@@ -53,6 +53,7 @@ void DailyRewardElementUI::SetUp(const DailyData& entry)
     if (GameObject* second = rewardSecond.Get(); second && second->ActiveSelf())
         if (Text* t = txtRewardSecond.Get()) t->SetText(std::to_string(entry.valueSecond));
     if (Text* t = txtRewardFirst.Get()) t->SetText(std::to_string(entry.valueFirst));
+    ShowGiftPictures(entry.statsGiftDailyDay != StatsGiftDailyDay::Claimed);
     const bool open = entry.statsGiftDailyDay == StatsGiftDailyDay::Unlock;
     for (auto& h : statusUI)
         if (Image* card = h.Get()) card->SetSprite(open ? cardOpen : cardClosed);
@@ -108,6 +109,14 @@ void DailyRewardElementUI::OnClaimClicked()
                 });
         }
     }
+    // The copies are on their way: the claimed mark takes the pictures' place.
+    ShowGiftPictures(false);
     if (Text* t = txtRewardFirst.Get()) t->SetColor(originColorTextPrizz);
     RunDetached(GrantLater(id, Handle<DailyRewardElementUI>(this)));
+}
+
+void DailyRewardElementUI::ShowGiftPictures(bool on)
+{
+    if (Image* i = iconRewardFirst.Get()) i->Owner()->SetActive(on);
+    if (Image* i = iconRewardSecond.Get()) i->Owner()->SetActive(on);
 }

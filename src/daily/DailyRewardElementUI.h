@@ -50,5 +50,7 @@ private:
     // Once, before the label is first turned white: the popup's opening may set a day up before
     // the day's own creation step runs.
     void TakeOriginColour();
+    // A claimed day shows its mark where the gifts' pictures were, and its amounts below.
+    void ShowGiftPictures(bool on);
     bool m_originTaken = false;
 };
