@@ -4,9 +4,10 @@
     tools/screens_diff.py BASE_BIN NEW_BIN OUTDIR [--only SUBSTRING] [--jobs N] [--window]
 
 Every screen is taken headless (the offscreen software renderer) on a fresh save directory with a
-fixed seed: the splash at several times, home with its daily popup and after it, the Challenge
-list, the shop (each tab, its intro, scrolled), games at several times with --autoplay, the
-tutorial, every --open-popup name, Challenge games, the pause menu and the game over popups.
+fixed seed: the splash at several times, home with its daily popup (and claimed) and after it,
+the Challenge list and its level info, the shop (each tab, its intro, scrolled), the home tours
+(from a window run's replay), games at several times with --autoplay, the tutorial, every
+--open-popup name, Challenge games, the pause menu and the game over popups.
 Screens that need a click or a key are driven by a replay file the script writes (scripted input
 at fixed frames), so both builds see the same input at the same frame.
 
@@ -71,6 +72,8 @@ def wheel(at, x, y, dy):
 TAB_SHOP, TAB_HOME, TAB_CHALLENGE = (180, 1850), (540, 1850), (900, 1850)
 SHOP_SKINS, SHOP_BACKGROUNDS = (290, 260), (790, 260)
 SHOP_SECOND_ROW = (285, 1640)  # the first card's button on the second row
+DAILY_CLAIM = (540, 1624)  # the daily popup's Claim all
+LEVEL_1, LEVEL_20 = (200, 450), (874, 1350)  # on the Challenge list
 SETTLED = 2.5  # s from the start of scene 1 until its popup has come in
 POPUPS = [
     "setting", "rank", "warning", "complete", "levelChallengeComplete", "levelChallengeFail",
@@ -95,6 +98,20 @@ def shots():
     s.append(("home-daily", ["--scene", "1", "--seed", "1"], None, SETTLED))
     s.append(("home", ["--scene", "1", "--seed", "1"], home_then(), 3.0))
     s.append(("home-challenge", ["--scene", "1", "--seed", "1"], home_then(click(2.0, *TAB_CHALLENGE)), 3.5))
+    s.append(("home-daily-claimed", ["--scene", "1", "--seed", "1"], click(2.6, *DAILY_CLAIM), 4.0))
+    # Day 7 (two gifts) open, the six before it claimed.
+    week = ["--save", "Login=6"] + sum((["--save", f"DayReward{d}=2"] for d in range(6)), [])
+    s.append(("home-daily-week", ["--scene", "1", "--seed", "1"] + week, click(2.6, *DAILY_CLAIM), 4.0))
+    # The level-info popup: level 1 (one target), and level 20 (four) in a developer build.
+    s.append(("challenge-info-1", ["--scene", "1", "--seed", "1"],
+              home_then(click(2.0, *TAB_CHALLENGE), click(3.5, *LEVEL_1)), 5.0))
+    s.append(("challenge-info-20", ["--scene", "1", "--seed", "1", "--developer"],
+              home_then(click(2.0, *TAB_CHALLENGE), click(3.5, *LEVEL_20)), 5.0))
+    # The tours, as a window run has them.
+    tours = ["--scene", "1", "--seed", "1", "--window-play", "--save", "TutDone"]
+    s.append(("tour-shop-free", tours, home_then(click(2.5, *TAB_SHOP), click(5.0, *SHOP_BACKGROUNDS)), 7.0))
+    s.append(("tour-challenge-tab", tours + ["--save", "TutStore"], home_then(), 3.0))
+    s.append(("tour-challenge-level", tours + ["--save", "TutStore"], home_then(click(3.0, *TAB_CHALLENGE)), 4.5))
     for t in (0.02, 0.05, 0.08, 0.15, 0.3, 1.5):
         s.append((f"shop-intro-{t:.2f}", ["--scene", "1", "--seed", "1"],
                   home_then(click(2.0, *TAB_SHOP)), 2.0 + 3 * DT + t))
@@ -148,10 +165,11 @@ wait $game
 WINDOW_SHOTS = ["popup-setting", "popup-rank", "popup-docs", "popup-accessibility", "popup-star-panel"]
 
 
-def write_replay(path, seed, save, options, events, seconds):
+def write_replay(path, seed, save, options, events, seconds, headless=True):
+    """headless False: a window run's replay, which plays headless as it did in its window (tours)."""
     frames = max([frame(seconds)] + [e["f"] for e in events]) + 30
     with open(path, "w") as f:
-        f.write(json.dumps({"replay": "catjar", "version": 1, "seed": seed, "headless": True,
+        f.write(json.dumps({"replay": "catjar", "version": 1, "seed": seed, "headless": headless,
                             "options": options, "save": save}) + "\n")
         f.write(json.dumps({"f": 1, "dt": DT, "n": frames}) + "\n")
         for e in sorted(events, key=lambda e: e["f"]):
@@ -183,6 +201,10 @@ def replay_options(args):
         elif a == "--developer":
             options["developer"] = True
             i += 1
+        elif a == "--window-play":
+            # Ours, not the game's: the replay is one of a window run (tours show).
+            options["windowPlay"] = True
+            i += 1
         elif a == "--autoplay":
             raise SystemExit("screens_diff: a replay cannot autoplay; give the shot no scripted input")
         else:
@@ -205,7 +227,8 @@ def take(binary, name, args, events, at, out_png, scratch, window=None):
     if events:
         seed, options, rest = replay_options(args)
         replay = os.path.join(save, "input.replay.jsonl")
-        write_replay(replay, seed, options.pop("save", {}), options, events, at)
+        window_play = options.pop("windowPlay", False)
+        write_replay(replay, seed, options.pop("save", {}), options, events, at, headless=not window_play)
         cmd += ["--replay", replay] + rest
     else:
         cmd += args
