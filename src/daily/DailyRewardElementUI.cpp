@@ -109,8 +109,11 @@ void DailyRewardElementUI::OnClaimClicked()
                 });
         }
     }
-    // The copies are on their way: the claimed mark takes the pictures' place.
+    // The copies are on their way: the claimed mark takes the pictures' place, on a claimed card
+    // (the open card's orange under the dimming read as a fourth look).
     ShowGiftPictures(false);
+    for (auto& h : statusUI)
+        if (Image* card = h.Get()) card->SetSprite(cardClosed);
     if (Text* t = txtRewardFirst.Get()) t->SetColor(originColorTextPrizz);
     RunDetached(GrantLater(id, Handle<DailyRewardElementUI>(this)));
 }
