@@ -7,13 +7,16 @@
 #include "platform/anim/ParticleEffect.h"
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
+#include "platform/render/Fonts.h"
 #include "platform/store/Stores.h"
+#include "platform/time/Time.h"
 #include "platform/ui/RectTransform.h"
 #include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "support/Layout.h"
 #include "ui/PopupBase.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +78,67 @@ TEST_F(PanelTest, NoRankingYetTheFirstScoreShowsTheBadge)
     panel->UpdateScore(0, 3);
     h->RunSeconds(0.6);
     EXPECT_TRUE(panel->imageTop->ActiveSelf());
+}
+
+// A count caught by a popup or a held game waits in game time; its label meanwhile rests white,
+// at its own size, inside its pill, and the count ends on the score once time runs again.
+TEST_F(PanelTest, AScoreCountCaughtByHeldGameTimeRestsInItsPillAndEndsOnTheScore)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(test::Harness&, bool hold)> hold;
+    };
+    const Case cases[] = {
+        {"settings popup",
+         [](test::Harness& hh, bool hold)
+         {
+             if (hold)
+                 ASSERT_TRUE(test::ClickButton(hh, "btnSetting"));
+             else
+             {
+                 test::PressKey(hh, Key::Escape);
+                 ASSERT_TRUE(hh.RunUntil([] { return !PopupBase::AnyOpen(); }, 5.0));
+             }
+         }},
+        {"app paused", [](test::Harness& hh, bool hold) { hh.Engine().SetGameTimeHold("app paused", hold); }},
+    };
+    render::Fonts fonts;
+    const bool measure = fonts.Ready() && fonts.HasFace(render::Face::Bold);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        h.reset(); // one harness at a time
+        Start();
+        h->RunSeconds(3.0); // the services' start, which sets the time scale, is over
+        Text* label = panel->txtScore.Get();
+        panel->UpdateScore(0, 4800);
+        h->RunSeconds(0.12); // two steps in: green and swollen
+        ASSERT_EQ(label->GetColor(), Color::Green());
+        c.hold(*h, true);
+        h->RunSeconds(1.5);
+        ASSERT_TRUE(Time::Scale() == 0.0f || h->Engine().GameTimeHeld());
+        EXPECT_NE(label->GetText(), "4800") << "the count waits in game time";
+        EXPECT_EQ(label->GetColor(), Color::White());
+        EXPECT_FLOAT_EQ(label->Owner()->LocalScale().x, 0.5f);
+        EXPECT_FLOAT_EQ(panel->goScore->LocalScale().x, 1.0f);
+        const Rect pill = test::CanvasBox(*panel->goScore->FindChild("Pill"));
+        const Rect box = test::CanvasBox(*label->Owner());
+        const float k = box.width / label->Owner()->Rect()->Size().x; // the label's drawn scale
+        const float w = measure ? k * static_cast<float>(fonts.MeasureText(
+                                          render::Face::Bold, static_cast<int>(label->FontSize()),
+                                          label->GetText(), static_cast<int>(label->OutlineWidth())))
+                                : 0.0f;
+        const Rect glyphs{box.x + (box.width - w) / 2, box.y + (box.height - k * label->FontSize()) / 2, w,
+                          k * label->FontSize()};
+        EXPECT_TRUE(test::Inside(glyphs, pill)) << test::Describe(glyphs) << " in " << test::Describe(pill);
+        c.hold(*h, false);
+        h->RunSeconds(2.0);
+        EXPECT_EQ(label->GetText(), "4800");
+        EXPECT_EQ(label->GetColor(), Color::White());
+        EXPECT_FLOAT_EQ(label->Owner()->LocalScale().x, 0.5f);
+        EXPECT_FLOAT_EQ(panel->goScore->LocalScale().x, 1.0f);
+    }
 }
 
 TEST_F(PanelTest, IconsLightAsLevelsAreReached)

@@ -18,6 +18,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/store/Stores.h"
 #include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "shop/DataSkinInfo.h"
 #include "state/GlobalConfig.h"
@@ -100,6 +101,30 @@ void GamePanel::OnStarted()
 void GamePanel::OnDestroyed()
 {
     Singleton<GamePanel>::Unregister(this);
+}
+
+void GamePanel::OnLateFrame()
+{
+    if (Time::Scale() != 0.0f && !Engine::Current().GameTimeHeld()) return;
+    Text* text = txtScore.Get();
+    GameObject* pill = goScore.Get();
+    if (!text || !pill) return;
+    // A count caught mid-step would hang there green and oversized, out of its pill, until game
+    // time runs again. Its steps' tweens go (a resumed one would swell the label back up); the
+    // count itself resumes with game time and ends on the score.
+    constexpr Vec3 kRest{0.5f, 0.5f, 0.5f};
+    GameObject* label = text->Owner();
+    if (label->LocalScale() != kRest || Tweens::IsTweening(label))
+    {
+        Tweens::Kill(label);
+        label->SetLocalScale(kRest);
+    }
+    if (pill->LocalScale() != Vec3{1.0f, 1.0f, 1.0f} || Tweens::IsTweening(pill))
+    {
+        Tweens::Kill(pill);
+        pill->SetLocalScale(Vec3{1.0f, 1.0f, 1.0f});
+    }
+    if (text->GetColor() != Color::White()) text->SetColor(Color::White());
 }
 
 void GamePanel::Setup()

@@ -77,6 +77,8 @@ protected:
     void OnCreated() override;
     void OnStarted() override;
     void OnDestroyed() override;
+    // The count waits in game time; while game time is held (a popup, a tour) its label rests.
+    void OnLateFrame() override;
 
 private:
     bool CanUseScreenButtons() const;
