@@ -22,6 +22,7 @@
 #include "state/UltillityString.h"
 #include "support/Harness.h"
 #include "support/InputDriver.h"
+#include "support/Layout.h"
 #include "ui/ButtonEffect.h"
 #include "ui/PopupBuild.h"
 #include "ui/PopupRank.h"
@@ -438,6 +439,38 @@ TEST_F(GamePopups, RankListsTheStoredBestScoresWithTimeStopped)
     EXPECT_FALSE(rank->ActiveSelf());
     EXPECT_EQ(Slot(), PopupOpening::None);
     EXPECT_EQ(Time::Scale(), 1.0f);
+}
+
+// Words on a round-ended button stay on its straight part; a popup's line of text stays well clear
+// of its card's edges.
+TEST_F(GamePopups, LabelsFitTheirButtonsAndCardsWithRoomToSpare)
+{
+    render::Fonts fonts;
+    if (!fonts.Ready() || !fonts.HasFace(render::Face::Bold)) GTEST_SKIP() << "no Quicksand font";
+    auto label = [](GameObject* o) { return o->FindChild("Label")->GetComponent<Text>(); };
+    Open(ui->popupSetting);
+    for (const char* name : {"btnControls", "btnAccessibility", "btnRetry", "btnExitMode", "btnResume"})
+    {
+        GameObject* b = h->Find(name);
+        ASSERT_NE(b, nullptr) << name;
+        const Rect box = test::CanvasBox(*b);
+        EXPECT_LE(test::DrawnTextWidth(fonts, *label(b)), box.width - box.height)
+            << label(b)->GetText() << " on " << test::Describe(box);
+    }
+    ui->popupSetting->SetActive(false);
+    h->RunSeconds(0.5);
+    Open(ui->popupSuggest);
+    GameObject* card = ui->popupSuggest->FindChild("window");
+    ASSERT_NE(card, nullptr);
+    const Rect cardBox = test::CanvasBox(*card);
+    for (const char* panel : {"panelLaser", "panelShuffle"})
+    {
+        GameObject* p = card->FindChild(panel);
+        ASSERT_NE(p, nullptr) << panel;
+        p->SetActive(true);
+        const Text* des = p->FindChild("txtDes")->GetComponent<Text>();
+        EXPECT_LE(test::DrawnTextWidth(fonts, *des), cardBox.width - 2 * 80.0f) << des->GetText();
+    }
 }
 
 TEST_F(GamePopups, TheBackdropTakesEveryTap)

@@ -243,12 +243,12 @@ GameObject* BuildSetting(GameObject* parent, bool inGame)
     popup->btnClosed = CloseButton("btnClosed", f.card);
     const float bottomY = (inGame ? -500.0f : -335.0f) + more * 0.5f;
     popup->btnControls =
-        MainButton("btnControls", f.card, Centered(Vec2{-182.0f, bottomY}, Vec2{348.0f, 110.0f}), "Controls",
-                   ButtonLook::Quiet, 44.0f);
+        MainButton("btnControls", f.card, Centered(Vec2{-190.0f, bottomY}, Vec2{360.0f, 110.0f}), "Controls",
+                   ButtonLook::Quiet, 40.0f);
     popup->popupControls = BuildControls(parent, kOrderSetting + 2);
     popup->btnAccessibility =
-        MainButton("btnAccessibility", f.card, Centered(Vec2{182.0f, bottomY}, Vec2{348.0f, 110.0f}),
-                   "Accessibility", ButtonLook::Quiet, 44.0f);
+        MainButton("btnAccessibility", f.card, Centered(Vec2{190.0f, bottomY}, Vec2{360.0f, 110.0f}),
+                   "Accessibility", ButtonLook::Quiet, 40.0f);
     popup->popupAccessibility = BuildAccessibility(parent);
     if (!inGame)
     {
@@ -526,7 +526,7 @@ GameObject* SuggestPanel(GameObject* card, const std::string& name, const std::s
                                   Sprite::Circle(look::kWell));
     halo->SetRaycastTarget(false);
     ui::CreateImage("Icon", halo, Stretch(30.0f), Sprite::Emoji(glyph, 170.0f))->SetRaycastTarget(false);
-    Label("txtDes", panel, Centered(Vec2{0.0f, -30.0f}, Vec2{740.0f, 80.0f}), text, 42.0f, look::kInk, true);
+    Label("txtDes", panel, Centered(Vec2{0.0f, -30.0f}, Vec2{680.0f, 80.0f}), text, 38.0f, look::kInk, true);
     Button* withAd = MainButton("btn" + action, panel, Centered(Vec2{0.0f, -152.0f}, Vec2{560.0f, 120.0f}),
                                 "Use " + action, ButtonLook::Primary, 54.0f, true);
     AdMark("iconAds", withAd);

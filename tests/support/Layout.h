@@ -3,6 +3,8 @@
 
 #include "platform/math/Math.h"
 #include "platform/object/GameObject.h"
+#include "platform/render/Fonts.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
@@ -42,6 +44,17 @@ inline bool Inside(const platform::Rect& a, const platform::Rect& b, float margi
 {
     return a.x >= b.x + margin && a.y >= b.y + margin && a.x + a.width <= b.x + b.width - margin &&
            a.y + a.height <= b.y + b.height - margin;
+}
+
+// Width on the canvas of a one-line label's words as the game's font draws them, at its scale.
+inline float DrawnTextWidth(platform::render::Fonts& fonts, const platform::Text& t)
+{
+    const platform::RectTransform& r = *t.Owner()->Rect();
+    const float k = CanvasBox(r).width / r.Size().x;
+    const auto face = t.Style() == platform::FontStyle::Bold ? platform::render::Face::Bold
+                                                             : platform::render::Face::Regular;
+    return k * static_cast<float>(fonts.MeasureText(face, static_cast<int>(t.FontSize()), t.GetText(),
+                                                    static_cast<int>(t.OutlineWidth())));
 }
 
 inline std::string Describe(const platform::Rect& r)
