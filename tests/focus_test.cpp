@@ -550,6 +550,7 @@ TEST(Focus, TheShuffleTourIsFollowedByKeyboardAloneAndByPadAlone)
         EXPECT_EQ(FocusedName(), "btnSpEmojiMix");
         press(Key::Down, PadButton::DpadLeft);
         EXPECT_EQ(FocusedName(), "btnSpEmojiMix");
+        ASSERT_TRUE(h->RunUntil([] { return !FocusSystem::Current()->PressesHeld(); }, 2.0));
         press(Key::Enter, PadButton::A);
         EXPECT_EQ(tut->TourStep(), 2);
         GameObject* offer = Singleton<GamePanel>::Find()->optionSp.Get();
@@ -988,6 +989,94 @@ TEST(Focus, KeysHammeredAsAPopupComesUpPressNothingUntilItsIntroHasEnded)
             if (pressed)
                 EXPECT_EQ(count.clicks[pressed], 1) << "pressed: " << testing::PrintToString(count.clicks);
         }
+}
+
+// The shuffle tour's first step comes up as the new-piece popup closes: the key that closed it,
+// hammered or held on (its repeats too), presses nothing on the step until the step has been up
+// as long as a popup's intro; a fresh press then takes the tour on.
+TEST(Focus, KeysHammeredAsATourStepAppearsPressNothingUntilItsIntroHasEnded)
+{
+    TutController::runHeadless = true;
+    struct Reset
+    {
+        ~Reset() { TutController::runHeadless = false; }
+    } reset;
+    enum class Keys
+    {
+        SpaceHammered, // from the press that closes the popup to the end of the step's intro
+        SpaceHeld,     // down as the popup goes, held through the step's intro, repeating after it
+        PadAHammered,
+    };
+    for (const Keys keys : {Keys::SpaceHammered, Keys::SpaceHeld, Keys::PadAHammered})
+    {
+        const char* how[] = {"Space hammered", "Space held", "pad A hammered"};
+        SCOPED_TRACE(how[static_cast<int>(keys)]);
+        auto h = StartGame();
+        const bool pad = keys == Keys::PadAHammered;
+        if (pad) Input::InjectPadConnected(kPad, true);
+        Saves().Save<bool>(UltillityString::TutNewEmoji, false);
+        Saves().Save<int>(UltillityString::TimesFreeGetEmojiNew, 1);
+        CatController* cat = Singleton<CatController>::Find();
+        UIGameManager* ui = Singleton<UIGameManager>::Find();
+        TutController* tut = TutController::Ins();
+        ASSERT_TRUE(tut);
+        cat->isCheckRated = true;
+        cat->AdInAppeared(cat->SpawnEmojiSaved(5, Vec3{0.0f, -7.0f, 0.0f}, true), false);
+        GameObject* popup = ui->popupNewEmoji.Get();
+        ASSERT_TRUE(h->RunUntil([&] { return popup->GetComponent<PopupBase>()->IsIntroDone(); }, 5.0));
+        for (int i = 0; i < 4 && FocusedName() != "btnContinue"; ++i)
+        {
+            test::PressKey(*h, Key::Tab);
+            h->RunFrames(1);
+        }
+        ASSERT_EQ(FocusedName(), "btnContinue");
+        PressCount count;
+        CountPresses(Singleton<GamePanel>::Find()->Owner(), count);
+
+        bool down = false;
+        auto set = [&](bool on)
+        {
+            down = on;
+            pad ? Input::InjectPadButton(kPad, PadButton::A, on) : Input::InjectKey(Key::Space, on);
+            h->RunFrames(1);
+        };
+        // Keys go on for at least a few frames of the step, and until it takes keys.
+        auto stepReady = [&](int stepFrames)
+        { return stepFrames > 2 && !FocusSystem::Current()->PressesHeld(); };
+        int frames = 0, stepFrames = 0;
+        if (keys == Keys::SpaceHeld)
+        {
+            test::PressKey(*h, Key::Enter); // closes the popup
+            set(true);
+        }
+        for (; !stepReady(stepFrames) && frames < 300; ++frames)
+        {
+            if (keys == Keys::SpaceHeld)
+                h->RunFrames(1);
+            else
+                set(!down);
+            stepFrames += tut->TourStep() != 0;
+        }
+        ASSERT_TRUE(stepReady(stepFrames)) << "the step came up";
+        if (keys == Keys::SpaceHeld)
+            for (int i = 0; i < 8; ++i)
+            {
+                InputSystem::Current()->QueueKey(Key::Space, true, /*repeat*/ true);
+                h->RunFrames(1);
+            }
+        if (down) set(false);
+        h->RunFrames(2);
+        EXPECT_EQ(count.downs["btnSpEmojiMix"], 0) << stepFrames << " frames of the step's intro";
+        EXPECT_EQ(count.Clicks(), 0);
+        EXPECT_EQ(tut->TourStep(), 1);
+        EXPECT_EQ(FocusedName(), "btnSpEmojiMix");
+
+        set(true);
+        set(false);
+        h->RunFrames(1);
+        EXPECT_EQ(count.clicks["btnSpEmojiMix"], 1);
+        EXPECT_EQ(tut->TourStep(), 2) << "on to the offer dialog";
+    }
 }
 
 // The key or button that continues the game from the Paused panel does only that: Space does not

@@ -169,6 +169,8 @@ TEST_F(TourTest, EnterAloneFollowsEachTourOnePressPerStep)
     auto enter = [&](const char* expected)
     {
         EXPECT_EQ(focused(), expected);
+        // A step takes keys once it has been up as long as a popup's intro.
+        EXPECT_TRUE(h->RunUntil([] { return !FocusSystem::Current()->PressesHeld(); }, 2.0));
         test::PressKey(*h, Key::Enter);
         h->RunFrames(1);
     };

@@ -22,11 +22,15 @@ void Show(const Handle<GameObject>& o, bool on)
 {
     if (GameObject* g = o.Get()) g->SetActive(on);
 }
-// Only the control the tour points at takes taps: keys and pads start on it.
+// Only the control the tour points at takes taps: keys and pads start on it, once the step has
+// been up as long as a popup's intro (a key hammered as it appeared would press it at once).
 void FocusOn(Button* button)
 {
     if (FocusSystem* focus = FocusSystem::Current(); focus && button)
+    {
         focus->FocusWhenReachable(button->Owner());
+        focus->HoldPresses(FocusSystem::kGuidedStepIntro);
+    }
 }
 OptionSp* Offer()
 {

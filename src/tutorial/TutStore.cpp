@@ -32,11 +32,15 @@ void Freeze(const Handle<ScrollRect>& s, bool frozen)
 {
     if (ScrollRect* scroll = s.Get()) scroll->SetEnabled(!frozen);
 }
-// Only the lifted control takes taps: keys and pads start on it, so Enter follows the tour.
+// Only the lifted control takes taps: keys and pads start on it, so Enter follows the tour, once
+// the step has been up as long as a popup's intro (a key hammered as it appeared would press it).
 void FocusOn(Button* button)
 {
     if (FocusSystem* focus = FocusSystem::Current(); focus && button)
+    {
         focus->FocusWhenReachable(button->Owner());
+        focus->HoldPresses(FocusSystem::kGuidedStepIntro);
+    }
 }
 void FocusOn(const Handle<Canvas>& lifted)
 {

@@ -144,6 +144,16 @@ void FocusSystem::SetFocused(GameObject* button)
     if (button) ScrollIntoView(button);
 }
 
+void FocusSystem::HoldPresses(double seconds)
+{
+    m_pressesHeldUntil = Time::RealTime() + seconds;
+}
+
+bool FocusSystem::PressesHeld() const
+{
+    return Time::RealTime() < m_pressesHeldUntil;
+}
+
 void FocusSystem::FocusWhenReachable(GameObject* button)
 {
     m_wanted = Handle<GameObject>(button);
@@ -381,6 +391,7 @@ void FocusSystem::OnInput()
     }
 
     m_layerBack = layer.back;
+    const bool pressable = layer.pressable && !PressesHeld();
     if (GameObject* wanted = m_wanted.Get(); wanted && (!m_layerPassive || m_engaged))
     {
         if (IsReachable(wanted, m_layerRoot.Get()))
@@ -398,7 +409,7 @@ void FocusSystem::OnInput()
     if (!m_layerPassive && m_layerBack &&
         (Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B)))
     {
-        if (!layer.pressable)
+        if (!pressable)
             TakeBack();
         else if (Button* back = m_layerBack();
                  back && IsReachable(back->Owner(), m_layerRoot.Get()) && TakeBack())
@@ -448,7 +459,7 @@ void FocusSystem::OnInput()
         if (m_ringShown || m_engaged) ApplyMove(move, reachable);
         m_ringShown = true;
     }
-    if (submitDown && m_focused.Get() && layer.pressable)
+    if (submitDown && m_focused.Get() && pressable)
     {
         m_ringShown = true;
         m_submitHeld = true;

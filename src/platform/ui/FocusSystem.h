@@ -58,6 +58,11 @@ public:
     // kWantedSeconds, at which it is reachable (whatever layer is up then), so that Enter follows
     // the step. A later call replaces it; null drops it.
     void FocusWhenReachable(GameObject* button);
+    // A guided step has just come up: for this many real seconds it takes keys as a popup in its
+    // intro does (the layer reads as not pressable), so a key hammered or held as it appeared
+    // presses nothing on it. A later call replaces the time left.
+    void HoldPresses(double seconds);
+    bool PressesHeld() const;
     // The ring shows: the player moved focus by key or pad since the last pointer use.
     bool RingVisible() const { return m_ringShown; }
     // A passive layer's buttons are being navigated (the game's keys wait meanwhile).
@@ -87,6 +92,7 @@ public:
     static constexpr float kRepeatInterval = 0.13f; // real seconds between repeats
     static constexpr float kRingPadding = 12.0f;    // canvas units around the button
     static constexpr double kWantedSeconds = 1.0;   // real seconds a FocusWhenReachable waits
+    static constexpr double kGuidedStepIntro = 0.4; // real seconds a guided step holds presses
 
 private:
     enum class Move
@@ -117,6 +123,7 @@ private:
     Handle<GameObject> m_focused;
     Handle<GameObject> m_wanted; // FocusWhenReachable's button, until m_wantedUntil (real time)
     double m_wantedUntil = 0.0;
+    double m_pressesHeldUntil = -1.0; // real time
     Handle<GameObject> m_layerRoot;
     bool m_layerKnown = false;
     bool m_layerPassive = false;
