@@ -77,6 +77,23 @@ TEST_F(TourTest, TheShopTourAfterTheDailyGiftEndsWithAFreeBackground)
     EXPECT_TRUE(Shown(tours->tut2));
     EXPECT_FALSE(Shown(tours->tut1));
     EXPECT_FALSE(test::ClickButton(*h, "btnBack"));
+    // Its bubble and hand sit under the tab, over neither it nor a card of the first row.
+    h->RunSeconds(0.5);
+    {
+        const Rect tab = test::CanvasBox(*tours->btnBgShop->Owner());
+        const Rect note = test::CanvasBox(*tours->tut2);
+        const Rect hand = test::CanvasBox(*tours->tut2->FindChild("Hand"));
+        EXPECT_LT(tab.y - (note.y + note.height), 80.0f)
+            << "note " << test::Describe(note) << ", tab " << test::Describe(tab);
+        for (const Rect& r : {note, hand})
+        {
+            EXPECT_FALSE(test::Overlap(r, tab)) << test::Describe(r) << ", tab " << test::Describe(tab);
+            for (const auto& item : Shop::Ins()->skinShopList)
+                EXPECT_FALSE(test::Overlap(r, test::CanvasBox(*item->Owner())))
+                    << test::Describe(r) << " over " << item->txtName->GetText();
+        }
+        EXPECT_FALSE(test::Overlap(note, hand));
+    }
     ASSERT_TRUE(test::ClickButton(*h, "btnBG"));
     ASSERT_TRUE(h->RunUntil([&] { return tours->Step() == 3; }, 40.0));
     EXPECT_TRUE(Shown(tours->tut3));

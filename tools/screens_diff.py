@@ -109,6 +109,7 @@ def shots():
               home_then(click(2.0, *TAB_CHALLENGE), click(3.5, *LEVEL_20)), 5.0))
     # The tours, as a window run has them.
     tours = ["--scene", "1", "--seed", "1", "--window-play", "--save", "TutDone"]
+    s.append(("tour-shop-tab", tours, home_then(click(2.5, *TAB_SHOP)), 4.5))
     s.append(("tour-shop-free", tours, home_then(click(2.5, *TAB_SHOP), click(5.0, *SHOP_BACKGROUNDS)), 7.0))
     s.append(("tour-challenge-tab", tours + ["--save", "TutStore"], home_then(), 3.0))
     s.append(("tour-challenge-level", tours + ["--save", "TutStore"], home_then(click(3.0, *TAB_CHALLENGE)), 4.5))

@@ -47,13 +47,14 @@ GameObject* Dim(GameObject* parent, const char* name)
     return dim->Owner();
 }
 
-GameObject* Note(GameObject* parent, const char* name, Vec2 at, const char* text)
+GameObject* Note(GameObject* parent, const char* name, Vec2 at, const char* text, Vec2 size = {820, 150},
+                 float fontSize = 50)
 {
     Image* card =
-        ui::CreateImage(name, parent, Centered(at, {820, 150}),
+        ui::CreateImage(name, parent, Centered(at, size),
                         Sprite::RoundedRect(popupui::look::kCard, 40, popupui::look::kCardBorder, 6));
     card->SetRaycastTarget(false);
-    popupui::Label("Text", card, Stretch(16), text, 50, popupui::look::kInk, true);
+    popupui::Label("Text", card, Stretch(16), text, fontSize, popupui::look::kInk, true);
     card->Owner()->SetActive(false);
     return card->Owner();
 }
@@ -95,8 +96,10 @@ void BuildTours(GameObject* root, Shop* shop, PanelHome* home, UIHomeManager& di
 
     GameObject* bgTab = shop->btnBG->Owner();
     tours->btnBgShop = LiftOf(bgTab);
-    GameObject* tut2 = Note(tut, "tut2", {0, 380}, "Backgrounds change your jar's look");
-    Hand(tut2, "Hand", {250, 170}, "👆", {0, 30})->SetActive(true);
+    // Left of the hand, which points up at the tab from under it: both in the band between the
+    // tabs and the first row of cards (set each frame), over no card's title.
+    GameObject* tut2 = Note(tut, "tut2", {-175, 380}, "Backgrounds change your jar's look", {670, 160}, 44);
+    Hand(tut2, "Hand", {425, 20}, "👆", {0, 30})->SetActive(true);
     tours->tut2 = tut2;
 
     tours->tut3 = Note(tut, "tut3", {0, -520}, "This one is yours, free!");

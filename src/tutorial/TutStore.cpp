@@ -67,6 +67,14 @@ void PlaceNextTo(GameObject* note, const RectTransform* target)
     const Vec3 at = note->Position();
     note->SetPosition(Vec3{at.x, y, at.z});
 }
+// Centres the note in the band between the bottom of one rect and the top of the one below it.
+void PlaceBetween(GameObject* note, const RectTransform* above, const RectTransform* below)
+{
+    if (!note || !above || !below) return;
+    const float y = (above->WorldCorners()[0].y + below->WorldCorners()[1].y) * 0.5f;
+    const Vec3 at = note->Position();
+    note->SetPosition(Vec3{at.x, y, at.z});
+}
 } // namespace
 
 TutStore* TutStore::Ins()
@@ -133,6 +141,12 @@ void TutStore::OnFrame()
         {
             ActiveTut3();
             m_step = 3;
+        }
+        else if (m_step == 2)
+        {
+            // Its bubble under the tab, above the first row, as the page lays out and slides in.
+            if (Canvas* tab = btnBgShop.Get(); tab && s && !s->skinShopList.empty() && s->skinShopList[0])
+                PlaceBetween(tut2.Get(), tab->Owner()->Rect(), s->skinShopList[0]->Owner()->Rect());
         }
         else if (m_step == 3)
         {
