@@ -3,6 +3,7 @@
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
+#include "ads/AdmobManager.h"
 #include "ads/AdsConsentController.h"
 #include "ads/AdsManager.h"
 #include "boosters/GamePanel.h"
@@ -16,7 +17,11 @@
 #include "scenes/ServicesTemplate.h"
 #include "services/AppsFlyerManager.h"
 #include "services/RemoteConfigControl.h"
+#include "state/GameEnums.h"
 #include "state/GlobalConfig.h"
+#include "state/UltillityString.h"
+#include "support/InputDriver.h"
+#include "ui/PopupBase.h"
 
 #include <gtest/gtest.h>
 
@@ -663,6 +668,27 @@ TEST(AdsConsentController, StartsTheAdSdksOnceWhateverTheConsentOutcome)
         RemoveLogListener(listener);
         EXPECT_EQ(starts, c.startsAds ? 1 : 0);
     }
+}
+
+// The start-up freeze ends with the ads' start, and the ad SDK's start sets the scale too: neither
+// may set going a game that a popup opened meanwhile has stopped (the settings popup, opened at
+// once, before the consent's answer and the ad SDK's start).
+TEST(AdsConsentController, TheAdsStartLeavesAGameStoppedByAPopupStopped)
+{
+    test::Harness h(test::HarnessConfig{.game = true});
+    Saves().Save<bool>(UltillityString::TutDone, true);
+    ASSERT_TRUE(h.Engine().LoadSceneNow(kSceneGame));
+    h.RunFrames(2);
+    auto admobStarted = [] { return AdmobManager::Instance && AdmobManager::Instance->_isInitialized; };
+    ASSERT_FALSE(admobStarted()) << "the popup must open before the ads start";
+    ASSERT_TRUE(test::ClickButton(h, "btnSetting"));
+    ASSERT_TRUE(h.RunUntil(admobStarted, 10.0));
+    h.RunSeconds(1.0);
+    ASSERT_TRUE(PopupBase::AnyOpen());
+    EXPECT_EQ(Time::Scale(), 0.0f) << "the settings popup still holds the game";
+    test::PressKey(h, Key::Escape);
+    ASSERT_TRUE(h.RunUntil([] { return !PopupBase::AnyOpen(); }, 5.0));
+    EXPECT_EQ(Time::Scale(), 1.0f) << "and sets it going when it closes";
 }
 
 // --- credentials

@@ -1,4 +1,5 @@
 // The shop tab through the home scene: buying, refusing, equipping, the tabs and the gift glow.
+#include "ads/AdmobManager.h"
 #include "audio/SoundController.h"
 #include "boosters/GamePanel.h"
 #include "platform/anim/Animator.h"
@@ -284,11 +285,20 @@ TEST(SkinGift, DecliningUsesTheOfferUpAndClaimingEquipsTheSetAndArmsTheShopGlow)
 {
     for (bool claim : {false, true})
     {
-        test::Harness h(test::HarnessConfig{.game = true});
+        // Every ad fills and is watched to its end: the popup stops game time, in which the ads'
+        // reloads after an ad closed early would wait.
+        test::Harness h(test::HarnessConfig{
+            .game = true,
+            .args = {"--ads", "fill=1,latency=0.5,duration=3,skip_after=2,early_close=0,display_failure=0"}});
         Saves().Save<bool>(UltillityString::TutDone, true);
         GlobalConfig::Ins()->skinGift = static_cast<int>(TYPEEMOJI::Animals);
         ASSERT_TRUE(h.Engine().LoadSceneNow(kSceneGame));
         ASSERT_TRUE(h.RunUntil([] { return Time::Scale() > 0.0f; }, 40.0));
+        // The gift comes after a game: the ads have started and made their first loads by then
+        // (their reloads wait in game time, which the popup stops).
+        ASSERT_TRUE(h.RunUntil(
+            [] { return AdmobManager::Instance && AdmobManager::Instance->_isInitialized; }, 10.0));
+        h.RunSeconds(2.0);
         EXPECT_FALSE(Saves().Load<bool>("FirstNewSkin", false));
         int calls = 0;
         GamePanel::Ins()->SetActivePopupGiveSkin(true, [&] { ++calls; });

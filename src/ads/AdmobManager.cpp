@@ -2,6 +2,7 @@
 
 #include "ads/AdmobAOAManager.h"
 #include "ads/AdmobBannerLoader.h"
+#include "ads/AdsConsentController.h"
 #include "ads/AdsManager.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/SdkSystem.h"
@@ -49,7 +50,9 @@ void AdmobManager::OnDestroyed()
 void AdmobManager::Init()
 {
     if (_isInitialized) return;
-    Time::SetScale(1.0f);
+    // The start-up freeze ends here at the latest; a scale set since (a popup that stopped the
+    // game) is left to its owner.
+    AdsConsentController::LiftFreeze();
     if (sdk::SecondaryAdSdk* secondary = Secondary())
     {
         secondary->SetRaiseAdEventsOnMainThread(true);
@@ -79,7 +82,6 @@ void AdmobManager::Init()
         };
     }
     LogDebug("REQUEST ADS");
-    Time::SetScale(1.0f);
     LoadInterstitial();
     if (AdmobAOAManager* aoa = AdmobAOAManager::I.Get()) aoa->LoadAd();
 }

@@ -19,11 +19,25 @@ void AdsConsentController::OnStarted()
     if (freezeGame)
     {
         Time::SetScale(0.0f);
+        s_frozen = true;
+        s_freezeMark = Time::ScaleSets();
         StartRoutine(FreezeFallback());
     }
     // A consent given in an earlier run already allows ads: no need to wait for the form.
     if (s->SecondaryAds().CanRequestAds()) StartAds();
     GatherConsent();
+}
+
+void AdsConsentController::OnDestroyed()
+{
+    s_frozen = false;
+}
+
+void AdsConsentController::LiftFreeze()
+{
+    if (!s_frozen) return;
+    s_frozen = false;
+    if (Time::ScaleSets() == s_freezeMark) Time::SetScale(1.0f);
 }
 
 void AdsConsentController::GatherConsent()
@@ -62,8 +76,7 @@ void AdsConsentController::StartAds()
     if (m_adsStarted) return;
     m_adsStarted = true;
     LogDebug("Consent: starting the ad SDKs");
-    // Only a freeze of our own is lifted: a pause menu opened meanwhile keeps the game stopped.
-    if (freezeGame) Time::SetScale(1.0f);
+    LiftFreeze();
     if (AdsManager* ads = AdsManager::Instance.Get()) ads->Init();
     sdk::SdkSystem::Current()->SecondaryAds().Initialize(
         [](const sdk::InitializationStatus&)
@@ -78,6 +91,6 @@ Routine AdsConsentController::FreezeFallback()
     if (!m_adsStarted)
     {
         LogWarning("Consent: no answer after 30 s; the game goes on, the ads wait for the answer");
-        Time::SetScale(1.0f);
+        LiftFreeze();
     }
 }

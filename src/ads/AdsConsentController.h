@@ -17,14 +17,21 @@ public:
     // True once the ad SDKs have been started (at most once per run).
     bool IsAdsStarted() const { return m_adsStarted; }
 
+    // Ends the freeze behind the consent form, if it is on and nothing has set the time scale
+    // since it began: a popup that stopped the game meanwhile ends its own stop when it closes.
+    static void LiftFreeze();
+
 protected:
     void OnStarted() override;
+    void OnDestroyed() override;
 
 private:
     void GatherConsent();
-    // Time scale 1, then the mediation SDK, then the secondary SDK.
+    // The freeze lifted, then the mediation SDK, then the secondary SDK.
     void StartAds();
     platform::Routine FreezeFallback();
 
     bool m_adsStarted = false;
+    static inline bool s_frozen = false;
+    static inline std::uint64_t s_freezeMark = 0; // Time::ScaleSets() right after the freeze
 };

@@ -16,7 +16,14 @@ public:
     static double RealTime() { return s_realTime; }
     static float RealDelta() { return s_realDelta; }
     static float Scale() { return s_scale; }
-    static void SetScale(float scale) { s_scale = scale < 0.0f ? 0.0f : scale; }
+    static void SetScale(float scale)
+    {
+        s_scale = scale < 0.0f ? 0.0f : scale;
+        ++s_scaleSets;
+    }
+    // Counts SetScale calls (never reset): who stopped the game can tell whether anyone set the
+    // scale since, and so whether the stop is still theirs to end.
+    static std::uint64_t ScaleSets() { return s_scaleSets; }
     static float FixedDelta() { return s_fixedDelta; }
     static std::uint64_t FrameCount() { return s_frame; }
     static bool InFixedStep() { return s_inFixedStep; }
@@ -34,6 +41,7 @@ private:
     static inline double s_realTime = 0.0;
     static inline float s_realDelta = 0.0f;
     static inline float s_scale = 1.0f;
+    static inline std::uint64_t s_scaleSets = 0;
     static inline float s_fixedDelta = 1.0f / 60.0f;
     static inline std::uint64_t s_frame = 0;
     static inline bool s_inFixedStep = false;
