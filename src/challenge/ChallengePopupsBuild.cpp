@@ -11,6 +11,7 @@
 #include "ui/PopupBuild.h"
 
 #include <string>
+#include <utility>
 
 using namespace platform;
 using namespace popupui;
@@ -85,6 +86,18 @@ void ResultBody(PopupFrame& f, GameDone& popup, const std::string& subtitle, Col
         popup.challengFailList.emplace_back(Row(f.card, i, popup.rows.RowY(i)));
 }
 
+// The two buttons at the card's foot: the main one, wide, on the right; Home on the left.
+std::pair<Button*, Button*> FootButtons(GameObject* card, const char* name, const char* text, float fontSize)
+{
+    const float by = 95.0f;
+    Button* main = MainButton(name, card, Anchored(kBottom, Vec2{kWideX, by}, Vec2{400.0f, 124.0f}, kCentre),
+                              text, ButtonLook::Primary, fontSize, true);
+    Button* home =
+        MainButton("btnHome", card, Anchored(kBottom, Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}, kCentre),
+                   "Home", ButtonLook::Quiet, 50.0f);
+    return {main, home};
+}
+
 GameObject* BuildComplete(GameObject* parent, ChallengeMode* mode)
 {
     const Vec2 size{820.0f, 900.0f};
@@ -106,13 +119,9 @@ GameObject* BuildComplete(GameObject* parent, ChallengeMode* mode)
                         Anchored(Vec2{0.0f, 0.5f}, Vec2{100.0f, 0.0f}, Vec2{276.0f, 80.0f}, Vec2{0.0f, 0.5f}),
                         "+0", 60.0f, Color::Hex(0xFFD43B), true);
     popup->txtCoin = coins;
-    const float by = 95.0f;
-    popup->btnNextLevel =
-        MainButton("btnNextLevel", f.card, Anchored(kBottom, Vec2{kWideX, by}, Vec2{400.0f, 124.0f}, kCentre),
-                   "Next Level", ButtonLook::Primary, 54.0f, true);
-    popup->btnHomeOwn =
-        MainButton("btnHome", f.card, Anchored(kBottom, Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}, kCentre),
-                   "Home", ButtonLook::Quiet, 50.0f);
+    auto [next, home] = FootButtons(f.card, "btnNextLevel", "Next Level", 54.0f);
+    popup->btnNextLevel = next;
+    popup->btnHomeOwn = home;
     // Shown after a Home tap: takes every further tap while the interstitial is out.
     Image* block = ui::CreateImage("blockRaycast", f.root, Stretch(),
                                    Sprite::RoundedRect(Color::White(), 0.0f), Color{0, 0, 0, 0.01f});
@@ -129,13 +138,9 @@ GameObject* BuildFail(GameObject* parent, ChallengeMode* mode)
     Attach(f, *popup);
     popup->challengeMode = mode;
     ResultBody(f, *popup, "The jar is full", look::kTitle, 460.0f); // 75 above the buttons
-    const float by = 95.0f;
-    popup->btnRetry =
-        MainButton("btnRetry", f.card, Anchored(kBottom, Vec2{kWideX, by}, Vec2{400.0f, 124.0f}, kCentre),
-                   "Retry", ButtonLook::Primary, 56.0f, true);
-    popup->btnHome =
-        MainButton("btnHome", f.card, Anchored(kBottom, Vec2{kNarrowX, by}, Vec2{250.0f, 124.0f}, kCentre),
-                   "Home", ButtonLook::Quiet, 50.0f);
+    auto [retry, home] = FootButtons(f.card, "btnRetry", "Retry", 56.0f);
+    popup->btnRetry = retry;
+    popup->btnHome = home;
     return f.root;
 }
 

@@ -448,9 +448,7 @@ void BuildGameScene(Scene& scene)
     root->AddComponent<BannerAdsLoader>(); // the banner shows while this screen does
     int bgIndex = Saves().Load<int>(UltillityString::BGEquiped, 0);
     Decor("GameBG", root, Stretch(),
-          config->spritesBG.empty() ? BackgroundSprite(bgIndex)
-                                    : config->spritesBG[static_cast<size_t>(std::clamp(
-                                          bgIndex, 0, static_cast<int>(config->spritesBG.size()) - 1))]);
+          config->spritesBG.empty() ? BackgroundSprite(bgIndex) : config->SpriteBG(bgIndex));
 
     RectTransform* coreRoot = ui::CreateRect("GameCore", root, Stretch());
     RectTransform* challengeRoot = ui::CreateRect("GameChallenge", root, Stretch());

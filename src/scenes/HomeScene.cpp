@@ -161,11 +161,8 @@ void BuildHomeScene(Scene&)
     GameObject* root = canvas->Owner();
     root->AddComponent<BannerAdsLoader>(); // the banner shows while this screen does
     int bg = Saves().Load<int>(UltillityString::BGEquiped, 0);
-    Image* homeBG = config->spritesBG.empty()
-                        ? nullptr
-                        : Decor("HomeBG", root, Stretch(),
-                                config->spritesBG[static_cast<size_t>(
-                                    std::clamp(bg, 0, static_cast<int>(config->spritesBG.size()) - 1))]);
+    Image* homeBG =
+        config->spritesBG.empty() ? nullptr : Decor("HomeBG", root, Stretch(), config->SpriteBG(bg));
 
     RectTransform* homeRect = ui::CreateRect("PanelHome", root, Stretch());
     GameObject* homeObject = homeRect->Owner();

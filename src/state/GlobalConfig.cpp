@@ -9,9 +9,11 @@
 #include "platform/physics/Physics.h"
 #include "platform/store/Stores.h"
 #include "platform/time/WallClock.h"
+
 #include "platform/tween/Tween.h"
 #include "state/DataManager.h"
 #include "state/UltillityString.h"
+#include <algorithm>
 
 #include <ctime>
 
@@ -24,6 +26,12 @@ int LocalDayOfMonth()
     return WallClock::LocalDayOfMonth();
 }
 } // namespace
+
+platform::SpriteRef GlobalConfig::SpriteBG(int index) const
+{
+    if (spritesBG.empty()) return {};
+    return spritesBG[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(spritesBG.size()) - 1))];
+}
 
 GlobalConfig* GlobalConfig::Ins()
 {

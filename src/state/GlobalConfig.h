@@ -39,6 +39,9 @@ public:
     static GlobalConfig* Ins();
 
     bool IsCheatGame() const { return isCheatGame; }
+    // The backdrop of background `index`, the nearest one for an index out of range; null when
+    // there are none.
+    platform::SpriteRef SpriteBG(int index) const;
     bool isDayNew() const;
     void isDayNew(bool value);
     bool isClaimedNewSkin() const;

@@ -22,16 +22,6 @@ void Show(const Handle<GameObject>& o, bool on)
 {
     if (GameObject* g = o.Get()) g->SetActive(on);
 }
-// Only the control the tour points at takes taps: keys and pads start on it, once the step has
-// been up as long as a popup's intro (a key hammered as it appeared would press it at once).
-void FocusOn(Button* button)
-{
-    if (FocusSystem* focus = FocusSystem::Current(); focus && button)
-    {
-        focus->FocusWhenReachable(button->Owner());
-        focus->HoldPresses(FocusSystem::kGuidedStepIntro);
-    }
-}
 OptionSp* Offer()
 {
     GamePanel* panel = Singleton<GamePanel>::Find();
@@ -176,7 +166,8 @@ void TutController::ActiveStartTutNewEmoji()
     if (Canvas* c = btnShuffle.Get())
     {
         c->SetOverrideSorting(true);
-        FocusOn(c->Owner()->GetComponent<Button>());
+        // Only the control the tour points at takes taps: keys and pads start on it.
+        FocusSystem::StartGuidedStep(c->Owner()->GetComponent<Button>());
     }
     isPlayingTut = true;
 }
@@ -193,7 +184,7 @@ void TutController::Step1TutNewEmoji()
 {
     Show(panelBgOption, true);
     Show(imageInBgOption, true);
-    if (OptionSp* offer = Offer()) FocusOn(offer->btnConfirm.Get());
+    if (OptionSp* offer = Offer()) FocusSystem::StartGuidedStep(offer->btnConfirm.Get());
 }
 
 void TutController::DoneStep1TutNewEmoji()

@@ -32,19 +32,11 @@ void Freeze(const Handle<ScrollRect>& s, bool frozen)
 {
     if (ScrollRect* scroll = s.Get()) scroll->SetEnabled(!frozen);
 }
-// Only the lifted control takes taps: keys and pads start on it, so Enter follows the tour, once
-// the step has been up as long as a popup's intro (a key hammered as it appeared would press it).
-void FocusOn(Button* button)
-{
-    if (FocusSystem* focus = FocusSystem::Current(); focus && button)
-    {
-        focus->FocusWhenReachable(button->Owner());
-        focus->HoldPresses(FocusSystem::kGuidedStepIntro);
-    }
-}
+// Only the lifted control takes taps: keys and pads start on it, so Enter follows the tour.
 void FocusOn(const Handle<Canvas>& lifted)
 {
-    if (Canvas* c = lifted.Get()) FocusOn(c->Owner()->GetComponentInChildren<Button>(true));
+    if (Canvas* c = lifted.Get())
+        FocusSystem::StartGuidedStep(c->Owner()->GetComponentInChildren<Button>(true));
 }
 bool Stored(const char* key)
 {
@@ -206,7 +198,7 @@ void TutStore::ActiveTut3()
     if (Button* free = btnFree.Get()) free->Owner()->SetActive(true);
     Lift(btnItemBgShop, true);
     // Not the background tab, which stays lifted, nor the card, which only selects.
-    FocusOn(btnFree.Get());
+    FocusSystem::StartGuidedStep(btnFree.Get());
 }
 
 void TutStore::OnClickedBtnFreeBG()
@@ -220,7 +212,8 @@ void TutStore::OnClickedBtnFreeBG()
         });
     // Keys stay with the background just received (its card), not the list's first.
     if (Canvas* lifted = btnItemBgShop.Get())
-        if (ItemBgShop* item = lifted->Owner()->GetComponent<ItemBgShop>()) FocusOn(item->btnSelf.Get());
+        if (ItemBgShop* item = lifted->Owner()->GetComponent<ItemBgShop>())
+            FocusSystem::StartGuidedStep(item->btnSelf.Get());
     DoneTut();
     if (Shop* s = shop.Get())
     {

@@ -21,9 +21,6 @@
 #include "state/UserData.h"
 #include "ui/UIHomeManager.h"
 
-#include <algorithm>
-#include <vector>
-
 using namespace platform;
 
 namespace
@@ -140,11 +137,8 @@ void PanelHome::ResetAnimEmojiHome()
 void PanelHome::UPdatePanelHome()
 {
     Image* bg = imageBG.Get();
-    const std::vector<SpriteRef>& sprites = GlobalConfig::Ins()->spritesBG;
-    if (!bg || sprites.empty()) return;
-    const int equipped = Saves().Load<int>(UltillityString::BGEquiped, 0);
-    bg->SetSprite(
-        sprites[static_cast<size_t>(std::clamp(equipped, 0, static_cast<int>(sprites.size()) - 1))]);
+    SpriteRef sprite = GlobalConfig::Ins()->SpriteBG(Saves().Load<int>(UltillityString::BGEquiped, 0));
+    if (bg && sprite) bg->SetSprite(sprite);
 }
 
 void PanelHome::UpdateBottomUI(Image* btnCurr)

@@ -149,6 +149,15 @@ void FocusSystem::HoldPresses(double seconds)
     m_pressesHeldUntil = Time::RealTime() + seconds;
 }
 
+void FocusSystem::StartGuidedStep(Button* button)
+{
+    if (FocusSystem* focus = Current(); focus && button)
+    {
+        focus->FocusWhenReachable(button->Owner());
+        focus->HoldPresses(kGuidedStepIntro);
+    }
+}
+
 bool FocusSystem::PressesHeld() const
 {
     return Time::RealTime() < m_pressesHeldUntil;

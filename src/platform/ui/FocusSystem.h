@@ -62,6 +62,10 @@ public:
     // intro does (the layer reads as not pressable), so a key hammered or held as it appeared
     // presses nothing on it. A later call replaces the time left.
     void HoldPresses(double seconds);
+    // A guided step starts on this button: the focus goes to it when reachable and presses are held
+    // for kGuidedStepIntro, so Enter follows the step but a key hammered as it appeared presses
+    // nothing. Nothing without a focus system or a button.
+    static void StartGuidedStep(Button* button);
     bool PressesHeld() const;
     // The ring shows: the player moved focus by key or pad since the last pointer use.
     bool RingVisible() const { return m_ringShown; }
