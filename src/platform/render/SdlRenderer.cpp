@@ -341,7 +341,6 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
 
     m_drawn = 0;
     bool clipping = false;
-    SDL_Rect clip{};
     m_clip = {0, 0, kFrameWidth, kFrameHeight};
     // A full-screen page paints over everything before it: those items only keep their textures
     // warm, so closing the page shows them again at once.
@@ -364,10 +363,10 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items, Color clear, bool int
                           static_cast<int>(std::lround(item.clipRect.width)),
                           static_cast<int>(std::lround(item.clipRect.height))};
             if (want.w <= 0 || want.h <= 0) continue;
-            if (!clipping || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h)
+            if (!clipping || !SDL_RectEquals(&want, &m_clip))
                 m_queue.SetClip(&want); // sends what was queued under the clip before
             clipping = true;
-            clip = m_clip = want;
+            m_clip = want;
         }
         else if (clipping)
         {
@@ -1078,7 +1077,7 @@ soft::Target SdlRenderer::SurfaceTarget() const
     return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
 }
 
-bool SdlRenderer::OwnCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod)
+bool SdlRenderer::PaintCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod)
 {
     // Ours must read the texels, which the software renderer's streaming textures lend (its
     // textures are plain surfaces).
@@ -1097,28 +1096,21 @@ bool SdlRenderer::OwnCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& d
     return true;
 }
 
-bool SdlRenderer::PaintCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod)
-{
-    return OwnCopy(texture, src, dst, mod);
-}
-
 bool SdlRenderer::PaintCopyF(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod)
 {
     // The software renderer cuts a float rect to whole pixels by truncating each field.
     const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                          static_cast<int>(dst.h)};
-    return OwnCopy(texture, src, whole, mod);
+    return PaintCopy(texture, src, whole, mod);
 }
 
 bool SdlRenderer::PaintFill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend)
 {
     if (!m_ownBlend || blend != SDL_BLENDMODE_BLEND || color.a == 255) return false;
     SDL_RenderFlush(m_renderer.get());
-    const SDL_Rect& c = m_clip;
-    const int x0 = std::max(rect.x, c.x), y0 = std::max(rect.y, c.y);
-    const int x1 = std::min(rect.x + rect.w, c.x + c.w), y1 = std::min(rect.y + rect.h, c.y + c.h);
-    if (x1 > x0 && y1 > y0)
-        soft::BlendFill(SurfaceTarget(), {x0, y0, x1 - x0, y1 - y0}, {color.r, color.g, color.b, color.a});
+    SDL_Rect cut;
+    if (SDL_IntersectRect(&rect, &m_clip, &cut))
+        soft::BlendFill(SurfaceTarget(), cut, {color.r, color.g, color.b, color.a});
     return true;
 }
 
@@ -1296,7 +1288,8 @@ void SdlRenderer::DrawText(const DrawItem& item)
               Hex(def.outline) + std::to_string(def.outlinePx) + "|" + text.GetText();
     };
     describe(exactPx);
-    if (m_glyphAtlas)
+    // Only labels the atlas can draw at all look for one (most text is not all digits).
+    if (m_glyphAtlas && !def.emojiFont && GlyphAtlas::Covers(text.GetText()))
     {
         // As for label textures below: the atlas a step off serves a label scaling a little.
         if (!m_glyphs.Contains(AtlasKey(def)))
@@ -1309,7 +1302,7 @@ void SdlRenderer::DrawText(const DrawItem& item)
             }
         // A hidden page's outlined labels also get the texture they are drawn from while fading.
         if (DrawFromAtlas(item, def, unitsToTex) && !(m_preparing && def.outlinePx > 0)) return;
-        describe(exactPx);
+        if (def.px != exactPx) describe(exactPx);
     }
     CachedTexture* tex = m_text.Find(key, m_frame);
     if (!tex)

@@ -133,9 +133,8 @@ private:
                  const Quad& q, Color color);
     // One colour over whole pixels; an opaque one is copied, not blended.
     void Fill(const SDL_Rect& rect, Color color);
-    // Paints what SDL_RenderCopy(t, src, dst) would, with t's mod, by our own blend; false when
+    // Paint what SDL_RenderCopy(t, src, dst) would, with t's mod, by our own blend; false when
     // that is SDL's to do (in a window, a texture we cannot read).
-    bool OwnCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod);
     bool PaintCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod) override;
     bool PaintCopyF(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod) override;
     bool PaintFill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend) override;
