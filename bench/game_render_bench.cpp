@@ -25,6 +25,7 @@
 #include "platform/core/Singleton.h"
 #include "platform/object/GameObject.h"
 #include "platform/render/Bitmap.h"
+#include "platform/render/LineStroke.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Viewport.h"
 #include "platform/store/Stores.h"
@@ -146,43 +147,12 @@ void PlaceFromCorners(const std::array<Vec2, 4>& c, BareItem& item)
     item.centre = (c[0] + c[2]) * 0.5f;
 }
 
-// A line as the renderer strokes it: a strip of mitred joins, its width and colour running from
-// start to end.
+// A line as the renderer strokes it (its own triangles are rebuilt each frame, as the game does).
 std::vector<SDL_Vertex> LineStrip(const LineRenderer2D& line, const DrawItem& d)
 {
-    std::vector<Vec2> points;
-    for (int i = 0; i < line.PositionCount(); ++i)
-    {
-        Vec2 p = WorldToCanvasPixels(line.WorldPosition(i).XY());
-        if (points.empty() || Vec2::Distance(points.back(), p) > 1e-3f) points.push_back(p);
-    }
     std::vector<SDL_Vertex> strip;
-    if (points.size() < 2) return strip;
-    const float widthScale =
-        line.useWorldSpace ? kCanvasUnitsPerWorldUnit : (d.pixelsPerUnit.x + d.pixelsPerUnit.y) * 0.5f;
-    float length = 0.0f;
-    for (size_t i = 1; i < points.size(); ++i)
-        length += Vec2::Distance(points[i - 1], points[i]);
-    float along = 0.0f;
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        if (i > 0) along += Vec2::Distance(points[i - 1], points[i]);
-        Vec2 in = i > 0 ? (points[i] - points[i - 1]).Normalized() : Vec2{};
-        Vec2 out = i + 1 < points.size() ? (points[i + 1] - points[i]).Normalized() : Vec2{};
-        Vec2 dir = (in + out).Normalized();
-        if (dir.LengthSquared() < 1e-6f) dir = out.LengthSquared() > 0 ? out : in;
-        Vec2 normal{-dir.y, dir.x};
-        Vec2 segment = out.LengthSquared() > 0 ? out : in;
-        float miter = 1.0f / std::max(Vec2::Dot(normal, Vec2{-segment.y, segment.x}), 0.5f);
-        float t = length > 0 ? along / length : 0.0f;
-        float half = (line.startWidth + (line.endWidth - line.startWidth) * t) * widthScale * 0.5f * miter;
-        Color c = Color::Lerp(line.startColor, line.endColor, t);
-        auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-        SDL_Color rgba{byte(c.r), byte(c.g), byte(c.b), byte(c.a * d.color.a)};
-        Vec2 a = points[i] + normal * half, b = points[i] - normal * half;
-        strip.push_back({{a.x, a.y}, rgba, {0, 0}});
-        strip.push_back({{b.x, b.y}, rgba, {0, 0}});
-    }
+    std::vector<int> indices;
+    render::StrokeLine(line, d.pixelsPerUnit, d.color.a, strip, indices);
     return strip;
 }
 

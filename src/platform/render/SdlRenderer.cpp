@@ -2,6 +2,7 @@
 
 #include "platform/anim/ParticleEffect.h"
 #include "platform/log/Log.h"
+#include "platform/render/LineStroke.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LineRenderer2D.h"
@@ -1394,46 +1395,8 @@ bool SdlRenderer::DrawFromAtlas(const DrawItem& item, const TextLayoutDef& def, 
 
 void SdlRenderer::DrawLine(const DrawItem& item)
 {
-    const LineRenderer2D& line = *item.line;
-    // Canvas pixels, without repeated points (they have no direction).
-    std::vector<Vec2> points;
-    for (int i = 0; i < line.PositionCount(); ++i)
-    {
-        Vec2 p = WorldToCanvasPixels(line.WorldPosition(i).XY());
-        if (points.empty() || Vec2::Distance(points.back(), p) > 1e-3f) points.push_back(p);
-    }
-    if (points.size() < 2) return;
-    const float widthScale =
-        line.useWorldSpace ? kCanvasUnitsPerWorldUnit : (item.pixelsPerUnit.x + item.pixelsPerUnit.y) * 0.5f;
-    std::vector<float> along(points.size(), 0.0f);
-    for (size_t i = 1; i < points.size(); ++i)
-        along[i] = along[i - 1] + Vec2::Distance(points[i - 1], points[i]);
-
-    m_vertices.clear();
-    m_indices.clear();
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        Vec2 in = i > 0 ? (points[i] - points[i - 1]).Normalized() : Vec2{};
-        Vec2 out = i + 1 < points.size() ? (points[i + 1] - points[i]).Normalized() : Vec2{};
-        Vec2 dir = (in + out).Normalized();
-        if (dir.LengthSquared() < 1e-6f) dir = out.LengthSquared() > 0 ? out : in;
-        Vec2 normal{-dir.y, dir.x};
-        // Mitred joins, limited so a sharp turn does not spike.
-        Vec2 segment = out.LengthSquared() > 0 ? out : in;
-        float miter = 1.0f / std::max(Vec2::Dot(normal, Vec2{-segment.y, segment.x}), 0.5f);
-        float t = along.back() > 0 ? along[i] / along.back() : 0.0f;
-        float half = math::Lerp(line.startWidth, line.endWidth, t) * widthScale * 0.5f * miter;
-        Color c = Color::Lerp(line.startColor, line.endColor, t);
-        SDL_Color rgba{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a * item.color.a)};
-        Vec2 a = points[i] + normal * half, b = points[i] - normal * half;
-        m_vertices.push_back({{a.x, a.y}, rgba, {0, 0}});
-        m_vertices.push_back({{b.x, b.y}, rgba, {0, 0}});
-        if (i > 0)
-        {
-            int k = static_cast<int>(2 * i);
-            m_indices.insert(m_indices.end(), {k - 2, k - 1, k + 1, k - 2, k + 1, k});
-        }
-    }
+    StrokeLine(*item.line, item.pixelsPerUnit, item.color.a, m_vertices, m_indices);
+    if (m_vertices.empty()) return;
     m_queue.Geometry(nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
                      static_cast<int>(m_indices.size()));
     ++m_drawn;
