@@ -43,7 +43,7 @@ EmojiControl* AutoPlayer::TargetPiece() const
         if (!piece || piece->Level() != ready->Level() || !piece->isPermitUseFeature || piece->isColed)
             continue;
         Vec3 p = piece->Owner()->Position();
-        float radius = piece->sizeEmoji.x * 0.5f / kCanvasUnitsPerWorldUnit;
+        float radius = piece->WorldRadius();
         if (std::clamp(p.x, left, right) != p.x &&
             std::fabs(std::clamp(p.x, left, right) - p.x) > radius * 0.6f)
             continue;

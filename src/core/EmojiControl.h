@@ -29,6 +29,8 @@ public:
     platform::Handle<platform::Rigidbody2D> rb;
     platform::Handle<platform::CircleCollider2D> collLast;
     platform::Vec2 sizeEmoji; // full UI size, canvas units
+    // Half its width in world units: the radius its body and the bots reckon with.
+    float WorldRadius() const { return sizeEmoji.x * 0.5f / platform::kCanvasUnitsPerWorldUnit; }
     TypeEmoji type;
     platform::Handle<platform::RectTransform> rect;
     int scoreEmoji = 0;

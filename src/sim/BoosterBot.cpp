@@ -5,6 +5,7 @@
 #include "core/AutoPlayer.h"
 #include "core/CatController.h"
 #include "core/EmojiControl.h"
+#include "core/GameHooks.h"
 #include "core/ModeCoreControll.h"
 #include "platform/core/Singleton.h"
 #include "platform/log/Log.h"
@@ -12,12 +13,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/sdk/SdkSystem.h"
-#include "platform/store/Stores.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "state/GlobalConfig.h"
-#include "state/UltillityString.h"
 #include "ui/PopupAutoAnswer.h"
 
 #include <algorithm>
@@ -81,17 +80,11 @@ BoosterBot::Reading BoosterBot::Read(const AutoPlayer& player)
         // A piece still moving fast is not where it will rest.
         if (Rigidbody2D* body = piece->rb.Get(); body && body->Velocity().Length() > 1.0f) continue;
         ++r.pieces;
-        const float top = piece->Owner()->Position().y + piece->sizeEmoji.x * 0.5f / kCanvasUnitsPerWorldUnit;
+        const float top = piece->Owner()->Position().y + piece->WorldRadius();
         r.gap = std::min(r.gap, lineY - top);
     }
     r.mergeInReach = player.TargetPiece() != nullptr;
     return r;
-}
-
-bool BoosterBot::OfferOpen() const
-{
-    OptionSp* offer = Offer();
-    return offer && offer->Owner()->ActiveInHierarchy();
 }
 
 bool BoosterBot::Answers(const PopupBase& popup) const
@@ -167,7 +160,7 @@ bool BoosterBot::Act(AutoPlayer& player)
     }
     if (Time::GameTime() < m_readyAt || !cat->CanDrop() || ModeCoreControll::Ins()->isGameComplete ||
         GlobalConfig::Ins()->popupOpening != PopupOpening::None || !Physics2D::AutoSimulation() ||
-        Time::Scale() <= 0.0f || !Saves().Load<bool>(UltillityString::TutDone, false))
+        Time::Scale() <= 0.0f || !TutHook::IsTutDone())
         return false;
     std::optional<Kind> kind = Pick(Read(player), m_rule);
     if (!kind) return false;

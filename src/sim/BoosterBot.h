@@ -56,7 +56,6 @@ private:
         Confirmed, // the offer taken: waiting for the ad, its reward and the dialog's close
         Cancelled, // no reward came: waiting for the dialog to close
     };
-    bool OfferOpen() const;
     void Finish();
 
     std::unique_ptr<SimBot> m_aim;

@@ -209,7 +209,7 @@ float LookaheadBot::ChooseX(AutoPlayer& player)
     for (auto& handle : EmojiManager::Ins()->emojisList)
     {
         EmojiControl* piece = handle.Get();
-        jar.radius.push_back(piece ? piece->sizeEmoji.x * 0.5f / kCanvasUnitsPerWorldUnit : 0.5f);
+        jar.radius.push_back(piece ? piece->WorldRadius() : 0.5f);
         jar.score.push_back(piece ? piece->scoreEmoji : 0);
     }
     if (jar.radius.empty()) return player.ChooseTarget();

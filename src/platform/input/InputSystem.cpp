@@ -260,13 +260,8 @@ void InputSystem::BeginFrame()
     m_mouse.wheel = {};
     m_mouseFrameStart = m_mouse.position;
 
-    m_keyDown = {};
+    ConsumePresses();
     m_keyUp = {};
-    m_keyRepeat = {};
-    m_anyKeyDown = false;
-    m_text.clear();
-
-    m_pad.pressed = {};
     m_pad.released = {};
     m_pad.removedThisFrame = false;
 }
