@@ -64,36 +64,24 @@ BENCHMARK(BM_SceneBuild)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
-// range(0): 0 a steady home frame (2 s in: the home screen has prepared its hidden shop by then);
-// 1 the shop's first opening half a second after the home screen shows, cold; 2 the same after the
-// bar's warming; 3 and 4 the shop opened again 400 and 30 frames after a first opening; 5 a steady
-// frame of the open shop.
-void BM_ShopFrame(benchmark::State& state)
+// The loading bar's wait, in which it warms the shop's glyphs, as a first start has it.
+void WarmBehindTheBar(test::Harness& h)
 {
-    const int kind = static_cast<int>(state.range(0));
+    GameObject* loading = GlobalConfig::Ins()->panelLoading.Get();
+    loading->SetActive(true);
+    PanelLoading* panel = loading->GetComponent<PanelLoading>();
+    h.RunUntil([&] { return false; }, 0.5 + panel->warmGlyphs.size() / 8.0 / 60.0);
+    loading->SetActive(false);
+}
+
+// Times one frame of a fresh run that `setup` has brought to it (untimed).
+template <class Setup> void TimeOneFrame(benchmark::State& state, Setup setup)
+{
     for (auto _ : state)
     {
         state.PauseTiming();
         auto h = Boot(true);
-        if (kind == 2)
-        {
-            GameObject* loading = GlobalConfig::Ins()->panelLoading.Get();
-            loading->SetActive(true);
-            PanelLoading* panel = loading->GetComponent<PanelLoading>();
-            h->RunUntil([&] { return false; }, 0.5 + panel->warmGlyphs.size() / 8.0 / 60.0);
-            loading->SetActive(false);
-        }
-        h->Engine().LoadSceneNow(kSceneHome);
-        h->RunFrames(kind == 0 ? 120 : 30);
-        if (kind == 3 || kind == 4)
-        {
-            UIHomeManager::Ins()->shop->Owner()->SetActive(true);
-            h->RunFrames(30);
-            UIHomeManager::Ins()->shop->Owner()->SetActive(false);
-            h->RunFrames(kind == 3 ? 400 : 30);
-        }
-        if (kind != 0) UIHomeManager::Ins()->shop->Owner()->SetActive(true);
-        if (kind == 5) h->RunFrames(60);
+        setup(*h);
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         h->RunFrames(1);
@@ -102,6 +90,32 @@ void BM_ShopFrame(benchmark::State& state)
         h.reset();
         state.ResumeTiming();
     }
+}
+
+// range(0): 0 a steady home frame (2 s in: the home screen has prepared its hidden shop by then);
+// 1 the shop's first opening half a second after the home screen shows, cold; 2 the same after the
+// bar's warming; 3 and 4 the shop opened again 400 and 30 frames after a first opening; 5 a steady
+// frame of the open shop.
+void BM_ShopFrame(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    TimeOneFrame(state,
+                 [kind](test::Harness& h)
+                 {
+                     if (kind == 2) WarmBehindTheBar(h);
+                     h.Engine().LoadSceneNow(kSceneHome);
+                     h.RunFrames(kind == 0 ? 120 : 30);
+                     GameObject* shop = UIHomeManager::Ins()->shop->Owner();
+                     if (kind == 3 || kind == 4)
+                     {
+                         shop->SetActive(true);
+                         h.RunFrames(30);
+                         shop->SetActive(false);
+                         h.RunFrames(kind == 3 ? 400 : 30);
+                     }
+                     if (kind != 0) shop->SetActive(true);
+                     if (kind == 5) h.RunFrames(60);
+                 });
     const char* labels[] = {"steady home frame",       "shop opens, cold glyphs", "shop opens after the bar",
                             "reopen after 400 frames", "reopen after 30 frames",  "steady shop frame"};
     state.SetLabel(labels[kind]);
@@ -121,29 +135,17 @@ BENCHMARK(BM_ShopFrame)
 // ours: the software renderer's per-pixel path for faded and stretched copies.
 void BM_ShopFrameSdlBlend(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto h = Boot(true);
-        h->Engine().GetSystem<RenderSystem>()->SetOwnBlend(false);
-        GameObject* loading = GlobalConfig::Ins()->panelLoading.Get();
-        loading->SetActive(true);
-        PanelLoading* panel = loading->GetComponent<PanelLoading>();
-        h->RunUntil([&] { return false; }, 0.5 + panel->warmGlyphs.size() / 8.0 / 60.0);
-        loading->SetActive(false);
-        h->Engine().LoadSceneNow(kSceneHome);
-        h->RunFrames(state.range(0) == 0 ? 120 : 30);
-        if (state.range(0) == 1) UIHomeManager::Ins()->shop->Owner()->SetActive(true);
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        h->RunFrames(1);
-        state.SetIterationTime(Seconds(start));
-        state.PauseTiming();
-        h.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel(state.range(0) == 0 ? "steady home frame, SDL's blend"
-                                       : "shop opens after the bar, SDL's blend");
+    const bool open = state.range(0) == 1;
+    TimeOneFrame(state,
+                 [open](test::Harness& h)
+                 {
+                     h.Engine().GetSystem<RenderSystem>()->SetOwnBlend(false);
+                     WarmBehindTheBar(h);
+                     h.Engine().LoadSceneNow(kSceneHome);
+                     h.RunFrames(open ? 30 : 120);
+                     if (open) UIHomeManager::Ins()->shop->Owner()->SetActive(true);
+                 });
+    state.SetLabel(open ? "shop opens after the bar, SDL's blend" : "steady home frame, SDL's blend");
 }
 BENCHMARK(BM_ShopFrameSdlBlend)
     ->Arg(0)
